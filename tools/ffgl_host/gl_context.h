@@ -1,0 +1,33 @@
+// A real OpenGL 4.1 core context for a host without a window: EGL's
+// surfaceless platform on whatever driver the machine has (llvmpipe here).
+// Drawing goes into framebuffer objects.
+#pragma once
+
+#include <string>
+
+namespace ffglhost {
+
+class GlContext {
+public:
+    GlContext() = default;
+    ~GlContext();
+    GlContext(const GlContext&) = delete;
+    GlContext& operator=(const GlContext&) = delete;
+
+    // Creates the context, makes it current and loads the host's own GL entry
+    // points. On failure returns false and says why in `error`.
+    bool create(std::string& error);
+    bool makeCurrent();
+    void destroy();
+    bool valid() const { return context != nullptr; }
+
+    // The GL_RENDERER / GL_VERSION strings of the current context.
+    static std::string renderer();
+    static std::string version();
+
+private:
+    void* display = nullptr;
+    void* context = nullptr;
+};
+
+}  // namespace ffglhost

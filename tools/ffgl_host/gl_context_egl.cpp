@@ -1,0 +1,85 @@
+#include "ffgl_host/gl_context.h"
+
+#include <GL/glew.h>
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+namespace ffglhost {
+
+GlContext::~GlContext() { destroy(); }
+
+bool GlContext::create(std::string& error) {
+    destroy();
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getPlatformDisplay) {
+        error = "EGL has no eglGetPlatformDisplayEXT";
+        return false;
+    }
+    EGLDisplay dpy = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (dpy == EGL_NO_DISPLAY || !eglInitialize(dpy, &major, &minor)) {
+        error = "cannot open the EGL surfaceless display";
+        return false;
+    }
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+        error = "EGL cannot bind the desktop OpenGL API";
+        return false;
+    }
+    // Ask for 4.1 core, as FFGL hosts do.
+    const EGLint attribs[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 1,
+                              EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    EGLContext ctx = eglCreateContext(dpy, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attribs);
+    if (ctx == EGL_NO_CONTEXT) {
+        error = "cannot create an OpenGL 4.1 core context (EGL error " + std::to_string(eglGetError()) + ")";
+        return false;
+    }
+    display = dpy;
+    context = ctx;
+    if (!makeCurrent()) {
+        error = "cannot make the context current";
+        destroy();
+        return false;
+    }
+    // Without a GLX display glewInit reports an error although every entry
+    // point is loaded; what matters is that the functions are there.
+    glewExperimental = GL_TRUE;
+    GLenum rc = glewInit();
+    if (rc != GLEW_OK && !glCreateShader) {
+        error = "cannot load GL entry points (GLEW error " + std::to_string(rc) + ")";
+        destroy();
+        return false;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return true;
+}
+
+bool GlContext::makeCurrent() {
+    if (!context) return false;
+    return eglMakeCurrent(static_cast<EGLDisplay>(display), EGL_NO_SURFACE, EGL_NO_SURFACE,
+                          static_cast<EGLContext>(context)) == EGL_TRUE;
+}
+
+void GlContext::destroy() {
+    if (context) {
+        eglMakeCurrent(static_cast<EGLDisplay>(display), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(static_cast<EGLDisplay>(display), static_cast<EGLContext>(context));
+        context = nullptr;
+    }
+    // The display stays initialised: EGL displays are process-wide and other
+    // contexts may still use it.
+    display = nullptr;
+}
+
+std::string GlContext::renderer() {
+    const GLubyte* s = glGetString(GL_RENDERER);
+    return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+std::string GlContext::version() {
+    const GLubyte* s = glGetString(GL_VERSION);
+    return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+}  // namespace ffglhost
