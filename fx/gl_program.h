@@ -2,6 +2,7 @@
 // locations, so steady-state frames never ask GL for a location.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,14 @@ private:
     struct CacheSlot {
         std::string name;
         GLint location = -1;
+        uint32_t hash = 0;
         bool used = false;
     };
     std::vector<CacheSlot> uniforms;
     size_t uniformCount = 0;
+
+    void clearCache();
+    void growCache();
 };
 
 }  // namespace fx
