@@ -1,0 +1,60 @@
+// Lumivex: relights the picture as a relief with one of 24 named looks.
+// Three stages per frame: analysis (luma, alpha) → four blur passes (fine and
+// coarse maps) → final pass (surface, lights, grade) into the host framebuffer.
+#pragma once
+
+#include "effect/uniform_values.h"
+#include "fx/fx_plugin.h"
+#include "fx/gl_program.h"
+#include "fx/gl_texture.h"
+
+class Lumivex : public fx::FxPlugin {
+public:
+    Lumivex();
+    ~Lumivex() override;
+
+    bool buildPrograms() override;
+    void releaseGL() override;
+    void render() override;
+
+    // The controls as they stand now, in their declared units.
+    lumivex::LookControls readControls() const;
+    double animationTime() const { return animationClock; }
+
+    static const fx::EffectDescriptor descriptor;
+
+private:
+    // Parameter handles, in declaration order.
+    int lookParam = -1;
+    int amountParam = -1;
+    int intensityParam = -1;
+    int angleParam = -1;
+    int heightParam = -1;
+    int softnessParam = -1;
+    int ambientParam = -1;
+    int speedParam = -1;
+    int flashParam = -1;
+    int colorsParam = -1;
+    int keyColorParam = -1;
+    int fillColorParam = -1;
+    int saturationParam = -1;
+    int contrastParam = -1;
+    int vignetteParam = -1;
+    int glowParam = -1;
+    int depthParam = -1;
+    int smoothParam = -1;
+    int patternParam = -1;
+    int spotXParam = -1;
+    int spotYParam = -1;
+
+    // GL objects, made at GL initialisation and by the first drawn frame.
+    fx::GlProgram anaProgram;
+    fx::GlProgram blurProgram;
+    fx::GlProgram finalProgram;
+    fx::RenderTarget analysisMap;
+    fx::RenderTarget blurScratch;
+    fx::RenderTarget coarseMap;
+    fx::RenderTarget fineMap;
+
+    double animationClock = 0.0;
+};

@@ -1,0 +1,195 @@
+// The frame driver: GL set-up and tear-down, per-frame timing and beat, and
+// the promise to every host that its GL state comes back clean.
+
+#include "fx/fx_plugin.h"
+
+#include <cmath>
+
+#include "fx/gl_program.h"
+#include "host/log_channel.h"
+
+namespace fx {
+
+namespace {
+// Set once the first InitGL of any instance has loaded the GL entry points.
+// Instances are initialised from the host's GL thread, one at a time.
+bool glEntryPointsLoaded = false;
+
+struct SavedHostState {
+    GLuint framebuffer = 0;
+    FFGLViewportStruct viewport = {0, 0, 0, 0};
+};
+
+// Reads what we must give back. Values the query leaves unset keep the
+// fallbacks (framebuffer 0, viewport at the origin with the given size).
+SavedHostState saveHostState(GLuint fallbackWidth, GLuint fallbackHeight) {
+    SavedHostState saved;
+    saved.viewport = {0, 0, fallbackWidth, fallbackHeight};
+    GLint fbo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+    saved.framebuffer = static_cast<GLuint>(fbo);
+    GLint vp[4] = {0, 0, static_cast<GLint>(fallbackWidth), static_cast<GLint>(fallbackHeight)};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    saved.viewport = {static_cast<FFUInt32>(vp[0]), static_cast<FFUInt32>(vp[1]), static_cast<FFUInt32>(vp[2]),
+                      static_cast<FFUInt32>(vp[3])};
+    return saved;
+}
+}  // namespace
+
+bool glEntryPointsAreLoaded() { return glEntryPointsLoaded; }
+
+FxPlugin::FxPlugin(const EffectDescriptor& descriptor_) : CFFGLPlugin(false), descriptor(descriptor_) {
+    const bool source = descriptor.kind == 1;
+    SetMinInputs(source ? 0 : 1);
+    SetMaxInputs(source ? 0 : 1);
+    SetTimeSupported(true);
+}
+
+FxPlugin::~FxPlugin() = default;
+
+void FxPlugin::onTextParamChanged(int) {}
+
+FFResult FxPlugin::InitGL(const FFGLViewportStruct* viewport) {
+    if (viewport) currentViewport = *viewport;
+    const SavedHostState saved = saveHostState(currentViewport.width, currentViewport.height);
+
+    if (!glEntryPointsLoaded) {
+        glewExperimental = GL_TRUE;
+        const GLenum rc = glewInit();
+        // Without a window-system display (EGL surfaceless, some hosts)
+        // glewInit reports an error although every entry point is loaded:
+        // what counts is whether the functions are there.
+        if (rc != GLEW_OK && !glCreateShader) {
+            logMessage("Vando: glewInit failed (%u)", static_cast<unsigned>(rc));
+            return FF_FAIL;
+        }
+        glGetError();  // drop whatever glewInit's probing left pending
+        glEntryPointsLoaded = true;
+    }
+
+    if (emptyVertexArray == 0) glGenVertexArrays(1, &emptyVertexArray);
+
+    glReady = true;
+    glFailed = !buildPrograms();
+    if (glFailed) logMessage("Vando %s: GL init failed - output stays clear", descriptor.pluginName);
+
+    resetHostState(saved.framebuffer, saved.viewport);
+    return FF_SUCCESS;
+}
+
+FFResult FxPlugin::DeInitGL() {
+    if (glReady) {
+        const SavedHostState saved = saveHostState(currentViewport.width, currentViewport.height);
+        releaseGL();
+        if (emptyVertexArray != 0) {
+            glDeleteVertexArrays(1, &emptyVertexArray);
+            emptyVertexArray = 0;
+        }
+        resetHostState(saved.framebuffer, saved.viewport);
+    }
+    glReady = false;
+    return FF_SUCCESS;
+}
+
+FFResult FxPlugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
+    if (!frame || !glReady) return FF_FAIL;
+
+    hostFbo = frame->HostFBO;
+    frameViewport = currentViewport;
+    outputWidth = static_cast<int32_t>(frameViewport.width);
+    outputHeight = static_cast<int32_t>(frameViewport.height);
+    if (outputWidth <= 0 || outputHeight <= 0) return FF_FAIL;
+
+    // Only the first input is used.
+    inputTexture = 0;
+    inputWidth = 0;
+    inputHeight = 0;
+    inputMaxUV[0] = 1.0f;
+    inputMaxUV[1] = 1.0f;
+    if (frame->numInputTextures != 0 && frame->inputTextures && frame->inputTextures[0]) {
+        const FFGLTextureStruct& tex = *frame->inputTextures[0];
+        inputTexture = tex.Handle;
+        inputWidth = tex.Width;
+        inputHeight = tex.Height;
+        inputMaxUV[0] = tex.HardwareWidth ? static_cast<float>(tex.Width) / static_cast<float>(tex.HardwareWidth) : 1.0f;
+        inputMaxUV[1] =
+            tex.HardwareHeight ? static_cast<float>(tex.Height) / static_cast<float>(tex.HardwareHeight) : 1.0f;
+    }
+
+    // Our own monotonic clock drives animation: host times differ in unit and
+    // origin, and a stalled host must not make the looks jump.
+    const double now = monotonicSeconds();
+    float step = 1.0f / 60.0f;
+    if (lastClock >= 0.0) {
+        step = static_cast<float>(now - lastClock);
+        if (step < 0.0f) step = 0.0f;
+        if (step > 0.25f) step = 0.25f;
+    }
+    lastClock = now;
+    frameTimeStep = step;
+    elapsedTime += static_cast<double>(step);
+
+    const float b = 4.0f * barPhase;
+    const float f = std::floor(b);
+    const int32_t index = static_cast<int32_t>(f) & 3;
+    beatPhase = b - f;
+    if (frameCount != 0 && index != beatIndex) {
+        beatChanged = true;
+        beatCount += 1.0;
+    } else {
+        beatChanged = false;
+    }
+    beatIndex = index;
+    beatPosition = static_cast<double>(beatPhase) + beatCount;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, hostFbo);
+    glViewport(static_cast<GLint>(frameViewport.x), static_cast<GLint>(frameViewport.y), outputWidth, outputHeight);
+    if (glFailed) {
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    } else {
+        render();
+    }
+    resetHostState(hostFbo, currentViewport);
+
+    prevParamValues = paramValues;  // same size every frame: no allocation
+    ++frameCount;
+    return FF_SUCCESS;
+}
+
+FFResult FxPlugin::SetTime(double time) {
+    hostTime = time;
+    return FF_SUCCESS;
+}
+
+void FxPlugin::SetBeatInfo(float bpm, float phase) {
+    if (std::isfinite(bpm) && bpm > 1.0f && bpm < 1000.0f) tempo = bpm;
+    if (std::isfinite(phase)) {
+        float p = phase - std::floor(phase);
+        // A tiny negative phase rounds up to exactly 1; keep it in [0, 1).
+        if (p >= 1.0f) p = 0.0f;
+        barPhase = p;
+    }
+}
+
+FFResult FxPlugin::Resize(const FFGLViewportStruct* viewport) {
+    if (viewport) currentViewport = *viewport;
+    return FF_SUCCESS;
+}
+
+void FxPlugin::drawFullscreen(GlProgram& program) {
+    program.setVec2("uRes", static_cast<float>(outputWidth), static_cast<float>(outputHeight));
+    glBindVertexArray(emptyVertexArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+}
+
+void FxPlugin::drawRect(GlProgram& program, float x0, float y0, float x1, float y1) {
+    program.setVec2("uRes", static_cast<float>(outputWidth), static_cast<float>(outputHeight));
+    program.setVec4("uRect", x0, y0, x1, y1);
+    glBindVertexArray(emptyVertexArray);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindVertexArray(0);
+}
+
+}  // namespace fx
