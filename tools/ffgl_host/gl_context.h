@@ -17,6 +17,8 @@ public:
     // Creates the context, makes it current and loads the host's own GL entry
     // points. On failure returns false and says why in `error`.
     bool create(std::string& error);
+    // Same with another core-profile version (tests of older contexts).
+    bool create(std::string& error, int glMajor, int glMinor);
     bool makeCurrent();
     void destroy();
     bool valid() const { return context != nullptr; }

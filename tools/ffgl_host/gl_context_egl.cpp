@@ -8,7 +8,9 @@ namespace ffglhost {
 
 GlContext::~GlContext() { destroy(); }
 
-bool GlContext::create(std::string& error) {
+bool GlContext::create(std::string& error) { return create(error, 4, 1); }
+
+bool GlContext::create(std::string& error, int glMajor, int glMinor) {
     destroy();
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -17,8 +19,8 @@ bool GlContext::create(std::string& error) {
         return false;
     }
     EGLDisplay dpy = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    EGLint major = 0, minor = 0;
-    if (dpy == EGL_NO_DISPLAY || !eglInitialize(dpy, &major, &minor)) {
+    EGLint eglMajor = 0, eglMinor = 0;
+    if (dpy == EGL_NO_DISPLAY || !eglInitialize(dpy, &eglMajor, &eglMinor)) {
         error = "cannot open the EGL surfaceless display";
         return false;
     }
@@ -26,12 +28,13 @@ bool GlContext::create(std::string& error) {
         error = "EGL cannot bind the desktop OpenGL API";
         return false;
     }
-    // Ask for 4.1 core, as FFGL hosts do.
-    const EGLint attribs[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 1,
+    // 4.1 core by default, as FFGL hosts do.
+    const EGLint attribs[] = {EGL_CONTEXT_MAJOR_VERSION, glMajor, EGL_CONTEXT_MINOR_VERSION, glMinor,
                               EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
     EGLContext ctx = eglCreateContext(dpy, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attribs);
     if (ctx == EGL_NO_CONTEXT) {
-        error = "cannot create an OpenGL 4.1 core context (EGL error " + std::to_string(eglGetError()) + ")";
+        error = "cannot create an OpenGL " + std::to_string(glMajor) + "." + std::to_string(glMinor) +
+                " core context (EGL error " + std::to_string(eglGetError()) + ")";
         return false;
     }
     display = dpy;

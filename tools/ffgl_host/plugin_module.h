@@ -1,0 +1,48 @@
+// A loaded FFGL plugin module, reached only through its two exports:
+// plugMain and SetLogCallback. Everything else a host does goes through
+// call() (raw) or the typed wrappers of host.h.
+#pragma once
+
+#include <string>
+
+#include "host/ffgl_types.h"
+
+namespace ffglhost {
+
+typedef FFMixed(FF_CALL* PlugMainFunc)(FFUInt32 functionCode, FFMixed inputValue, FFInstanceID instanceID);
+typedef void(FF_CALL* SetLogCallbackFunc)(FFLogCallback callback);
+
+class PluginModule {
+public:
+    PluginModule() = default;
+    ~PluginModule() { unload(); }
+    PluginModule(const PluginModule&) = delete;
+    PluginModule& operator=(const PluginModule&) = delete;
+
+    // Opens the library and resolves both exports. A module that lacks
+    // plugMain is refused (closed again); SetLogCallback is optional for a
+    // host, so its absence only leaves setLogCallbackFunc null.
+    bool load(const std::string& path, std::string& error);
+    // Closes the library (no FFGL call is made first: that is the caller's job).
+    void unload();
+    bool loaded() const { return plugMainFunc != nullptr; }
+
+    // The raw plugMain call. Must only be used while loaded().
+    FFMixed call(FFUInt32 functionCode, FFMixed inputValue, FFInstanceID instance = nullptr) const;
+    // Same, with the input as an unsigned value or a pointer (all 8 bytes set).
+    FFMixed callUInt(FFUInt32 functionCode, FFUInt32 value, FFInstanceID instance = nullptr) const;
+    FFMixed callPtr(FFUInt32 functionCode, const void* pointer, FFInstanceID instance = nullptr) const;
+
+    // Calls the module's SetLogCallback (null switches logging off). Does
+    // nothing when the module has no such export.
+    void setLogCallback(FFLogCallback callback) const;
+
+    PlugMainFunc plugMainFunc = nullptr;
+    SetLogCallbackFunc setLogCallbackFunc = nullptr;
+    std::string path;
+
+private:
+    void* handle = nullptr;
+};
+
+}  // namespace ffglhost
