@@ -71,6 +71,9 @@ public:
     int paramCountDeclared() const { return paramCount; }
 
     const EffectDescriptor& effectDescriptor() const { return descriptor; }
+    double hostTimeSeconds() const { return hostTime; }
+    bool isGlReady() const { return glReady; }
+    bool hasGlFailed() const { return glFailed; }
 
 protected:
     // Declarations, from the effect's constructor only. Each returns the handle.
