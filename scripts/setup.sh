@@ -10,6 +10,7 @@ packages=(
   libpng-dev libjpeg-dev
   clang libclang-rt-14-dev
   ffmpeg
+  g++-mingw-w64-x86-64-posix wine64 xvfb xauth
 )
 
 missing=()
