@@ -1,0 +1,243 @@
+// The surface-and-light model and the 24 looks, as a host sees them: flat
+// and ramp inputs through plugMain into a float framebuffer, read back exactly.
+// "Speed" 0 before the first frame holds the look time at 0, so every
+// pattern is deterministic.
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/host_fixture.h"
+
+namespace {
+
+using hosttest::HostFixture;
+
+enum Param : FFUInt32 {
+    kLook = 0, kAmount = 1, kIntensity = 2, kAngle = 3, kHeight = 4, kSoftness = 5, kAmbient = 6, kSpeed = 7,
+    kFlash = 8, kColors = 9, kKeyR = 10, kFillR = 13, kSaturation = 16, kContrast = 17, kVignette = 18, kGlow = 19,
+    kDepth = 20, kSmooth = 21, kPattern = 22, kSpotX = 23, kSpotY = 24,
+};
+
+struct Rgba {
+    float r, g, b, a;
+};
+
+class Looks : public HostFixture {
+protected:
+    static constexpr FFUInt32 W = 160, H = 90;  // 16:9
+
+    void SetUp() override {
+        HostFixture::SetUp();
+        target = ffglhost::createFramebuffer(W, H, ffglhost::ColorFormat::RGBA32F);
+        ASSERT_NE(target.fbo, 0u);
+    }
+    void TearDown() override {
+        ffglhost::deleteFramebuffer(target);
+        HostFixture::TearDown();
+    }
+
+    // An RGBA32F input from a function of the pixel (x right, y up).
+    FFGLTextureStruct floatInput(const std::function<Rgba(FFUInt32, FFUInt32)>& f) {
+        std::vector<float> px(size_t(W) * H * 4);
+        for (FFUInt32 y = 0; y < H; ++y)
+            for (FFUInt32 x = 0; x < W; ++x) {
+                const Rgba c = f(x, y);
+                float* p = &px[(size_t(y) * W + x) * 4];
+                p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+            }
+        inputs.push_back(ffglhost::createInputTextureRGBA32F(W, H, px.data()));
+        return inputs.back();
+    }
+    FFGLTextureStruct flat(Rgba c) {
+        return floatInput([c](FFUInt32, FFUInt32) { return c; });
+    }
+
+    // Renders one frame of `look` with the given parameters (Speed 0 first).
+    std::vector<float> render(FFGLTextureStruct in, float look,
+                              const std::vector<std::pair<FFUInt32, float>>& params = {}, float barPhase = 0.0f) {
+        const FFGLViewportStruct vp = {0, 0, W, H};
+        ffglhost::bindHostTarget(target.fbo, vp);
+        FFInstanceID id = instantiate(vp);
+        EXPECT_NE(id, nullptr);
+        if (!id) return {};
+        ffglhost::setParameterFloat(module, id, kSpeed, 0.0f);
+        ffglhost::setParameterFloat(module, id, kLook, look);
+        for (const auto& p : params) ffglhost::setParameterFloat(module, id, p.first, p.second);
+        ffglhost::setBeatInfo(module, id, 120.0f, barPhase);
+        EXPECT_EQ(ffglhost::processFrame(module, id, {in}, target.fbo), FF_SUCCESS);
+        deinstantiate(id);
+        EXPECT_TRUE(ffglhost::drainGlErrors().empty());
+        return ffglhost::readPixelsFloat(target);
+    }
+
+    static Rgba at(const std::vector<float>& px, FFUInt32 x, FFUInt32 y) {
+        const float* p = &px[(size_t(y) * W + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    static Rgba centre(const std::vector<float>& px) { return at(px, W / 2, H / 2); }
+    static float luma(Rgba c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+    ffglhost::HostFramebuffer target;
+};
+
+#define EXPECT_RGBA_NEAR(actual, er, eg, eb, ea, tol)     \
+    do {                                                  \
+        const Rgba a_ = (actual);                         \
+        EXPECT_NEAR(a_.r, er, tol);                       \
+        EXPECT_NEAR(a_.g, eg, tol);                       \
+        EXPECT_NEAR(a_.b, eb, tol);                       \
+        EXPECT_NEAR(a_.a, ea, tol);                       \
+    } while (0)
+
+TEST_F(Looks, FlatMidGreyAtTheCentre) {
+    const FFGLTextureStruct grey = flat({0.5f, 0.5f, 0.5f, 1.0f});
+    const struct {
+        int look;
+        Rgba want;
+    } cases[] = {
+        {0, {0.085f, 0.079f, 0.0715f, 1}},  // Split Lighting
+        {7, {0.874f, 0.874f, 0.874f, 1}},   // High Key
+        {8, {0.174f, 0.159f, 0.143f, 1}},   // Low Key
+        {23, {0.239f, 0.285f, 0.492f, 1}},  // Blue Hour
+        {5, {1, 1, 1, 1}},                  // Direct Flash
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.look);
+        EXPECT_RGBA_NEAR(centre(render(grey, float(c.look))), c.want.r, c.want.g, c.want.b, c.want.a, 0.002f);
+    }
+}
+
+TEST_F(Looks, OutOfRangeLookValuesSelectTheEnds) {
+    const FFGLTextureStruct grey = flat({0.5f, 0.5f, 0.5f, 1.0f});
+    const Rgba blueHour = centre(render(grey, 23.0f));
+    const Rgba split = centre(render(grey, 0.0f));
+    for (float v : {23.4f, 22.5f, 30.0f, 1e9f}) EXPECT_RGBA_NEAR(centre(render(grey, v)), blueHour.r, blueHour.g, blueHour.b, 1, 1e-6f);
+    for (float v : {-3.0f, 0.4f, -1e9f}) EXPECT_RGBA_NEAR(centre(render(grey, v)), split.r, split.g, split.b, 1, 1e-6f);
+}
+
+TEST_F(Looks, AlphaAndAmount) {
+    // Transparent input stays transparent black, whatever the look.
+    const FFGLTextureStruct clear = flat({0, 0, 0, 0});
+    for (int look : {0, 5, 7, 22}) EXPECT_RGBA_NEAR(centre(render(clear, float(look))), 0, 0, 0, 0, 0.0f);
+
+    // Amount 0 gives back a valid premultiplied input unchanged, alpha included.
+    const FFGLTextureStruct half = floatInput([](FFUInt32 x, FFUInt32 y) {
+        const float a = 0.25f + 0.5f * float(x) / W;
+        return Rgba{0.8f * a, 0.3f * a, float(y) / H * a, a};
+    });
+    const std::vector<float> out = render(half, 9.0f, {{kAmount, 0.0f}});
+    for (FFUInt32 y : {3u, 45u, 80u})
+        for (FFUInt32 x : {2u, 80u, 150u}) {
+            const float a = 0.25f + 0.5f * float(x) / W;
+            EXPECT_RGBA_NEAR(at(out, x, y), 0.8f * a, 0.3f * a, float(y) / H * a, a, 2e-6f);
+        }
+}
+
+TEST_F(Looks, MonochromeIsGreyWhateverTheSaturation) {
+    const FFGLTextureStruct warm = flat({0.9f, 0.5f, 0.2f, 1.0f});
+    for (float sat : {0.0f, 1.0f, 2.0f})
+        for (float custom : {0.0f, 1.0f}) {
+            const Rgba c = centre(render(warm, 18.0f, {{kSaturation, sat}, {kColors, custom}}));
+            EXPECT_NEAR(c.r, c.g, 1e-5f) << sat;
+            EXPECT_NEAR(c.g, c.b, 1e-5f) << sat;
+        }
+}
+
+TEST_F(Looks, VignetteLeavesTheCentreAndDarkensTheCorners) {
+    const FFGLTextureStruct grey = flat({0.5f, 0.5f, 0.5f, 1.0f});
+    const std::vector<float> none = render(grey, 7.0f, {{kVignette, 0.0f}});
+    // High Key has no vignette of its own; Stage Spotlight's strength is 0.5,
+    // so "Vignette" 2 reaches full strength. Low Key: 0.6 × 2 ≥ 1 as well.
+    const std::vector<float> full = render(grey, 8.0f, {{kVignette, 2.0f}});
+    const std::vector<float> lowKeyNone = render(grey, 8.0f, {{kVignette, 0.0f}});
+    const Rgba c0 = centre(lowKeyNone), c1 = centre(full);
+    EXPECT_RGBA_NEAR(c1, c0.r, c0.g, c0.b, 1, 1e-6f);
+    // r = 0.9 × distance in output heights: the corner of 16:9 is at 0.9 × 1.02 ≥ 0.85.
+    EXPECT_RGBA_NEAR(at(full, 0, 0), 0, 0, 0, 1, 0.0f);
+    EXPECT_RGBA_NEAR(at(full, W - 1, H - 1), 0, 0, 0, 1, 0.0f);
+    EXPECT_GT(luma(at(none, 0, 0)), 0.5f);
+}
+
+TEST_F(Looks, StageSpotlightConeCentreAndEdge) {
+    const FFGLTextureStruct grey = flat({0.5f, 0.5f, 0.5f, 1.0f});
+    // Spot at the middle of the picture; 0.42 output heights to the side the
+    // cone is gone and only the ambient light remains.
+    const std::vector<float> px = render(grey, 3.0f, {{kSpotY, 0.5f}, {kVignette, 0.0f}});
+    const FFUInt32 side = W / 2 + FFUInt32(std::ceil(0.42f * H)) + 1;
+    const Rgba lit = at(px, W / 2, H / 2), dark = at(px, side, H / 2);
+    EXPECT_GT(luma(lit), 0.4f);
+    EXPECT_LT(luma(dark), 0.02f);
+    // The same picture with a bigger pattern lights that pixel again.
+    const std::vector<float> wide = render(grey, 3.0f, {{kSpotY, 0.5f}, {kVignette, 0.0f}, {kPattern, 3.0f}});
+    EXPECT_GT(luma(at(wide, side, H / 2)), 0.4f);
+}
+
+TEST_F(Looks, BeatDrivenLooksAtTimeZero) {
+    const FFGLTextureStruct grey = flat({0.5f, 0.5f, 0.5f, 1.0f});
+    const std::vector<std::pair<FFUInt32, float>> base = {{kVignette, 0.0f}};
+    auto withFlash = base;
+    withFlash.push_back({kFlash, 1.0f});
+
+    // Lightning Storm at t = 0: only the weak second flash (exp(-2.7)); the
+    // beat flash at the start of a beat lifts it to full strength.
+    const float stormQuiet = luma(centre(render(grey, 4.0f, base)));
+    const float stormFlash = luma(centre(render(grey, 4.0f, withFlash, 0.0f)));
+    const float stormLate = luma(centre(render(grey, 4.0f, withFlash, 0.2499f)));  // end of a beat
+    EXPECT_GT(stormFlash, stormQuiet + 0.1f);
+    EXPECT_GT(stormFlash, stormLate);
+    EXPECT_GE(stormLate, stormQuiet - 1e-6f);
+
+    // Police Lights at t = 0: blue at full strength, red off; the beat flash
+    // lifts red even in the blue half.
+    const Rgba police = centre(render(grey, 19.0f, base));
+    EXPECT_GT(police.b, 2.0f * police.r);
+    const Rgba policeFlash = centre(render(grey, 19.0f, withFlash, 0.0f));
+    EXPECT_GT(policeFlash.r, police.r + 0.1f);
+}
+
+TEST_F(Looks, CustomColoursKeepThePatterns) {
+    const FFGLTextureStruct grey = flat({0.5f, 0.5f, 0.5f, 1.0f});
+    // Venetian Blinds: the stripes stay where they are, only their colour changes.
+    const std::vector<std::pair<FFUInt32, float>> green = {
+        {kColors, 1.0f}, {kKeyR, 0.0f}, {kKeyR + 1, 1.0f}, {kKeyR + 2, 0.0f}, {kVignette, 0.0f}};
+    const std::vector<float> look = render(grey, 14.0f, {{kVignette, 0.0f}});
+    const std::vector<float> custom = render(grey, 14.0f, green);
+    int agree = 0, total = 0, litCount = 0;
+    for (FFUInt32 x = 0; x < W; x += 3) {
+        const bool litLook = luma(at(look, x, H / 2)) > 0.15f;
+        const bool litCustom = luma(at(custom, x, H / 2)) > 0.15f;
+        agree += litLook == litCustom;
+        litCount += litLook;
+        ++total;
+        const Rgba c = at(custom, x, H / 2);
+        if (litCustom) {
+            EXPECT_GT(c.g, c.r + 0.1f) << x;
+        }
+    }
+    EXPECT_EQ(agree, total);
+    EXPECT_GT(litCount, 0);  // both stripes and gaps are on the row
+    EXPECT_LT(litCount, total);
+}
+
+TEST_F(Looks, ReliefSignFollowsTheLight) {
+    // Luma rising to the right: the slope faces left, so a light from the
+    // left lights it more than a light from the right. Likewise for a ramp
+    // rising towards the top with lights from above and below.
+    const FFGLTextureStruct right = floatInput([](FFUInt32 x, FFUInt32) {
+        const float v = 0.1f + 0.8f * float(x) / W;
+        return Rgba{v, v, v, 1};
+    });
+    const FFGLTextureStruct up = floatInput([](FFUInt32, FFUInt32 y) {  // y counts up from the bottom row
+        const float v = 0.1f + 0.8f * float(y) / H;
+        return Rgba{v, v, v, 1};
+    });
+    auto lit = [&](FFGLTextureStruct in, float angle) {
+        return luma(centre(render(in, 0.0f, {{kAngle, angle}, {kVignette, 0.0f}, {kDepth, 3.0f}})));
+    };
+    EXPECT_GT(lit(right, 180.0f), lit(right, 0.0f) + 0.02f);
+    EXPECT_GT(lit(up, -90.0f), lit(up, 90.0f) + 0.02f);  // yaw turns counter-clockwise on screen: 90 is above
+}
+
+}  // namespace
