@@ -399,7 +399,9 @@ TEST_F(SpineDeathTest, StaleInstanceIsRefused) {
 // context that cannot build the effect: Mesa's softpipe with OpenGL 3.3
 // has no GLSL 4.10, the effect's programs fail to compile, and InitGL says
 // so. That needs its own process (the driver is chosen when EGL starts).
+// Mesa only: skipped on Windows.
 
+#if !defined(_WIN32)
 [[noreturn]] void runLogScenario() {
     auto fail = [](const std::string& why) {
         std::fprintf(stderr, "%s\n", why.c_str());
@@ -463,9 +465,15 @@ TEST_F(SpineDeathTest, StaleInstanceIsRefused) {
     std::_Exit(0);
 }
 
+#endif
+
 TEST(SpineLogDeathTest, SetLogCallbackNullStopsLines) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "needs Mesa's softpipe to make the effect's GL set-up fail";
+#else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(runLogScenario(), ::testing::ExitedWithCode(0), "log scenario passed");
+#endif
 }
 
 }  // namespace
