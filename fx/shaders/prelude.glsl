@@ -3,33 +3,40 @@
 // stage gets between its version line and its body. Functions only; each
 // stage declares its own uniforms, inputs and outputs.
 //
-// The hashes are sine-free on purpose: they depend only on multiplies, adds
-// and fract, so every driver produces the same bits and a CPU copy of them
-// can check a GPU run exactly. Keep the operation order as written.
+// The hashes are sine-free on purpose: they use only multiplies, adds and
+// fract, so their bits do not depend on a driver's sin. They are also
+// chaotic: a single rounding step taken differently gives an unrelated
+// value, and a compiler is free to refactor plain float arithmetic (hash12
+// repeats q.x, which invites factoring). Their working values are therefore
+// `precise`, which holds the compiler to the order written here.
 
 // One float to one value in [0, 1).
 float hash11(float p)
 {
-    p = fract(p * 0.1031);
-    p *= p + 33.33;
-    p *= p + p;
-    return fract(p);
+    precise float q = fract(p * 0.1031);
+    q *= q + 33.33;
+    q *= q + q;
+    return fract(q);
 }
 
 // Lattice point to one value in [0, 1); the seed of vnoise.
 float hash12(vec2 p)
 {
-    vec3 q = fract(vec3(p.xyx) * 0.1031);
-    q += dot(q, q.yzx + 33.33);
-    return fract((q.x + q.y) * q.z);
+    precise vec3 q = fract(vec3(p.xyx) * 0.1031);
+    precise float s = dot(q, q.yzx + 33.33);
+    q += s;
+    precise float r = (q.x + q.y) * q.z;
+    return fract(r);
 }
 
 // Lattice point to two values in [0, 1).
 vec2 hash22(vec2 p)
 {
-    vec3 q = fract(vec3(p.xyx) * vec3(0.1031, 0.1030, 0.0973));
-    q += dot(q, q.yzx + 33.33);
-    return fract(vec2((q.x + q.y) * q.z, (q.x + q.z) * q.y));
+    precise vec3 q = fract(vec3(p.xyx) * vec3(0.1031, 0.1030, 0.0973));
+    precise float s = dot(q, q.yzx + 33.33);
+    q += s;
+    precise vec2 r = vec2((q.x + q.y) * q.z, (q.x + q.z) * q.y);
+    return fract(r);
 }
 
 // Lattice point to three values in [0, 1). The partner vector of the mixing
@@ -37,9 +44,11 @@ vec2 hash22(vec2 p)
 // would reshuffle every disco spot.
 vec3 hash32(vec2 p)
 {
-    vec3 q = fract(vec3(p.xyx) * vec3(0.1031, 0.1030, 0.0973));
-    q += dot(q, q.yxz + 33.33);
-    return fract(vec3((q.x + q.y) * q.z, (q.x + q.z) * q.y, (q.y + q.z) * q.x));
+    precise vec3 q = fract(vec3(p.xyx) * vec3(0.1031, 0.1030, 0.0973));
+    precise float s = dot(q, q.yxz + 33.33);
+    q += s;
+    precise vec3 r = vec3((q.x + q.y) * q.z, (q.x + q.z) * q.y, (q.y + q.z) * q.x);
+    return fract(r);
 }
 
 // Value noise on the integer lattice, in [0, 1), smoothed with the cubic
