@@ -210,7 +210,7 @@ TEST_F(Spine, NullOrEmptyRecordFails) {
         {"display name with a null record", FF_GET_PARAM_DISPLAY_NAME, nullptr, true, FF_FAIL},
         {"group with maxToWrite 0", FF_GET_PARAM_GROUP, &noRoom, false, FF_FAIL},
         {"display name with maxToWrite 0", FF_GET_PARAM_DISPLAY_NAME, &noRoom, true, FF_FAIL},
-        // Part 2.1: a null viewport changes nothing and succeeds.
+        // A null viewport changes nothing and succeeds.
         {"resize with a null viewport", FF_RESIZE, nullptr, true, FF_SUCCESS},
     };
     for (const auto& row : rows) {
