@@ -1,0 +1,29 @@
+// A tiny built-in bitmap font for labels on rendered pictures: 5x7 glyphs
+// for printable ASCII in a 6x8 cell, drawn at any whole-number scale. No
+// font files, so labels look the same on every machine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "lumivex_render/image.h"
+
+namespace lumivex {
+
+constexpr int kGlyphWidth = 5;
+constexpr int kGlyphHeight = 7;
+constexpr int kCellWidth = 6;   // glyph plus one column of spacing
+constexpr int kCellHeight = 8;  // glyph plus one row of spacing
+
+// Row bits of a glyph: bit 4 is the leftmost column. Characters outside
+// printable ASCII draw as '?'.
+const uint8_t* glyphRows(char c);
+
+// Width in pixels of `text` at `scale` (no trailing spacing column).
+int textWidth(const std::string& text, int scale);
+// Draws `text` with its top-left corner at (x, y), clipped to the image.
+void drawText(Image& image, int x, int y, const std::string& text, int scale, const uint8_t color[4]);
+// Shortens `text` with a trailing ".." until it fits `maxWidth` pixels.
+std::string fitText(const std::string& text, int scale, int maxWidth);
+
+}  // namespace lumivex

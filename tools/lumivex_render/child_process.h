@@ -1,0 +1,47 @@
+// A child program started with an argument vector (posix_spawn, no shell,
+// so file names are never interpreted), with its standard input and/or
+// output on pipes. Its standard error stays ours, so its messages reach
+// the user as they are.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lumivex {
+
+// The full path of `program` found on PATH, or "" when it is not there.
+std::string findOnPath(const std::string& program);
+
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Starts argv[0] (looked up on PATH). pipeInput: we write its stdin;
+    // pipeOutput: we read its stdout (else it gets /dev/null or ours).
+    bool start(const std::vector<std::string>& argv, bool pipeInput, bool pipeOutput, std::string& error);
+
+    // Reads exactly `size` bytes; false at end of stream or on error
+    // (`got` tells how many arrived).
+    bool readExactly(void* data, size_t size, size_t& got);
+    // Everything it writes until it closes its output.
+    std::string readAll();
+    // Writes all bytes; false when the child stopped reading.
+    bool writeAll(const void* data, size_t size);
+    // Closes our end of its stdin (end of input for the child).
+    void closeInput();
+    void closeOutput();
+    // Waits for the exit; the exit code, or -1 when it died of a signal.
+    int wait();
+    // Stops a child we no longer need.
+    void terminate();
+
+private:
+    int pid = -1;
+    int inputFd = -1;
+    int outputFd = -1;
+};
+
+}  // namespace lumivex

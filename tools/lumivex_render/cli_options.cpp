@@ -1,0 +1,328 @@
+#include "lumivex_render/cli_options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+namespace lumivex {
+namespace {
+
+std::string lowerExtension(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+bool inRange(double v, double lo, double hi) { return v >= lo && v <= hi; }
+
+}  // namespace
+
+bool isSequencePattern(const std::string& path) {
+    for (size_t i = path.find('%'); i != std::string::npos; i = path.find('%', i + 1)) {
+        size_t j = i + 1;
+        while (j < path.size() && std::isdigit(static_cast<unsigned char>(path[j]))) ++j;
+        if (j < path.size() && path[j] == 'd') return true;
+    }
+    return false;
+}
+
+bool isPictureFile(const std::string& path) {
+    const std::string ext = lowerExtension(path);
+    return !isSequencePattern(path) && (ext == "png" || ext == "jpg" || ext == "jpeg");
+}
+
+bool isPngFile(const std::string& path) { return !isSequencePattern(path) && lowerExtension(path) == "png"; }
+
+bool isClipFile(const std::string& path) {
+    static const char* const kClips[] = {"mp4", "mov", "mkv", "webm", "avi", "m4v", "gif"};
+    const std::string ext = lowerExtension(path);
+    return std::find(std::begin(kClips), std::end(kClips), ext) != std::end(kClips);
+}
+
+bool parseNumber(const std::string& text, double& value) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+bool parseSize(const std::string& text, int& width, int& height) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    double w = 0, h = 0;
+    if (!parseNumber(text.substr(0, x), w) || !parseNumber(text.substr(x + 1), h)) return false;
+    if (w != std::floor(w) || h != std::floor(h) || !inRange(w, 0, 16384) || !inRange(h, 0, 16384)) return false;
+    if (w == 0 && h == 0) return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
+bool parseArguments(const std::vector<std::string>& args, Options& o, std::string& error) {
+    o = Options();
+    bool list = false, help = false, gallery = false;
+    bool fpsGiven = false, durationGiven = false, columnsGiven = false;
+    bool barPhaseGiven = false, beatOptionGiven = false;
+    std::vector<std::string> positional;
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        // Options that take a value accept "--name value" and "--name=value".
+        std::string name = a, value;
+        bool inlineValue = false;
+        if (a.rfind("--", 0) == 0) {
+            const size_t eq = a.find('=');
+            if (eq != std::string::npos) {
+                name = a.substr(0, eq);
+                value = a.substr(eq + 1);
+                inlineValue = true;
+            }
+        }
+        auto takeValue = [&](std::string& out) {
+            if (inlineValue) {
+                out = value;
+                return true;
+            }
+            if (i + 1 >= args.size()) {
+                error = name + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        auto takeNumber = [&](double& out, double lo, double hi, const char* what) {
+            std::string text;
+            if (!takeValue(text)) return false;
+            double v = 0;
+            if (!parseNumber(text, v)) {
+                error = name + " " + text + ": not a number";
+                return false;
+            }
+            if (!inRange(v, lo, hi)) {
+                error = name + " " + text + ": " + what;
+                return false;
+            }
+            out = v;
+            return true;
+        };
+        auto flagOnly = [&]() {
+            if (inlineValue) {
+                error = name + " takes no value";
+                return false;
+            }
+            return true;
+        };
+
+        if (name == "--help" || name == "-h") {
+            if (!flagOnly()) return false;
+            help = true;
+        } else if (name == "--list") {
+            if (!flagOnly()) return false;
+            list = true;
+        } else if (name == "--gallery") {
+            if (!flagOnly()) return false;
+            gallery = true;
+        } else if (name == "--quiet" || name == "-q") {
+            if (!flagOnly()) return false;
+            o.quiet = true;
+        } else if (name == "--plugin") {
+            if (!takeValue(o.plugin)) return false;
+            if (o.plugin.empty()) {
+                error = "--plugin needs a path";
+                return false;
+            }
+        } else if (name == "--look") {
+            if (!takeValue(o.look)) return false;
+            if (o.look.empty()) {
+                error = "--look needs a look name or index";
+                return false;
+            }
+        } else if (name == "--set") {
+            std::string s;
+            if (!takeValue(s)) return false;
+            if (s.find('=') == std::string::npos) {
+                error = "--set \"" + s + "\": expected \"Name=value\", like --set \"Light Angle=45\"";
+                return false;
+            }
+            o.settings.push_back(s);
+        } else if (name == "--size") {
+            std::string s;
+            if (!takeValue(s)) return false;
+            if (!parseSize(s, o.width, o.height)) {
+                error = "--size " + s + ": expected WxH in pixels (1..16384; one side may be 0 to keep the aspect)";
+                return false;
+            }
+        } else if (name == "--time") {
+            if (!takeNumber(o.time, 0.0, 999.0, "look time must be 0 .. 999 seconds")) return false;
+        } else if (name == "--speed") {
+            if (!takeNumber(o.speed, -1e9, 1e9, "")) return false;
+            o.speedGiven = true;
+        } else if (name == "--bpm") {
+            if (!takeNumber(o.bpm, 1.0, 999.0, "tempo must be 1 .. 999 beats per minute")) return false;
+            beatOptionGiven = true;
+        } else if (name == "--bar-phase") {
+            if (barPhaseGiven) {
+                error = "--bar-phase and --beat both place the bar: give one";
+                return false;
+            }
+            if (!takeNumber(o.barPhase, 0.0, 1.0, "bar phase must be 0 .. 1")) return false;
+            if (o.barPhase == 1.0) o.barPhase = 0.0;
+            barPhaseGiven = beatOptionGiven = true;
+        } else if (name == "--beat") {
+            if (barPhaseGiven) {
+                error = "--bar-phase and --beat both place the bar: give one";
+                return false;
+            }
+            double beat = 0;
+            if (!takeNumber(beat, 0.0, 3.999999, "beat position must be 0 .. 4 (exclusive) beats into the bar"))
+                return false;
+            o.barPhase = beat / 4.0;
+            barPhaseGiven = beatOptionGiven = true;
+        } else if (name == "--fps") {
+            if (!takeNumber(o.fps, 1.0, 240.0, "frame rate must be 1 .. 240")) return false;
+            fpsGiven = true;
+        } else if (name == "--duration") {
+            if (!takeNumber(o.duration, 0.001, 3600.0, "duration must be more than 0 and at most 3600 seconds"))
+                return false;
+            durationGiven = true;
+        } else if (name == "--columns") {
+            double c = 0;
+            if (!takeNumber(c, 1.0, 24.0, "columns must be 1 .. 24")) return false;
+            if (c != std::floor(c)) {
+                error = name + ": columns must be a whole number";
+                return false;
+            }
+            o.columns = int(c);
+            columnsGiven = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            error = "unknown option " + a + " (see --help)";
+            return false;
+        } else {
+            positional.push_back(a);
+        }
+    }
+    o.beatGiven = beatOptionGiven;
+
+    if (help) {
+        o.mode = Mode::Help;
+        return true;
+    }
+    if (list) {
+        if (!positional.empty()) {
+            error = "--list takes no files (got " + positional[0] + ")";
+            return false;
+        }
+        o.mode = Mode::List;
+        return true;
+    }
+    if (positional.size() != 2) {
+        error = positional.size() < 2 ? "expected INPUT and OUTPUT files (see --help)"
+                                      : "too many files: " + positional[2] + " (expected INPUT and OUTPUT)";
+        return false;
+    }
+    o.input = positional[0];
+    o.output = positional[1];
+    o.inputIsPicture = isPictureFile(o.input);
+    const bool outputIsPng = isPngFile(o.output);
+    const bool outputIsClip = isClipFile(o.output) || isSequencePattern(o.output);
+    if (!outputIsPng && !outputIsClip) {
+        error = o.output +
+                ": unknown kind of output; use .png for a picture, .mp4 .mov .mkv .webm .avi .gif for a clip, "
+                "or a pattern like frames/%04d.png for an image sequence";
+        return false;
+    }
+
+    if (gallery) {
+        if (!o.inputIsPicture || !outputIsPng) {
+            error = "--gallery makes one PNG from one picture: INPUT must be .png/.jpg and OUTPUT .png";
+            return false;
+        }
+        if (!o.look.empty()) {
+            error = "--gallery shows every look: leave out --look";
+            return false;
+        }
+        o.mode = Mode::Gallery;
+    } else if (outputIsPng) {
+        if (!o.inputIsPicture) {
+            error = o.input + " is a clip: OUTPUT must be a clip or an image-sequence pattern like frames/%04d.png";
+            return false;
+        }
+        o.mode = Mode::Still;
+    } else {
+        o.mode = Mode::Video;
+    }
+
+    const bool still = o.mode != Mode::Video;
+    if (columnsGiven && o.mode != Mode::Gallery) {
+        error = "--columns goes with --gallery";
+        return false;
+    }
+    if (still && o.speedGiven) {
+        error = "--speed sets how fast a clip animates; a picture shows the look at --time";
+        return false;
+    }
+    if (still && (fpsGiven || durationGiven)) {
+        error = std::string(fpsGiven ? "--fps" : "--duration") + " goes with a clip output";
+        return false;
+    }
+    return true;
+}
+
+std::string usageText(const std::string& defaultPlugin) {
+    return R"(lumivex-render - the Vando Lumivex effect outside a VJ host
+
+Usage:
+  lumivex-render [options] PICTURE OUT.png            relight a picture (PNG or JPEG in)
+  lumivex-render [options] --gallery PICTURE OUT.png  all looks on one labelled contact sheet
+  lumivex-render [options] CLIP OUT.mp4               relight a clip (through ffmpeg)
+  lumivex-render [options] PICTURE OUT.mp4            animate a picture into a clip
+  lumivex-render --list                               the plugin's information, parameters and looks
+
+Clips in and out can be any file ffmpeg reads or writes by extension
+(.mp4 .mov .mkv .webm .avi .gif) or image sequences like frames/%04d.png.
+
+Options:
+  --look NAME|INDEX   the look, by name ("Disco Ball", any case) or index 0..23
+  --set "NAME=VALUE"  set a parameter by its name, e.g. --set "Light Angle=45",
+                      --set "Colors=Custom" --set "Key Color=1,0.5,0.2",
+                      --set "Flash On Beat=on"; repeat for more. Values must lie
+                      in the parameter's range (see --list)
+  --size WxH          output size in pixels; 0 on one side keeps the aspect
+                      (640x0). Default: the input's size. With --gallery: the
+                      size of each tile (default 320 pixels wide)
+  --time T            look time in seconds (0..999, default 0): where the
+                      animated looks (Lightning Storm, Disco Ball, Underwater,
+                      Candlelight, Police Lights, Club Laser, Fire Glow) are in
+                      their motion. For a clip: the time of its first frame.
+                      The plugin's clock runs on real time, so reaching T takes
+                      about T/4 seconds of waiting
+  --speed S           animation speed of a clip (the "Speed" parameter, 0..4)
+  --bpm B             host tempo in beats per minute (default 120); in a clip
+                      the bar advances with the clip's time
+  --bar-phase P       position in the musical bar, 0..1, at the (first) frame
+  --beat B            the same counted in beats: 0..4 (0.5 = half a beat in)
+                      These drive "Flash On Beat" (Lightning Storm, Police Lights)
+  --fps F             clip frame rate (default: the input clip's; 25 for
+                      image sequences and pictures)
+  --duration S        seconds of clip: how long a picture animates (default 5),
+                      or where to cut an input clip
+  --columns N         --gallery columns (default 6)
+  --plugin PATH       the plugin module (default: )" +
+           defaultPlugin + R"()
+  --quiet             no progress line
+  --help              this text
+
+Clips play at real speed: frames are handed to the plugin 1/fps apart on the
+clock, and a frame that comes later than that (a slow machine) gets its Speed
+lowered in proportion, so each output frame moves the look by Speed/fps seconds.
+Needs ffmpeg on the PATH for clips.
+)";
+}
+
+}  // namespace lumivex

@@ -1,0 +1,53 @@
+// The command line of lumivex-render: what the user asked for, checked for
+// everything that can be checked before the plugin is loaded (numbers,
+// ranges, which options go with which kind of work). Parameter names and
+// values are checked later against the plugin's own definitions.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lumivex {
+
+enum class Mode { Help, List, Still, Gallery, Video };
+
+struct Options {
+    Mode mode = Mode::Help;
+    std::string plugin;  // empty: the default module
+    std::string input, output;
+    bool inputIsPicture = false;
+    std::string look;                  // name or index; empty keeps the plugin's default
+    std::vector<std::string> settings;  // "Name=value" as typed, in order
+    int width = 0, height = 0;         // --size; 0 follows the other side (or the input)
+    double time = 0.0;                 // look time of the (first) frame, seconds
+    bool speedGiven = false;
+    double speed = 0.0;
+    bool beatGiven = false;  // any of --bpm, --bar-phase, --beat
+    double bpm = 120.0;
+    double barPhase = 0.0;
+    double fps = 0.0;       // 0: the input clip's rate (25 for pictures and sequences)
+    double duration = 0.0;  // 0: whole clip, or 5 s for a picture made into a clip
+    int columns = 6;
+    bool quiet = false;
+};
+
+// Fills `options` from the arguments after the program name. On a mistake
+// returns false with a one-line message naming the offending argument.
+bool parseArguments(const std::vector<std::string>& args, Options& options, std::string& error);
+
+// The --help text.
+std::string usageText(const std::string& defaultPlugin);
+
+// File kinds by name: pictures the renderer reads itself, PNG output, clips
+// and image sequences that go through ffmpeg.
+bool isPictureFile(const std::string& path);
+bool isPngFile(const std::string& path);
+bool isSequencePattern(const std::string& path);  // contains a printf-style %d / %04d
+bool isClipFile(const std::string& path);         // by extension: mp4, mov, mkv, webm, avi, m4v, gif
+
+// Strict number parsing: the whole text must be one finite number.
+bool parseNumber(const std::string& text, double& value);
+// "WxH" with whole numbers 0..16384, not both 0.
+bool parseSize(const std::string& text, int& width, int& height);
+
+}  // namespace lumivex

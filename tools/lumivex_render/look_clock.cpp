@@ -1,0 +1,36 @@
+#include "lumivex_render/look_clock.h"
+
+#include <cstdio>
+
+#include "lumivex_render/time_plan.h"
+
+namespace lumivex {
+
+bool renderAtLookTime(EffectSession& session, const ParamInfo* speed, double lookTime, ProgressLine& progress,
+                      double& frameStart, std::string& error) {
+    if (!speed && lookTime > 0.0) {
+        error = "--time needs the plugin's \"Speed\" parameter, and this plugin has none";
+        return false;
+    }
+    const std::vector<float> speeds = planLookTime(lookTime, speed ? speed->max : 0.0f);
+    double lastReturn = 0.0;
+    for (size_t i = 0; i < speeds.size(); ++i) {
+        const bool kept = i + 1 == speeds.size();
+        if (speed) session.setFloat(speed->index, speeds[i]);
+        if (i > 0) {
+            // At least the longest step since the plugin last read its clock
+            // (it did so before the previous call returned).
+            sleepUntil(lastReturn + kStepWait);
+            char text[96];
+            std::snprintf(text, sizeof(text), "moving the look to %.2f s: frame %zu of %zu", lookTime, i + 1,
+                          speeds.size());
+            progress.update(text);
+        }
+        frameStart = hostSeconds();
+        if (!(kept ? session.renderFrame(error) : session.renderScratchFrame(error))) return false;
+        lastReturn = hostSeconds();
+    }
+    return true;
+}
+
+}  // namespace lumivex

@@ -1,0 +1,86 @@
+// lumivex-render: the effect applied to pictures and clips from the command
+// line, through the plugin module's FFGL interface like any host.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "lumivex_render/cli_options.h"
+#include "lumivex_render/effect_session.h"
+#include "lumivex_render/render_modes.h"
+
+#ifndef LUMIVEX_DEFAULT_PLUGIN
+#define LUMIVEX_DEFAULT_PLUGIN "VandoLumivex.so"
+#endif
+
+namespace lumivex {
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "lumivex-render: %s\n", message.c_str());
+    return 1;
+}
+
+namespace {
+
+// --look, --speed and every --set, checked against the plugin, in the
+// order given (a later --set wins over --look).
+bool resolveJobSettings(const Options& o, const ParamCatalog& catalog, std::vector<ParamSetting>& settings,
+                        std::string& error) {
+    if (!o.look.empty()) {
+        ParamSetting look;
+        if (!resolveLook(catalog, o.look, look, error)) return false;
+        settings.push_back(look);
+    }
+    if (o.speedGiven && !resolveSetting(catalog, "Speed=" + formatNumber(o.speed), settings, error)) {
+        error = "--speed: " + error;
+        return false;
+    }
+    for (const std::string& s : o.settings)
+        if (!resolveSetting(catalog, s, settings, error)) {
+            error = "--set: " + error;
+            return false;
+        }
+    return true;
+}
+
+}  // namespace
+}  // namespace lumivex
+
+int main(int argc, char** argv) {
+    using namespace lumivex;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    Options options;
+    std::string error;
+    if (!parseArguments(args, options, error)) {
+        std::fprintf(stderr, "lumivex-render: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.mode == Mode::Help) {
+        std::fputs(usageText(LUMIVEX_DEFAULT_PLUGIN).c_str(), stdout);
+        return 0;
+    }
+
+    EffectSession session;
+    const std::string plugin = options.plugin.empty() ? std::string(LUMIVEX_DEFAULT_PLUGIN) : options.plugin;
+    if (!session.load(plugin, error)) return fail(error);
+    if (options.mode == Mode::List) return listPlugin(session);
+
+    RenderJob job{options, {}, findParam(session.catalog(), "Speed")};
+    if (!resolveJobSettings(options, session.catalog(), job.settings, error)) {
+        std::fprintf(stderr, "lumivex-render: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.mode != Mode::Video && job.speed)
+        for (const ParamSetting& s : job.settings)
+            if (s.index == job.speed->index) {
+                std::fprintf(stderr, "lumivex-render: --set: \"%s\" sets how fast a clip animates; a picture shows "
+                                     "the look at --time\n", job.speed->name.c_str());
+                return 2;
+            }
+
+    switch (options.mode) {
+        case Mode::Still: return renderStill(session, job);
+        case Mode::Gallery: return renderGallery(session, job);
+        case Mode::Video: return renderVideo(session, job);
+        default: return 2;
+    }
+}

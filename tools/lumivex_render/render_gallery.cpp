@@ -1,0 +1,85 @@
+// Every look on one contact sheet: a tile per look, titled with its index
+// and name as the plugin reports them.
+#include <algorithm>
+#include <cstring>
+
+#include "lumivex_render/bitmap_font.h"
+#include "lumivex_render/image_io.h"
+#include "lumivex_render/look_clock.h"
+#include "lumivex_render/render_modes.h"
+#include "lumivex_render/tile_layout.h"
+
+namespace lumivex {
+namespace {
+
+constexpr int kDefaultTileWidth = 320;
+const uint8_t kSheetColor[4] = {22, 22, 26, 255};
+const uint8_t kLabelColor[4] = {44, 44, 52, 255};
+const uint8_t kTextColor[4] = {236, 236, 240, 255};
+
+// The premultiplied frame over the sheet colour, so the sheet stays opaque.
+void overSheet(Image& frame) {
+    for (size_t i = 0; i < frame.rgba.size(); i += 4) {
+        const unsigned inverse = 255u - frame.rgba[i + 3];
+        for (int c = 0; c < 3; ++c)
+            frame.rgba[i + c] = uint8_t(std::min(255u, frame.rgba[i + c] + (kSheetColor[c] * inverse + 127) / 255));
+        frame.rgba[i + 3] = 255;
+    }
+}
+
+}  // namespace
+
+int renderGallery(EffectSession& session, const RenderJob& job) {
+    const Options& o = job.options;
+    const ParamInfo* look = findLookParam(session.catalog());
+    if (!look) return fail("the plugin has no \"Look\" option parameter to make a gallery of");
+    Image picture;
+    std::string error;
+    if (!readPicture(o.input, picture, error)) return fail(error);
+    int width = 0, height = 0;
+    if (o.width == 0 && o.height == 0)
+        fitSize(picture.width, picture.height, kDefaultTileWidth, 0, width, height);
+    else
+        fitSize(picture.width, picture.height, o.width, o.height, width, height);
+
+    const SheetLayout layout = layoutSheet(int(look->elements.size()), width, height, o.columns);
+    Image sheet(layout.width, layout.height);
+    fillRect(sheet, 0, 0, sheet.width, sheet.height, kSheetColor);
+
+    if (!session.start(width, height, error)) return fail(error);
+    session.apply(job.settings);
+    if (o.beatGiven) session.setBeat(float(o.bpm), float(o.barPhase));
+    session.setInput(resizeImage(picture, width, height));
+
+    ProgressLine progress(!o.quiet);
+    Image frame;
+    for (size_t i = 0; i < look->elements.size(); ++i) {
+        const OptionElement& element = look->elements[i];
+        progress.update("gallery: look " + std::to_string(i + 1) + " of " + std::to_string(look->elements.size()) +
+                        ", " + element.name);
+        session.setFloat(look->index, element.value);
+        if (i == 0) {
+            double frameStart = 0.0;
+            if (!renderAtLookTime(session, job.speed, o.time, progress, frameStart, error)) return fail(error);
+            // Every other tile at the same look time: no more clock.
+            if (job.speed) session.setFloat(job.speed->index, 0.0f);
+        } else if (!session.renderFrame(error)) {
+            return fail(error);
+        }
+        session.readFrameInto(frame, true);
+        overSheet(frame);
+        const TilePlace& place = layout.tiles[i];
+        blit(sheet, frame, place.pictureX, place.pictureY);
+        fillRect(sheet, place.labelX, place.labelY, width, layout.labelHeight, kLabelColor);
+        const std::string title =
+            fitText(std::to_string(i) + " " + element.name, layout.textScale, width - 2 * layout.textInset);
+        drawText(sheet, place.labelX + layout.textInset, place.labelY + layout.textInset, title, layout.textScale,
+                 kTextColor);
+    }
+    if (!writePng(o.output, sheet, error)) return fail(error);
+    progress.finish("wrote " + o.output + " (" + std::to_string(look->elements.size()) + " looks, " +
+                    std::to_string(sheet.width) + "x" + std::to_string(sheet.height) + ")");
+    return 0;
+}
+
+}  // namespace lumivex

@@ -1,0 +1,27 @@
+// The renderer's kinds of work, each on a loaded plugin. They return the
+// process exit code (0 done, 1 failed) and print their own messages.
+#pragma once
+
+#include <vector>
+
+#include "lumivex_render/cli_options.h"
+#include "lumivex_render/effect_session.h"
+#include "lumivex_render/param_values.h"
+
+namespace lumivex {
+
+struct RenderJob {
+    const Options& options;
+    std::vector<ParamSetting> settings;  // --look, --set, --speed, resolved
+    const ParamInfo* speed = nullptr;    // the plugin's "Speed", if any
+};
+
+int listPlugin(EffectSession& session);
+int renderStill(EffectSession& session, const RenderJob& job);
+int renderGallery(EffectSession& session, const RenderJob& job);
+int renderVideo(EffectSession& session, const RenderJob& job);
+
+// Prints "lumivex-render: <message>" on standard error; returns 1.
+int fail(const std::string& message);
+
+}  // namespace lumivex
