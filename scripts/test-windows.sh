@@ -90,17 +90,30 @@ export WINEDEBUG=-all
 # No Mono or Gecko: nothing here needs .NET or HTML, and Wine would offer to download them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
+# A new prefix is told to print a crash's backtrace and exit instead of
+# opening a crash dialog, which nobody would close on Xvfb.
+prepare=0
+[ -f "$WINEPREFIX/.lumivex-prepared" ] || prepare=1
 set +e
-xvfb-run -a -s "-screen 0 320x240x24" bash -c '
-  "$1" "$2" "$3" "$4" "$5" "$6"
+# The time limit only guards against a hang; it judges nothing.
+timeout -k 10 600 xvfb-run -a -s "-screen 0 320x240x24" bash -c '
+  wine="$1" wineserver="$2" prepare="$3"; shift 3
+  if [ "$prepare" = 1 ]; then
+    "$wine" reg add "HKCU\\Software\\Wine\\WineDbg" /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null &&
+      touch "$WINEPREFIX/.lumivex-prepared"
+  fi
+  "$wine" "$@"
   rc=$?
-  "$7" -k 2>/dev/null  # end this prefix'"'"'s Wine server and helpers before Xvfb goes
-  exit $rc' _ "$wine" "$host_exe" "$(winpath "$dll")" "$(winpath "$frames/windows")" "$(winpath "$frames/linux")" \
-  "$tolerance" "$wineserver"
+  "$wineserver" -k 2>/dev/null  # end this prefix'"'"'s Wine server and helpers before Xvfb goes
+  exit $rc' _ "$wine" "$wineserver" "$prepare" \
+  "$host_exe" "$(winpath "$dll")" "$(winpath "$frames/windows")" "$(winpath "$frames/linux")" "$tolerance"
 rc=$?
 set -e
 step "done"
-if [ $rc -ne 0 ]; then
+if [ $rc -eq 124 ]; then
+  echo "test-windows: the Wine run hung and was stopped after 10 minutes" >&2
+  exit 1
+elif [ $rc -ne 0 ]; then
   echo "test-windows: the Wine run failed (exit $rc); frames in $frames" >&2
   exit 1
 fi
