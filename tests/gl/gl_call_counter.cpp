@@ -152,13 +152,30 @@ long AllocationCounter::count() const { return allocationsOnThread - startCount;
 }  // namespace fxtest
 
 // Replacing the global allocation functions lets AllocationCounter see every
-// operator new of the test process; the array and nothrow forms funnel into
-// this one.
-void* operator new(std::size_t size) {
+// operator new of the test process. Every non-aligned form is replaced, so
+// that each block is freed by the same allocator that made it (sanitizers
+// check that pairing); the aligned forms are left to the runtime as a pair.
+namespace {
+void* countedAllocation(std::size_t size) noexcept {
     ++fxtest::allocationsOnThread;
-    if (void* p = std::malloc(size ? size : 1)) return p;
+    return std::malloc(size ? size : 1);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (void* p = countedAllocation(size)) return p;
     throw std::bad_alloc();
 }
+void* operator new[](std::size_t size) {
+    if (void* p = countedAllocation(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation(size); }
 
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
