@@ -256,9 +256,10 @@ void runFrames(const PluginModule& m, const std::string& outDir, const std::stri
         int maxDiff = 0;
         double offShare = 0;
         compare(frame, ref, maxDiff, offShare);
-        check(maxDiff <= tolerance && offShare <= 0.01, what + " matches the reference",
-              fmt("largest difference %.0f levels, %.3f%% of channels off by more than 1", maxDiff,
-                  offShare * 100.0));
+        const std::string measured =
+            fmt("largest difference %.0f levels, %.3f%% of channels off by more than 1", maxDiff, offShare * 100.0);
+        if (check(maxDiff <= tolerance && offShare <= 0.01, what + " matches the reference", measured))
+            std::printf("     %s\n", measured.c_str());
     }
 
     check(deinstantiate(m, instance) == FF_SUCCESS, "deinstantiate");
