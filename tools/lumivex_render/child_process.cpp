@@ -43,7 +43,8 @@ ChildProcess::~ChildProcess() {
     }
 }
 
-bool ChildProcess::start(const std::vector<std::string>& argv, bool pipeInput, bool pipeOutput, std::string& error) {
+bool ChildProcess::start(const std::vector<std::string>& argv, bool pipeInput, bool pipeOutput, std::string& error,
+                         bool errorsToOutput) {
     if (argv.empty()) {
         error = "nothing to run";
         return false;
@@ -62,6 +63,7 @@ bool ChildProcess::start(const std::vector<std::string>& argv, bool pipeInput, b
     if (pipeInput) posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     if (pipeOutput) posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    if (pipeOutput && errorsToOutput) posix_spawn_file_actions_adddup2(&actions, out[1], 2);
 
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));

@@ -19,9 +19,11 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Starts argv[0] (looked up on PATH). pipeInput: we write its stdin;
-    // pipeOutput: we read its stdout (else it gets /dev/null or ours).
-    bool start(const std::vector<std::string>& argv, bool pipeInput, bool pipeOutput, std::string& error);
+    // Starts argv[0] (looked up on PATH). pipeInput: we write its stdin
+    // (else it reads /dev/null); pipeOutput: we read its stdout (else it
+    // shares ours), and with errorsToOutput its stderr on the same pipe.
+    bool start(const std::vector<std::string>& argv, bool pipeInput, bool pipeOutput, std::string& error,
+               bool errorsToOutput = false);
 
     // Reads exactly `size` bytes; false at end of stream or on error
     // (`got` tells how many arrived).

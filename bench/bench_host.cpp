@@ -1,0 +1,103 @@
+#include "bench_host.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "ffgl_host/gl_state.h"
+#include "ffgl_host/host.h"
+#include "lumivex_render/image_io.h"
+
+namespace bench {
+namespace {
+
+void FF_CALL printPluginLog(char* text) { std::fprintf(stderr, "plugin: %s\n", text ? text : "(null)"); }
+
+// Without the sample picture: a smooth gradient with a bright disc, so the
+// relief has shape.
+lumivex::Image syntheticPicture() {
+    lumivex::Image image(512, 512);
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x) {
+            const int dx = x - 256, dy = y - 220;
+            const int disc = dx * dx + dy * dy < 140 * 140 ? 120 : 0;
+            uint8_t* p = image.pixel(x, y);
+            p[0] = uint8_t(std::min(255, x / 3 + disc));
+            p[1] = uint8_t(std::min(255, y / 3 + disc));
+            p[2] = uint8_t(std::min(255, 90 + disc));
+            p[3] = 255;
+        }
+    return image;
+}
+
+}  // namespace
+
+BenchHost::~BenchHost() {
+    if (context.valid()) context.makeCurrent();
+    for (auto& t : targets) {
+        if (t->instance) ffglhost::deinstantiate(module, t->instance);
+        ffglhost::deleteTexture(t->input);
+        ffglhost::deleteFramebuffer(t->framebuffer);
+    }
+    targets.clear();
+    if (initialised) ffglhost::deinitialise(module);
+    if (module.loaded()) {
+        module.setLogCallback(nullptr);
+        module.unload();
+    }
+}
+
+bool BenchHost::open(const std::string& pluginPath, const std::string& picturePath, std::string& error) {
+    path = pluginPath;
+    if (!context.create(error)) return false;
+    if (!module.load(pluginPath, error)) return false;
+    module.setLogCallback(&printPluginLog);
+    if (ffglhost::initialise(module) != FF_SUCCESS) {
+        error = "the plugin refused to initialise";
+        return false;
+    }
+    initialised = true;
+    std::string why;
+    if (!lumivex::readPicture(picturePath, picture, why)) {
+        std::fprintf(stderr, "lumivex-bench: %s; using a generated picture\n", why.c_str());
+        picture = syntheticPicture();
+    }
+    return true;
+}
+
+SizedTarget* BenchHost::target(int width, int height, std::string& error) {
+    for (auto& t : targets)
+        if (t->width == width && t->height == height) return t.get();
+    auto t = std::make_unique<SizedTarget>();
+    t->width = width;
+    t->height = height;
+    lumivex::Image scaled = lumivex::resizeImage(picture, width, height);
+    lumivex::flipRows(scaled.rgba, width, height);  // GL rows run bottom-up; the picture is opaque
+    t->input = ffglhost::createInputTextureRGBA8(FFUInt32(width), FFUInt32(height), scaled.rgba.data());
+    t->framebuffer = ffglhost::createFramebuffer(FFUInt32(width), FFUInt32(height));
+    if (!t->framebuffer.fbo) {
+        error = "cannot make a " + std::to_string(width) + "x" + std::to_string(height) + " framebuffer";
+        return nullptr;
+    }
+    bind(*t);
+    t->instance = ffglhost::instantiate(module, FFGLViewportStruct{0, 0, FFUInt32(width), FFUInt32(height)});
+    if (!t->instance) {
+        error = "the plugin refused to make an instance";
+        return nullptr;
+    }
+    t->inputList[0] = &t->input;
+    t->frame.numInputTextures = 1;
+    t->frame.inputTextures = t->inputList;
+    t->frame.HostFBO = t->framebuffer.fbo;
+    targets.push_back(std::move(t));
+    return targets.back().get();
+}
+
+void BenchHost::bind(const SizedTarget& t) const {
+    ffglhost::bindHostTarget(t.framebuffer.fbo, FFGLViewportStruct{0, 0, FFUInt32(t.width), FFUInt32(t.height)});
+}
+
+bool BenchHost::processFrame(SizedTarget& t) const {
+    return module.callPtr(FF_PROCESS_OPENGL, &t.frame, t.instance).UIntValue == FF_SUCCESS;
+}
+
+}  // namespace bench

@@ -1,0 +1,48 @@
+// The benchmark's host: one GL context, the plugin module driven through
+// plugMain, and per output size one instance with its input texture and
+// host framebuffer. A frame call builds nothing on the heap, so the
+// allocation count of a frame is the plugin's alone.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ffgl_host/gl_context.h"
+#include "ffgl_host/gl_images.h"
+#include "ffgl_host/plugin_module.h"
+#include "lumivex_render/image.h"
+
+namespace bench {
+
+struct SizedTarget {
+    int width = 0, height = 0;
+    FFInstanceID instance = nullptr;
+    FFGLTextureStruct input{};
+    FFGLTextureStruct* inputList[1] = {nullptr};
+    ProcessOpenGLStruct frame{};
+    ffglhost::HostFramebuffer framebuffer;
+};
+
+class BenchHost {
+public:
+    ~BenchHost();
+    bool open(const std::string& pluginPath, const std::string& picturePath, std::string& error);
+    // The instance, input and framebuffer for one size (made on first use).
+    SizedTarget* target(int width, int height, std::string& error);
+    // Binds the target's framebuffer and viewport, as a host does before a frame.
+    void bind(const SizedTarget& t) const;
+    // FF_PROCESS_OPENGL for the target: only the plugMain call.
+    bool processFrame(SizedTarget& t) const;
+    const std::string& pluginPath() const { return path; }
+
+private:
+    ffglhost::GlContext context;
+    ffglhost::PluginModule module;
+    bool initialised = false;
+    lumivex::Image picture;
+    std::string path;
+    std::vector<std::unique_ptr<SizedTarget>> targets;
+};
+
+}  // namespace bench

@@ -1,0 +1,219 @@
+// lumivex-bench: what one frame of the effect costs through an FFGL host on
+// the machine's GL driver, at 1280x720, 1920x1080 and 3840x2160, next to a
+// plain textured copy of the same size (the floor any effect pays); then
+// the GL calls and heap allocations of one steady-state frame.
+//
+// Timing: glFinish before and after each measured loop of frames, nowhere
+// inside it, so the figure is throughput of back-to-back frames as a host
+// renders them, with all GPU work done. Run it from the build folder:
+//   ./bench/lumivex-bench                       all of it
+//   ./bench/lumivex-bench --benchmark_filter=1080   one size
+#include <benchmark/benchmark.h>
+
+#include <GL/glew.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "alloc_counter.h"
+#include "bench_host.h"
+#include "copy_pass.h"
+#include "ffgl_host/gl_context.h"
+#include "gl_call_counter.h"
+#include "module_imports.h"
+
+namespace {
+
+struct FrameSize {
+    int width, height;
+};
+const FrameSize kSizes[] = {{1280, 720}, {1920, 1080}, {3840, 2160}};
+constexpr int kWarmFrames = 3;
+
+bench::BenchHost* host = nullptr;
+bench::CopyPass copyPass;
+// Milliseconds per frame of the last run of each benchmark, by size.
+std::map<int, double> effectMs, copyMs;
+
+double seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string sizeName(const FrameSize& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+
+// Runs frames back to back with glFinish around the loop only (and a
+// non-waiting glFlush after each frame); the per-frame figure includes
+// draining the last frames.
+template <typename DrawFrame>
+void measure(benchmark::State& state, DrawFrame drawFrame, double& msPerFrame) {
+    for (int i = 0; i < kWarmFrames; ++i) drawFrame();
+    glFinish();
+    const double start = seconds();
+    for (auto _ : state) {
+        drawFrame();
+        // What presenting does in a host: the frame is submitted, not
+        // waited for. Without it a software driver may drop a full-screen
+        // draw that the next one covers, and the copy would cost nothing.
+        glFlush();
+    }
+    glFinish();
+    const double elapsed = seconds() - start;
+    msPerFrame = 1000.0 * elapsed / double(state.iterations());
+    state.counters["ms_per_frame"] = msPerFrame;
+    state.counters["fps"] = 1000.0 / msPerFrame;
+}
+
+void effectFrame(benchmark::State& state, FrameSize size) {
+    std::string error;
+    bench::SizedTarget* t = host->target(size.width, size.height, error);
+    if (!t) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    bool ok = true;
+    measure(
+        state,
+        [&] {
+            host->bind(*t);
+            ok = host->processFrame(*t) && ok;
+        },
+        effectMs[size.width]);
+    if (!ok) state.SkipWithError("the plugin failed a frame");
+}
+
+void copyFrame(benchmark::State& state, FrameSize size) {
+    std::string error;
+    bench::SizedTarget* t = host->target(size.width, size.height, error);
+    if (!t) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    measure(
+        state, [&] { copyPass.draw(t->input.Handle, t->framebuffer.fbo, t->width, t->height); },
+        copyMs[size.width]);
+}
+
+void printCostTable() {
+    std::printf("\nPer-frame cost on %s (%s)\n", ffglhost::GlContext::renderer().c_str(),
+                ffglhost::GlContext::version().c_str());
+    std::printf("  %-10s %12s %12s %12s %10s\n", "size", "effect ms", "copy ms", "effect/copy", "effect fps");
+    for (const FrameSize& s : kSizes) {
+        if (!effectMs.count(s.width)) continue;
+        const double e = effectMs[s.width];
+        const double c = copyMs.count(s.width) ? copyMs[s.width] : 0.0;
+        std::printf("  %-10s %12.2f %12.2f %11.1fx %10.1f\n", sizeName(s).c_str(), e, c, c > 0 ? e / c : 0.0,
+                    1000.0 / e);
+    }
+}
+
+// One frame after warm-up, counted: GL calls by function and heap
+// allocations on the host thread during the plugMain call. Returns false
+// when the plugin allocated or the counter cannot see all its GL imports.
+bool countSteadyFrame(const FrameSize& size) {
+    std::string error;
+    bench::SizedTarget* t = host->target(size.width, size.height, error);
+    if (!t) {
+        std::fprintf(stderr, "lumivex-bench: %s\n", error.c_str());
+        return false;
+    }
+    for (int i = 0; i < kWarmFrames; ++i) {
+        host->bind(*t);
+        host->processFrame(*t);
+    }
+    bench::installGlewHooks();
+    bench::resetGlCallCounts();
+    host->bind(*t);
+    bench::startCountingAllocations();
+    bench::startCountingGlCalls();
+    const bool drawn = host->processFrame(*t);
+    bench::stopCountingGlCalls();
+    const uint64_t allocations = bench::stopCountingAllocations();
+    bench::removeGlewHooks();
+    glFinish();
+
+    const std::vector<bench::GlCallCount> calls = bench::glCallCounts();
+    uint64_t total = 0;
+    for (const auto& c : calls) total += c.calls;
+    std::printf("\nOne steady-state frame at %s (after %d warm-up frames)%s\n", sizeName(size).c_str(), kWarmFrames,
+                drawn ? "" : " - the plugin FAILED the frame");
+    std::printf("  GL calls: %llu\n", static_cast<unsigned long long>(total));
+    for (const auto& c : calls) std::printf("    %6llu  %s\n", static_cast<unsigned long long>(c.calls), c.name.c_str());
+    bool finishes = false;
+    for (const auto& c : calls) finishes = finishes || c.name == "glFinish" || c.name == "glFlush";
+    std::printf("  glFinish/glFlush in the frame: %s\n", finishes ? "YES (the plugin must not wait for the GPU)" : "none");
+    // Allocations are blamed on the module that called malloc or operator
+    // new. The plugin's share is what its own code asked for, directly or
+    // through the C and C++ runtimes; the rest is the GL driver's business.
+    const std::string pluginFile = host->pluginPath().substr(host->pluginPath().find_last_of('/') + 1);
+    uint64_t pluginAllocations = 0;
+    std::printf("  heap allocations on the calling thread: %llu\n", static_cast<unsigned long long>(allocations));
+    for (const auto& caller : bench::allocationCallers()) {
+        const bool ours = caller.first == pluginFile || caller.first.rfind("libstdc++", 0) == 0 ||
+                          caller.first.rfind("libc.so", 0) == 0 || caller.first.rfind("libgcc", 0) == 0 ||
+                          caller.first.rfind("libm.so", 0) == 0;
+        if (ours) pluginAllocations += caller.second;
+        std::printf("    %6llu  by %s%s\n", static_cast<unsigned long long>(caller.second), caller.first.c_str(),
+                    ours ? "" : " (GL driver)");
+    }
+    if (allocations > 256) pluginAllocations = allocations;  // not all traced: blame the plugin
+    std::printf("  heap allocations by the plugin: %llu%s\n", static_cast<unsigned long long>(pluginAllocations),
+                pluginAllocations ? "  (FAIL: a steady frame must not allocate)" : "");
+
+    // Completeness of the count: every GL entry point the plugin imports
+    // must be one the counter wraps.
+    std::vector<std::string> imports;
+    std::vector<std::string> unseen;
+    size_t glImports = 0;
+    if (!bench::importedSymbols(host->pluginPath(), imports, error)) {
+        std::printf("  (cannot check the plugin's GL imports: %s)\n", error.c_str());
+    } else {
+        for (const std::string& name : imports) {
+            if (!bench::isGlSymbol(name)) continue;
+            ++glImports;
+            if (!bench::isCountedGlSymbol(name)) unseen.push_back(name);
+        }
+        std::printf("  the plugin imports %zu GL entry points; the counter sees %s\n", glImports,
+                    unseen.empty() ? "all of them" : "not these:");
+        for (const std::string& name : unseen) std::printf("    %s\n", name.c_str());
+    }
+    return drawn && pluginAllocations == 0 && unseen.empty() && !finishes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+
+    bench::BenchHost benchHost;
+    std::string error;
+    if (!benchHost.open(LUMIVEX_PLUGIN_PATH, LUMIVEX_SAMPLE_PICTURE, error)) {
+        std::fprintf(stderr, "lumivex-bench: %s\n", error.c_str());
+        return 1;
+    }
+    host = &benchHost;
+    if (!copyPass.create()) {
+        std::fprintf(stderr, "lumivex-bench: the copy pass does not build\n");
+        return 1;
+    }
+
+    for (const FrameSize& s : kSizes) {
+        benchmark::RegisterBenchmark(("effect/" + sizeName(s)).c_str(), effectFrame, s)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(1.0);
+        benchmark::RegisterBenchmark(("copy/" + sizeName(s)).c_str(), copyFrame, s)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(1.0);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    printCostTable();
+    const bool clean = countSteadyFrame(kSizes[0]);
+    copyPass.destroy();
+    benchmark::Shutdown();
+    host = nullptr;
+    return clean ? 0 : 1;
+}
