@@ -8,6 +8,9 @@
 // renders them, with all GPU work done. Run it from the build folder:
 //   ./bench/lumivex-bench                       all of it
 //   ./bench/lumivex-bench --benchmark_filter=1080   one size
+//   ./bench/lumivex-bench --benchmark_filter=^$     only the steady-frame check
+// The exit code is non-zero when the plugin allocates in a steady frame,
+// waits for the GPU in it, or imports a GL entry point the counter cannot see.
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
@@ -96,6 +99,7 @@ void copyFrame(benchmark::State& state, FrameSize size) {
 }
 
 void printCostTable() {
+    if (effectMs.empty() && copyMs.empty()) return;
     std::printf("\nPer-frame cost on %s (%s)\n", ffglhost::GlContext::renderer().c_str(),
                 ffglhost::GlContext::version().c_str());
     std::printf("  %-10s %12s %12s %12s %10s\n", "size", "effect ms", "copy ms", "effect/copy", "effect fps");
