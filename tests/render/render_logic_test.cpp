@@ -345,6 +345,13 @@ TEST(FfmpegCommands, ProbeAnswersAndCommandLines) {
     const auto frames = encodeCommand(EncodeRequest{"lit/%04d.png", 8, 8, "25"});
     EXPECT_EQ(std::find(frames.begin(), frames.end(), "yuv420p"), frames.end());
     EXPECT_TRUE(outputKeepsAlpha("lit/%04d.png"));
+    int w = 97, h = 55;
+    fitEncoder("lit.mp4", w, h);
+    EXPECT_EQ(w, 96);
+    EXPECT_EQ(h, 54);
+    w = 97;
+    fitEncoder("lit.gif", w, h);
+    EXPECT_EQ(w, 97);
     EXPECT_FALSE(outputKeepsAlpha("lit.mp4"));
 
     DecodeRequest d;

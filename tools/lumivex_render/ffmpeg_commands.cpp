@@ -1,5 +1,6 @@
 #include "lumivex_render/ffmpeg_commands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +102,16 @@ bool outputKeepsAlpha(const std::string& output) {
     return isSequencePattern(output) && lowerExtension(output) == "png";
 }
 
+bool needsEvenSize(const std::string& output) {
+    return !isSequencePattern(output) && lowerExtension(output) != "gif";
+}
+
+void fitEncoder(const std::string& output, int& width, int& height) {
+    if (!needsEvenSize(output)) return;
+    width = std::max(2, width & ~1);
+    height = std::max(2, height & ~1);
+}
+
 std::vector<std::string> encodeCommand(const EncodeRequest& r) {
     std::vector<std::string> args = {"ffmpeg", "-v", "error", "-nostdin", "-y",
                                      "-f", "rawvideo", "-pix_fmt", "rgba",
@@ -113,8 +124,8 @@ std::vector<std::string> encodeCommand(const EncodeRequest& r) {
         // A palette made from the clip itself looks far better than the fixed one.
         args.insert(args.end(), {"-filter_complex", "split[a][b];[a]palettegen[p];[b][p]paletteuse"});
     } else {
-        // Players expect 4:2:0, which needs even sizes.
-        args.insert(args.end(), {"-vf", "crop=trunc(iw/2)*2:trunc(ih/2)*2", "-pix_fmt", "yuv420p"});
+        // What players expect; the renderer makes the size even for it.
+        args.insert(args.end(), {"-pix_fmt", "yuv420p"});
     }
     args.push_back(fileArgument(r.output));
     return args;

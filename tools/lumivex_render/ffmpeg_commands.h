@@ -44,6 +44,12 @@ std::vector<std::string> encodeCommand(const EncodeRequest& request);
 // which is the picture over black.
 bool outputKeepsAlpha(const std::string& output);
 
+// Whether the output is encoded 4:2:0 (every clip but GIFs and image
+// sequences), which needs an even width and height.
+bool needsEvenSize(const std::string& output);
+// The size rounded down to even (at least 2) where the output needs it.
+void fitEncoder(const std::string& output, int& width, int& height);
+
 // "30000/1001" or "25" to frames per second; 0 when unreadable.
 double parseRate(const std::string& text);
 // A frame rate for ffmpeg's command line.

@@ -49,6 +49,16 @@ bool probeClip(const Options& o, ClipInfo& info, std::string& error) {
     return true;
 }
 
+// The Speed the clip plays at: the last value the user set, else the
+// plugin's default.
+float clipSpeed(const RenderJob& job) {
+    if (!job.speed) return 0.0f;
+    float speed = job.speed->defaultValue;
+    for (const ParamSetting& s : job.settings)
+        if (s.index == job.speed->index) speed = s.value;
+    return speed;
+}
+
 std::string frameCount(long done, long total) {
     return total > 0 ? std::to_string(done) + "/" + std::to_string(total) : std::to_string(done);
 }
@@ -70,7 +80,6 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
     if (o.inputIsPicture) {
         if (!readPicture(o.input, picture, error)) return fail(error);
         fitSize(picture.width, picture.height, o.width, o.height, width, height);
-        picture = resizeImage(picture, width, height);
         expected = std::max(1L, long(std::lround((o.duration > 0 ? o.duration : kPictureClipSeconds) * fps)));
     } else {
         if (!probeClip(o, clip, error)) return fail(error);
@@ -84,17 +93,11 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
         expected = (o.fps > 0 || o.duration > 0) ? long(std::lround(seconds * fps)) : clip.frames;
     }
 
+    fitEncoder(o.output, width, height);
+    if (o.inputIsPicture) picture = resizeImage(picture, width, height);
     if (!session.start(width, height, error)) return fail(error);
     session.apply(job.settings);
-    const float speed = job.speed ? ([&] {
-        // The clip's Speed: the last value set (or the default).
-        float s = job.speed->defaultValue;
-        for (const ParamSetting& p : job.settings)
-            if (p.index == job.speed->index) s = p.value;
-        return s;
-    })()
-                                  : 0.0f;
-    const FramePacer pacer(fps, speed, job.speed ? job.speed->max : 0.0f);
+    const FramePacer pacer(fps, clipSpeed(job), job.speed ? job.speed->max : 0.0f);
 
     // A child that stops reading must not kill us with SIGPIPE: the failed
     // write says it, and ffmpeg's own message says why.
