@@ -37,7 +37,9 @@ constexpr int kWarmFrames = 3;
 
 bench::BenchHost* host = nullptr;
 bench::CopyPass copyPass;
-// Milliseconds per frame of the last run of each benchmark, by size.
+// Milliseconds per frame, by width: the best run of each benchmark. On a
+// machine shared with other work the fastest run is the one least
+// disturbed; --benchmark_repetitions=N gives it more chances.
 std::map<int, double> effectMs, copyMs;
 
 double seconds() {
@@ -50,7 +52,7 @@ std::string sizeName(const FrameSize& s) { return std::to_string(s.width) + "x" 
 // non-waiting glFlush after each frame); the per-frame figure includes
 // draining the last frames.
 template <typename DrawFrame>
-void measure(benchmark::State& state, DrawFrame drawFrame, double& msPerFrame) {
+void measure(benchmark::State& state, DrawFrame drawFrame, std::map<int, double>& best, int width) {
     for (int i = 0; i < kWarmFrames; ++i) drawFrame();
     glFinish();
     const double start = seconds();
@@ -63,7 +65,8 @@ void measure(benchmark::State& state, DrawFrame drawFrame, double& msPerFrame) {
     }
     glFinish();
     const double elapsed = seconds() - start;
-    msPerFrame = 1000.0 * elapsed / double(state.iterations());
+    const double msPerFrame = 1000.0 * elapsed / double(state.iterations());
+    if (!best.count(width) || msPerFrame < best[width]) best[width] = msPerFrame;
     state.counters["ms_per_frame"] = msPerFrame;
     state.counters["fps"] = 1000.0 / msPerFrame;
 }
@@ -82,7 +85,7 @@ void effectFrame(benchmark::State& state, FrameSize size) {
             host->bind(*t);
             ok = host->processFrame(*t) && ok;
         },
-        effectMs[size.width]);
+        effectMs, size.width);
     if (!ok) state.SkipWithError("the plugin failed a frame");
 }
 
@@ -95,12 +98,12 @@ void copyFrame(benchmark::State& state, FrameSize size) {
     }
     measure(
         state, [&] { copyPass.draw(t->input.Handle, t->framebuffer.fbo, t->width, t->height); },
-        copyMs[size.width]);
+        copyMs, size.width);
 }
 
 void printCostTable() {
     if (effectMs.empty() && copyMs.empty()) return;
-    std::printf("\nPer-frame cost on %s (%s)\n", ffglhost::GlContext::renderer().c_str(),
+    std::printf("\nPer-frame cost, best run, on %s (%s)\n", ffglhost::GlContext::renderer().c_str(),
                 ffglhost::GlContext::version().c_str());
     std::printf("  %-10s %12s %12s %12s %10s\n", "size", "effect ms", "copy ms", "effect/copy", "effect fps");
     for (const FrameSize& s : kSizes) {
