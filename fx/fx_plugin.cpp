@@ -15,6 +15,10 @@ namespace {
 // Instances are initialised from the host's GL thread, one at a time.
 bool glEntryPointsLoaded = false;
 
+// Texture units the effect's passes sample from; a host's sampler object
+// there would override our textures' filtering and wrapping.
+constexpr GLuint kSampledTextureUnits = 3;
+
 struct SavedHostState {
     GLuint framebuffer = 0;
     FFGLViewportStruct viewport = {0, 0, 0, 0};
@@ -144,6 +148,16 @@ FFResult FxPlugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
 
     glBindFramebuffer(GL_FRAMEBUFFER, hostFbo);
     glViewport(static_cast<GLint>(frameViewport.x), static_cast<GLint>(frameViewport.y), outputWidth, outputHeight);
+    // Hosts do not always call us with the default state. Each of these would
+    // clip, reject or mask our passes (clear included) or change how our maps
+    // are filtered and wrapped, so they go to their defaults, where they stay
+    // for the host. Set blind, like the hand-back: a frame never queries GL.
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    for (GLuint unit = 0; unit < kSampledTextureUnits; ++unit) glBindSampler(unit, 0);
     if (glFailed) {
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT);
