@@ -69,6 +69,10 @@ FinalUniforms finalUniforms(const LookControls& c, float frameTimeStep, float be
 
 BlurSteps blurSteps(float smooth) { return {0.4f + 0.6f * smooth, 1.2f + 2.4f * smooth}; }
 
+namespace {
+constexpr double kMaxMapHeight = 65536.0;
+}  // namespace
+
 MapSize mapSize(int outputWidth, int outputHeight) {
     // A third of the output width, 16..400 texels: the blur cost stays bounded
     // at any resolution. The height keeps the aspect ratio.
@@ -78,7 +82,10 @@ MapSize mapSize(int outputWidth, int outputHeight) {
     const double w = outputWidth > 0 ? static_cast<double>(outputWidth) : 1.0;
     double mh = std::round(static_cast<double>(outputHeight) * mw / w);
     if (!(mh >= 16.0)) mh = 16.0;
-    if (mh > 1e9) mh = 1e9;
+    // No driver has 2D textures taller than 32768, so a taller map fails in
+    // GL either way; held here, absurd host viewports (400 x 1.6e9) do not
+    // reach drivers that crash on them (Mesa 22's llvmpipe does from 2^25).
+    if (mh > kMaxMapHeight) mh = kMaxMapHeight;
     return {mw, static_cast<int>(mh)};
 }
 
