@@ -1,0 +1,808 @@
+// What a long night in a host does to the module, driven through the headless
+// host only: a soak of thousands of frames with a look switch and random
+// control values (in range, out of range, not finite) every frame; several
+// instances alive at once with interleaved frames; instance churn; and calls
+// in orders hosts are not supposed to use.
+//
+// After every call: no GL error, the GL state handed back exactly, and for
+// drawn frames an output whose alpha is the input's alpha, with finite,
+// premultiplied colour (the host framebuffer is RGBA32F so a NaN would show).
+// Across a run: heap use that stops growing after warm-up, and no GL object
+// of ours alive after deinstantiate.
+#include <GL/glew.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/host_fixture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMIVEX_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMIVEX_TEST_ASAN 1
+#endif
+#endif
+#ifdef LUMIVEX_TEST_ASAN
+// From the sanitizer runtime (gcc ships no header declaring it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+using namespace ffglhost;
+using hosttest::joinLines;
+
+namespace {
+
+constexpr FFUInt32 kW = 64, kH = 48;
+constexpr FFGLViewportStruct kFull = {0, 0, kW, kH};
+
+// Parameters the tests steer by index.
+constexpr FFUInt32 kLook = 0, kIntensity = 2, kAngle = 3, kSpeed = 7, kFlash = 8, kDepth = 20, kSmooth = 21;
+
+// Heap growth allowed from the end of warm-up to the end of a run. A leak of
+// a hundred bytes per frame or a few kilobytes per instance over the runs
+// below goes past it.
+constexpr long kHeapSlack = 256 * 1024;
+
+// Bytes of heap in use. Under AddressSanitizer malloc is its own and the
+// C library's counters stand still, so its allocator is asked instead.
+size_t heapInUse() {
+#ifdef LUMIVEX_TEST_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
+
+// Heap use sampled once per frame or per cycle. Single samples jump by a few
+// hundred kilobytes with the driver's short-lived buffers, so growth is read
+// as the rise of the lowest sample: from the first window after warm-up to
+// the last window of the run. A leak lifts every sample; noise does not.
+class HeapTrend {
+public:
+    // Room for every sample is taken up front: the samples must not grow the heap they measure.
+    HeapTrend(size_t count, size_t warmup, size_t window) : warmup(warmup), window(window) { samples.reserve(count); }
+    void sample() {
+        glFinish();  // nothing of the frame still under way in the driver
+        samples.push_back(heapInUse());
+    }
+    bool enough() const { return samples.size() >= warmup + 2 * window; }
+    long growth() const {
+        if (!enough()) return 0;
+        const auto first = samples.begin() + long(warmup);
+        const size_t early = *std::min_element(first, first + long(window));
+        const size_t late = *std::min_element(samples.end() - long(window), samples.end());
+        return long(late) - long(early);
+    }
+
+private:
+    size_t warmup, window;
+    std::vector<size_t> samples;
+};
+
+// llvmpipe's rasterizer threads keep scene buffers whose number depends on
+// timing: they showed as steps of a few hundred kilobytes at random points of
+// a run. Rasterizing on the calling thread keeps the heap readings still.
+// Set before the first context is made; a setting of the developer's wins.
+const bool driverOnOneThread = [] { return setenv("LP_NUM_THREADS", "0", 0) == 0; }();
+
+// --- GL objects alive in the context -------------------------------------------
+
+// An upper bound for the names handed out so far: a fresh name of every kind
+// (the driver counts names up per kind), doubled, and never below 4096.
+GLuint nameProbeLimit() {
+    GLuint texture = 0, buffer = 0, framebuffer = 0, vertexArray = 0, renderbuffer = 0, sampler = 0;
+    glGenTextures(1, &texture);
+    glGenBuffers(1, &buffer);
+    glGenFramebuffers(1, &framebuffer);
+    glGenVertexArrays(1, &vertexArray);
+    glGenRenderbuffers(1, &renderbuffer);
+    glGenSamplers(1, &sampler);
+    const GLuint program = glCreateProgram();
+    const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
+    const GLuint highest =
+        std::max({texture, buffer, framebuffer, vertexArray, renderbuffer, sampler, program, shader});
+    glDeleteTextures(1, &texture);
+    glDeleteBuffers(1, &buffer);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteVertexArrays(1, &vertexArray);
+    glDeleteRenderbuffers(1, &renderbuffer);
+    glDeleteSamplers(1, &sampler);
+    glDeleteProgram(program);
+    glDeleteShader(shader);
+    return std::max<GLuint>(4096, 2 * highest);
+}
+
+// "program 12", "texture 7" ... for every object alive with a name up to `limit`.
+std::set<std::string> liveGlObjects(GLuint limit) {
+    struct Kind {
+        const char* name;
+        GLboolean (*alive)(GLuint);
+    };
+    static const Kind kinds[] = {
+        {"program", [](GLuint n) { return glIsProgram(n); }},
+        {"shader", [](GLuint n) { return glIsShader(n); }},
+        {"texture", [](GLuint n) { return glIsTexture(n); }},
+        {"framebuffer", [](GLuint n) { return glIsFramebuffer(n); }},
+        {"vertex array", [](GLuint n) { return glIsVertexArray(n); }},
+        {"buffer", [](GLuint n) { return glIsBuffer(n); }},
+        {"renderbuffer", [](GLuint n) { return glIsRenderbuffer(n); }},
+        {"sampler", [](GLuint n) { return glIsSampler(n); }},
+    };
+    std::set<std::string> out;
+    for (const Kind& kind : kinds)
+        for (GLuint n = 1; n <= limit; ++n)
+            if (kind.alive(n)) out.insert(std::string(kind.name) + " " + std::to_string(n));
+    return out;
+}
+
+std::vector<std::string> newSince(const std::set<std::string>& before, const std::set<std::string>& after) {
+    std::vector<std::string> added;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    return added;
+}
+
+// --- Pictures ----------------------------------------------------------------------
+
+// A premultiplied RGBA picture with something to relight and every kind of
+// alpha: opaque, a keyed-out disc, and columns of partial alpha.
+std::vector<float> picture(FFUInt32 w, FFUInt32 h, int variant) {
+    std::vector<float> px(size_t(w) * h * 4);
+    for (FFUInt32 y = 0; y < h; ++y)
+        for (FFUInt32 x = 0; x < w; ++x) {
+            const float u = (float(x) + 0.5f) / float(w), v = (float(y) + 0.5f) / float(h);
+            const float r = 0.5f + 0.5f * std::sin(6.0f * u + float(variant));
+            const float g = v;
+            const float b = 0.5f + 0.5f * std::cos(9.0f * u * v + 2.0f * float(variant));
+            float a = 1.0f;
+            const float du = u - 0.3f, dv = v - 0.6f;
+            if (du * du + dv * dv < 0.02f) a = 0.0f;
+            if (u > 0.75f) a = float((x + y) % 9) / 8.0f;
+            float* p = &px[(size_t(y) * w + x) * 4];
+            p[0] = r * a;
+            p[1] = g * a;
+            p[2] = b * a;
+            p[3] = a;
+        }
+    return px;
+}
+
+// Why `out` is not a usable frame for `in` (same size), or empty. Alpha must
+// be the input's exactly (the input is sampled nearest at texel centres),
+// colour finite and premultiplied.
+std::string outputFault(const std::vector<float>& out, const std::vector<float>& in, FFUInt32 w) {
+    if (out.size() != in.size()) return "read-back size differs";
+    for (size_t i = 0; i < out.size(); i += 4) {
+        const float* p = &out[i];
+        const size_t pixel = i / 4;
+        char where[64];
+        std::snprintf(where, sizeof where, "pixel (%zu, %zu): ", pixel % w, pixel / w);
+        char values[160];
+        std::snprintf(values, sizeof values, "(%g, %g, %g, %g), input alpha %g", p[0], p[1], p[2], p[3], in[i + 3]);
+        for (int c = 0; c < 4; ++c)
+            if (!std::isfinite(p[c])) return std::string(where) + "not finite " + values;
+        if (p[3] != in[i + 3]) return std::string(where) + "alpha differs " + values;
+        for (int c = 0; c < 3; ++c)
+            if (p[c] < 0.0f || p[c] > p[3]) return std::string(where) + "not premultiplied " + values;
+    }
+    return "";
+}
+
+// --- Controls --------------------------------------------------------------------
+
+struct Control {
+    FFUInt32 type;
+    float lo, hi;  // options: first and last element index
+};
+
+// Values a host might send: mostly in range, some a little or far outside,
+// some not finite.
+float randomValue(std::mt19937& rng, const Control& c) {
+    static const float extremes[] = {1e30f, -1e30f, FLT_MAX, -FLT_MAX, 1e-40f, -1e-40f, 65536.0f, -65536.0f};
+    static const float nonFinite[] = {std::numeric_limits<float>::quiet_NaN(),
+                                      -std::numeric_limits<float>::quiet_NaN(),
+                                      std::numeric_limits<float>::infinity(),
+                                      -std::numeric_limits<float>::infinity()};
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const int kind = std::uniform_int_distribution<int>(0, 99)(rng);
+    const float span = c.hi - c.lo;
+    if (kind < 75) {
+        if (c.type == FF_TYPE_OPTION) return float(std::uniform_int_distribution<int>(int(c.lo), int(c.hi))(rng));
+        return c.lo + span * unit(rng);
+    }
+    if (kind < 87) {
+        const float beyond = (span > 0.0f ? span : 1.0f) * (0.01f + 2.0f * unit(rng));
+        return unit(rng) < 0.5f ? c.lo - beyond : c.hi + beyond;
+    }
+    if (kind < 95) return extremes[std::uniform_int_distribution<int>(0, 7)(rng)];
+    return nonFinite[std::uniform_int_distribution<int>(0, 3)(rng)];
+}
+
+std::string describeValues(const std::vector<float>& values) {
+    std::string s;
+    for (size_t i = 0; i < values.size(); ++i) {
+        char one[48];
+        std::snprintf(one, sizeof one, "%s%zu=%g", i ? " " : "", i, double(values[i]));
+        s += one;
+    }
+    return s;
+}
+
+// --- Fixture -----------------------------------------------------------------------
+
+class Reliability : public ::testing::Test {
+protected:
+    // Loaded once and never unloaded, as a host keeps a plugin it uses: a
+    // leak report at exit can then still name our functions.
+    static PluginModule* sharedModule(std::string& error) {
+        static std::string failure;
+        static PluginModule* loaded = [] {
+            auto* m = new PluginModule;
+            if (!m->load(LUMIVEX_PLUGIN_PATH, failure)) {
+                delete m;
+                return static_cast<PluginModule*>(nullptr);
+            }
+            return m;
+        }();
+        error = failure;
+        return loaded;
+    }
+
+    void SetUp() override {
+        std::string error;
+        GlContext* context = hosttest::hostGlContext(&error);
+        ASSERT_NE(context, nullptr) << "no GL context: " << error;
+        ASSERT_TRUE(context->makeCurrent());
+        drainGlErrors();
+        m = sharedModule(error);
+        ASSERT_NE(m, nullptr) << error;
+        clearLogLines();
+        m->setLogCallback(&captureLogLine);
+        ASSERT_EQ(initialise(*m), FF_SUCCESS);
+    }
+
+    void TearDown() override {
+        if (m) {
+            for (FFInstanceID id : live) deinstantiate(*m, id);
+            live.clear();
+            deinitialise(*m);
+            m->setLogCallback(nullptr);
+        }
+        for (auto& t : textures) deleteTexture(t);
+        for (auto& f : framebuffers) deleteFramebuffer(f);
+        bindHostTarget(0, kFull);
+        drainGlErrors();
+        clearLogLines();
+    }
+
+    FFInstanceID make(const FFGLViewportStruct& vp) {
+        FFInstanceID id = instantiate(*m, vp);
+        if (id) live.push_back(id);
+        return id;
+    }
+
+    FFResult destroy(FFInstanceID id) {
+        live.erase(std::remove(live.begin(), live.end(), id), live.end());
+        return deinstantiate(*m, id);
+    }
+
+    // An RGBA32F host framebuffer, so that a NaN or an infinity survives to the read-back.
+    HostFramebuffer target(FFUInt32 w, FFUInt32 h) {
+        framebuffers.push_back(createFramebuffer(w, h, ColorFormat::RGBA32F));
+        return framebuffers.back();
+    }
+
+    // The picture as a float input texture, sampled nearest so that output
+    // pixels see exactly one input texel each.
+    FFGLTextureStruct input(FFUInt32 w, FFUInt32 h, const std::vector<float>& rgba) {
+        TextureOptions options;
+        options.linearFilter = false;
+        textures.push_back(createInputTextureRGBA32F(w, h, rgba.data(), options));
+        return textures.back();
+    }
+
+    FFResult setControl(FFInstanceID id, FFUInt32 index, float value) {
+        return setParameterFloat(*m, id, index, value);
+    }
+
+    // Every control as the host learns it: type, range, option elements.
+    std::vector<Control> controls() {
+        std::vector<Control> out;
+        const FFUInt32 n = getNumParameters(*m);
+        for (FFUInt32 i = 0; i < n; ++i) {
+            Control c{getParameterType(*m, i), 0.0f, 1.0f};
+            if (c.type == FF_TYPE_OPTION) {
+                c.hi = float(getNumParameterElements(*m, i)) - 1.0f;
+            } else {
+                RangeStruct range{};
+                getParameterRange(*m, i, range);
+                c.lo = range.min;
+                c.hi = range.max;
+            }
+            out.push_back(c);
+        }
+        return out;
+    }
+
+    // One frame as a host sends it: target bound, then FF_PROCESS_OPENGL.
+    FFResult frame(FFInstanceID id, const HostFramebuffer& out, const FFGLViewportStruct& vp,
+                   const std::vector<FFGLTextureStruct>& inputs) {
+        bindHostTarget(out.fbo, vp);
+        return processFrame(*m, id, inputs, out.fbo);
+    }
+
+    // What must hold after any call: no GL error, the host's state handed back.
+    ::testing::AssertionResult cleanAfter(const char* call, FFUInt32 fbo, const FFGLViewportStruct& vp) {
+        const std::vector<unsigned> errors = drainGlErrors();
+        std::vector<std::string> faults = diffGlState(readGlState(), handBackState(fbo, vp));
+        for (unsigned e : errors) {
+            char line[48];
+            std::snprintf(line, sizeof line, "GL error 0x%x", e);
+            faults.emplace_back(line);
+        }
+        if (faults.empty()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "after " << call << ":" << joinLines(faults);
+    }
+
+    PluginModule* m = nullptr;
+    std::vector<FFInstanceID> live;
+    std::vector<FFGLTextureStruct> textures;
+    std::vector<HostFramebuffer> framebuffers;
+};
+
+// --- Soak --------------------------------------------------------------------------
+
+TEST_F(Reliability, SoakWithRandomControlsEveryFrame) {
+    constexpr int kFrames = 4000;
+    const HostFramebuffer out = target(kW, kH);
+    const std::vector<float> pixels = picture(kW, kH, 0);
+    const FFGLTextureStruct in = input(kW, kH, pixels);
+    const GLuint probeLimit = nameProbeLimit();
+    const std::set<std::string> objectsBefore = liveGlObjects(probeLimit);
+
+    bindHostTarget(out.fbo, kFull);
+    FFInstanceID id = make(kFull);
+    ASSERT_NE(id, nullptr);
+    ASSERT_TRUE(cleanAfter("instantiate", out.fbo, kFull));
+    const std::vector<Control> list = controls();
+    ASSERT_EQ(list.size(), 25u);
+
+    // A fixed seed: a failure names its frame and replays the same way.
+    std::mt19937 rng(20261213u);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<float> values(list.size());
+    HeapTrend heap(kFrames, 500, 250);
+    for (int f = 0; f < kFrames; ++f) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            values[i] = randomValue(rng, list[i]);
+            ASSERT_EQ(setControl(id, FFUInt32(i), values[i]), FF_SUCCESS) << "frame " << f << " control " << i;
+        }
+        if (f % 5 == 0) {
+            const Control beat{FF_TYPE_STANDARD, -2.0f, 2.0f};
+            ASSERT_EQ(setBeatInfo(*m, id, 200.0f * unit(rng), randomValue(rng, beat)), FF_SUCCESS);
+        }
+        if (f % 13 == 0) {
+            ASSERT_EQ(setTime(*m, id, double(f) * (unit(rng) < 0.5f ? -1e9 : 0.016)), FF_SUCCESS);
+        }
+
+        const std::string context = "frame " + std::to_string(f) + ": " + describeValues(values);
+        ASSERT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS) << context;
+        ASSERT_TRUE(cleanAfter("a frame", out.fbo, kFull)) << context;
+        const std::string fault = outputFault(readPixelsFloat(out), pixels, kW);
+        ASSERT_EQ(fault, "") << context;
+        heap.sample();
+    }
+    ASSERT_TRUE(heap.enough());
+    const long growth = heap.growth();
+
+    ASSERT_EQ(destroy(id), FF_SUCCESS);
+    ASSERT_TRUE(cleanAfter("deinstantiate", out.fbo, kFull));
+    const std::vector<std::string> leftovers = newSince(objectsBefore, liveGlObjects(std::max(probeLimit, nameProbeLimit())));
+    std::printf("[ soak     ] %d frames, heap growth after warm-up %ld bytes, GL objects left %zu\n", kFrames, growth,
+                leftovers.size());
+    EXPECT_LT(growth, kHeapSlack);
+    EXPECT_TRUE(leftovers.empty()) << joinLines(leftovers);
+    EXPECT_TRUE(logLines().empty()) << joinLines(logLines());
+}
+
+// --- Several instances -------------------------------------------------------------
+
+TEST_F(Reliability, InstancesSideBySideKeepTheirOwnOutputs) {
+    // Each instance has its own size, picture and set of looks. Speed 0 and
+    // no flash freeze the animation, so a configuration always draws the same
+    // picture: the one it drew when its instance was alone.
+    struct Slot {
+        FFGLViewportStruct viewport;
+        int variant;
+    };
+    const Slot slots[] = {{{0, 0, 64, 48}, 1}, {{0, 0, 48, 64}, 2}, {{0, 0, 32, 32}, 3}, {{0, 0, 96, 24}, 4}};
+    constexpr size_t kSlots = sizeof(slots) / sizeof(slots[0]);
+    constexpr int kConfigs = 3;
+    constexpr int kRounds = 120;
+    auto configure = [this](FFInstanceID id, size_t slot, int config) {
+        const float s = float(slot), c = float(config);
+        const std::pair<FFUInt32, float> settings[] = {
+            {kLook, float((slot * 7 + size_t(config) * 5) % 24)},
+            {kIntensity, 0.5f + 0.8f * c},
+            {kAngle, -90.0f + 60.0f * c + 20.0f * s},
+            {kDepth, 1.0f + 0.5f * c},
+            {kSmooth, 0.2f + 0.3f * c},
+            {kSpeed, 0.0f},
+            {kFlash, 0.0f},
+        };
+        for (const auto& [index, value] : settings)
+            if (setControl(id, index, value) != FF_SUCCESS) return false;
+        return true;
+    };
+
+    std::vector<HostFramebuffer> outs;
+    std::vector<std::vector<float>> pictures;
+    std::vector<FFGLTextureStruct> ins;
+    for (const Slot& s : slots) {
+        outs.push_back(target(s.viewport.width, s.viewport.height));
+        pictures.push_back(picture(s.viewport.width, s.viewport.height, s.variant));
+        ins.push_back(input(s.viewport.width, s.viewport.height, pictures.back()));
+    }
+    const GLuint probeLimit = nameProbeLimit();
+    const std::set<std::string> objectsBefore = liveGlObjects(probeLimit);
+
+    // References: one instance at a time.
+    std::vector<std::vector<std::vector<float>>> reference(kSlots);
+    for (size_t s = 0; s < kSlots; ++s) {
+        bindHostTarget(outs[s].fbo, slots[s].viewport);
+        FFInstanceID alone = make(slots[s].viewport);
+        ASSERT_NE(alone, nullptr);
+        for (int c = 0; c < kConfigs; ++c) {
+            ASSERT_TRUE(configure(alone, s, c));
+            ASSERT_EQ(frame(alone, outs[s], slots[s].viewport, {ins[s]}), FF_SUCCESS);
+            reference[s].push_back(readPixelsFloat(outs[s]));
+            ASSERT_EQ(outputFault(reference[s].back(), pictures[s], slots[s].viewport.width), "");
+        }
+        ASSERT_EQ(destroy(alone), FF_SUCCESS);
+    }
+
+    // All alive at once, frames interleaved in a new order every round, each
+    // instance switching between its configurations.
+    std::vector<FFInstanceID> ids;
+    for (const Slot& s : slots) {
+        bindHostTarget(0, s.viewport);
+        ids.push_back(make(s.viewport));
+        ASSERT_NE(ids.back(), nullptr);
+    }
+    std::mt19937 rng(7u);
+    std::vector<size_t> order = {0, 1, 2, 3};
+    int frames = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        std::shuffle(order.begin(), order.end(), rng);
+        for (size_t s : order) {
+            const int c = std::uniform_int_distribution<int>(0, kConfigs - 1)(rng);
+            ASSERT_TRUE(configure(ids[s], s, c));
+            clearFramebuffer(outs[s], 1.0f, 0.0f, 1.0f, 1.0f);
+            ASSERT_EQ(frame(ids[s], outs[s], slots[s].viewport, {ins[s]}), FF_SUCCESS);
+            ASSERT_TRUE(cleanAfter("an interleaved frame", outs[s].fbo, slots[s].viewport));
+            const std::vector<float> got = readPixelsFloat(outs[s]);
+            ASSERT_TRUE(got == reference[s][size_t(c)])
+                << "instance " << s << " configuration " << c << " in round " << round
+                << " differs from its picture drawn alone";
+            ++frames;
+        }
+    }
+    for (FFInstanceID id : ids) {
+        bindHostTarget(0, kFull);
+        ASSERT_EQ(destroy(id), FF_SUCCESS);
+        ASSERT_TRUE(cleanAfter("deinstantiate", 0, kFull));
+    }
+    const std::vector<std::string> leftovers = newSince(objectsBefore, liveGlObjects(std::max(probeLimit, nameProbeLimit())));
+    std::printf("[ side by side ] %zu instances, %d interleaved frames, GL objects left %zu\n", kSlots, frames,
+                leftovers.size());
+    EXPECT_TRUE(leftovers.empty()) << joinLines(leftovers);
+    EXPECT_TRUE(logLines().empty()) << joinLines(logLines());
+}
+
+// --- Churn -------------------------------------------------------------------------
+
+TEST_F(Reliability, InstanceChurnLeavesNoGlObjectAndNoMemoryBehind) {
+    constexpr int kCycles = 100;
+    const HostFramebuffer out = target(kW, kH);
+    const std::vector<float> pixels = picture(kW, kH, 5);
+    const FFGLTextureStruct in = input(kW, kH, pixels);
+    const GLuint probeLimit = nameProbeLimit();
+    const std::set<std::string> objectsBefore = liveGlObjects(probeLimit);
+
+    HeapTrend heap(kCycles, 10, 20);
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+        const std::string context = "cycle " + std::to_string(cycle);
+        bindHostTarget(out.fbo, kFull);
+        FFInstanceID id = make(kFull);
+        ASSERT_NE(id, nullptr) << context;
+        ASSERT_TRUE(cleanAfter("instantiate", out.fbo, kFull)) << context;
+        ASSERT_EQ(setControl(id, kLook, float(cycle % 24)), FF_SUCCESS);
+        // Two frames: the first makes the maps, the second reuses them.
+        for (int f = 0; f < 2; ++f) {
+            ASSERT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS) << context;
+            ASSERT_TRUE(cleanAfter("a frame", out.fbo, kFull)) << context;
+        }
+        ASSERT_EQ(outputFault(readPixelsFloat(out), pixels, kW), "") << context;
+        bindHostTarget(out.fbo, kFull);
+        ASSERT_EQ(destroy(id), FF_SUCCESS) << context;
+        ASSERT_TRUE(cleanAfter("deinstantiate", out.fbo, kFull)) << context;
+        heap.sample();
+    }
+    ASSERT_TRUE(heap.enough());
+    const long growth = heap.growth();
+    const std::vector<std::string> leftovers = newSince(objectsBefore, liveGlObjects(std::max(probeLimit, nameProbeLimit())));
+    std::printf("[ churn    ] %d instances made and destroyed, heap growth after warm-up %ld bytes, GL objects left %zu\n",
+                kCycles, growth, leftovers.size());
+    EXPECT_LT(growth, kHeapSlack);
+    EXPECT_TRUE(leftovers.empty()) << joinLines(leftovers);
+    EXPECT_TRUE(logLines().empty()) << joinLines(logLines());
+}
+
+// --- Unusual call orders ---------------------------------------------------------------
+
+TEST_F(Reliability, InstanceCallsWithoutALiveInstanceAreRefusedAndTouchNothing) {
+    // Process before instantiate, calls after deinstantiate (twice), and IDs
+    // that were never ours: refused, and neither GL nor the host's picture changes.
+    const HostFramebuffer out = target(kW, kH);
+    const FFGLTextureStruct in = input(kW, kH, picture(kW, kH, 6));
+
+    bindHostTarget(out.fbo, kFull);
+    FFInstanceID stale = make(kFull);
+    ASSERT_NE(stale, nullptr);
+    ASSERT_EQ(destroy(stale), FF_SUCCESS);
+    int notOurs = 0;
+    const std::pair<const char*, FFInstanceID> ids[] = {
+        {"null", nullptr}, {"stale", stale}, {"foreign", &notOurs}, {"odd value", reinterpret_cast<FFInstanceID>(0x10)}};
+
+    FFGLTextureStruct texture = in;
+    FFGLTextureStruct* inputs[1] = {&texture};
+    ProcessOpenGLStruct frameRecord = {1, inputs, out.fbo};
+    FFGLViewportStruct viewport = kFull;
+    double time = 1.0;
+    SetBeatinfoStruct beat = {120.0f, 0.5f};
+    SetHostinfoStruct hostInfo = {"host", "1.0"};
+    SetParameterStruct setParam{};
+    setParam.ParameterNumber = kLook;
+    setParam.NewParameterValue.UIntValue = floatBits(3.0f);
+    SetParameterElementValueStruct setElement{};
+    ParamEventStruct events[4] = {};
+    GetParamEventsStruct getEvents = {4, events};
+    char text[32] = {};
+    GetStringStruct getString = {0, {text, sizeof text - 1}};
+    struct Call {
+        FFUInt32 code;
+        FFMixed input;
+    };
+    auto ptr = [](const void* p) {
+        FFMixed v;
+        v.PointerValue = const_cast<void*>(p);
+        return v;
+    };
+    auto uint = [](FFUInt32 u) {
+        FFMixed v;
+        v.PointerValue = nullptr;
+        v.UIntValue = u;
+        return v;
+    };
+    const Call calls[] = {
+        {FF_PROCESS_OPENGL, ptr(&frameRecord)},
+        {FF_DEINSTANTIATE_GL, uint(0)},
+        {FF_RESIZE, ptr(&viewport)},
+        {FF_SET_TIME, ptr(&time)},
+        {FF_SET_BEATINFO, ptr(&beat)},
+        {FF_SET_HOSTINFO, ptr(&hostInfo)},
+        {FF_SET_SAMPLERATE, uint(44100)},
+        {FF_SET_PARAMETER, ptr(&setParam)},
+        {FF_GET_PARAMETER, uint(kLook)},
+        {FF_GET_PARAMETER_DISPLAY, uint(kLook)},
+        {FF_SET_PARAMETER_ELEMENT_VALUE, ptr(&setElement)},
+        {FF_GET_PARAMETER_EVENTS, ptr(&getEvents)},
+        {FF_GET_PARAM_DISPLAY_NAME, ptr(&getString)},
+        {FF_GET_INPUT_STATUS, uint(0)},
+        {FF_CONNECT, uint(0)},
+        {FF_DISCONNECT, uint(0)},
+        {FF_ENABLE_PLUGIN_CAP, uint(FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION)},
+    };
+
+    clearFramebuffer(out, 0.25f, 0.5f, 0.75f, 1.0f);
+    const std::vector<float> picture = readPixelsFloat(out);
+    GlClutter clutter = clutterGlState();
+    const GlStateSnapshot hostState = readGlState();
+    for (const auto& [name, id] : ids)
+        for (const Call& call : calls) {
+            const FFMixed answer = m->call(call.code, call.input, id);
+            EXPECT_EQ(answer.UIntValue, FF_FAIL) << "code " << call.code << " with a " << name << " instance";
+            const std::vector<std::string> changed = diffGlState(readGlState(), hostState);
+            EXPECT_TRUE(changed.empty()) << "code " << call.code << " with a " << name << " instance:"
+                                         << joinLines(changed);
+            EXPECT_TRUE(drainGlErrors().empty()) << "code " << call.code << " with a " << name << " instance";
+        }
+    deleteGlClutter(clutter);
+    EXPECT_TRUE(readPixelsFloat(out) == picture) << "the host's picture changed";
+
+    // The module still works afterwards.
+    bindHostTarget(out.fbo, kFull);
+    FFInstanceID id = make(kFull);
+    ASSERT_NE(id, nullptr);
+    EXPECT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS);
+    EXPECT_TRUE(cleanAfter("a frame", out.fbo, kFull));
+}
+
+TEST_F(Reliability, ResizeToNothingAndBack) {
+    const HostFramebuffer out = target(kW, kH);
+    const std::vector<float> pixels = picture(kW, kH, 7);
+    const FFGLTextureStruct in = input(kW, kH, pixels);
+    bindHostTarget(out.fbo, kFull);
+    FFInstanceID id = make(kFull);
+    ASSERT_NE(id, nullptr);
+    ASSERT_EQ(setControl(id, kSpeed, 0.0f), FF_SUCCESS);
+    ASSERT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS);
+    const std::vector<float> before = readPixelsFloat(out);
+    ASSERT_EQ(outputFault(before, pixels, kW), "");
+
+    const FFGLViewportStruct empties[] = {{0, 0, 0, 0}, {0, 0, kW, 0}, {0, 0, 0, kH}, {7, 9, 0, 0},
+                                          {0, 0, 0x80000000u, kH}, {0, 0, kW, 0xFFFFFFFFu}};
+    for (const FFGLViewportStruct& empty : empties) {
+        const std::string context = "viewport " + std::to_string(empty.width) + "x" + std::to_string(empty.height);
+        ASSERT_EQ(resize(*m, id, empty), FF_SUCCESS) << context;
+        clearFramebuffer(out, 1.0f, 0.0f, 1.0f, 1.0f);
+        const std::vector<float> marker = readPixelsFloat(out);
+        for (int f = 0; f < 3; ++f) {
+            EXPECT_EQ(frame(id, out, kFull, {in}), FF_FAIL) << context;
+            EXPECT_TRUE(cleanAfter("a refused frame", out.fbo, kFull)) << context;
+        }
+        EXPECT_TRUE(readPixelsFloat(out) == marker) << context << ": a refused frame drew";
+
+        // Back to the full size: the same picture as before.
+        ASSERT_EQ(resize(*m, id, kFull), FF_SUCCESS) << context;
+        ASSERT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS) << context;
+        EXPECT_TRUE(cleanAfter("a frame after resizing back", out.fbo, kFull)) << context;
+        EXPECT_TRUE(readPixelsFloat(out) == before) << context;
+    }
+    // A null viewport changes nothing.
+    EXPECT_EQ(m->callPtr(FF_RESIZE, nullptr, id).UIntValue, FF_SUCCESS);
+    ASSERT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS);
+    EXPECT_TRUE(readPixelsFloat(out) == before);
+}
+
+TEST_F(Reliability, ViewportsFarTallerThanAnyTextureAreSurvived) {
+    // Found by the fuzzer: a viewport of 400 x 1668180259 made the effect ask
+    // for maps 133 texels wide and half a billion tall, and Mesa's llvmpipe
+    // crashed the host process (it does for any texture side from 2^25).
+    // Such a frame may fail to make its maps, but the host lives on and the
+    // instance draws normally again once the viewport is sane.
+    const HostFramebuffer out = target(kW, kH);
+    const std::vector<float> pixels = picture(kW, kH, 10);
+    const FFGLTextureStruct in = input(kW, kH, pixels);
+    bindHostTarget(out.fbo, kFull);
+    FFInstanceID id = make(kFull);
+    ASSERT_NE(id, nullptr);
+    ASSERT_EQ(setControl(id, kSpeed, 0.0f), FF_SUCCESS);
+    ASSERT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS);
+    const std::vector<float> before = readPixelsFloat(out);
+
+    const FFGLViewportStruct tall[] = {{0, 0, 400, 1668180259u}, {0, 0, 16, 1u << 29}, {0, 0, 1, 0x7FFFFFFFu},
+                                       {0, 0, 1200, 0x7FFFFFFFu}};
+    for (const FFGLViewportStruct& viewport : tall) {
+        const std::string context = std::to_string(viewport.width) + " x " + std::to_string(viewport.height);
+        ASSERT_EQ(resize(*m, id, viewport), FF_SUCCESS) << context;
+        bindHostTarget(out.fbo, viewport);
+        const GlStateSnapshot host = readGlState();  // GL holds the viewport to its own maximum
+        const FFGLViewportStruct held = {FFUInt32(host.viewport[0]), FFUInt32(host.viewport[1]),
+                                         FFUInt32(host.viewport[2]), FFUInt32(host.viewport[3])};
+        EXPECT_EQ(processFrame(*m, id, {in}, out.fbo), FF_SUCCESS) << context;
+        drainGlErrors();  // the driver refuses maps that tall, as it may
+        const std::vector<std::string> handBack = diffGlState(readGlState(), handBackState(out.fbo, held));
+        EXPECT_TRUE(handBack.empty()) << context << joinLines(handBack);
+
+        ASSERT_EQ(resize(*m, id, kFull), FF_SUCCESS) << context;
+        ASSERT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS) << context;
+        EXPECT_TRUE(cleanAfter("a frame at the normal size again", out.fbo, kFull)) << context;
+        EXPECT_TRUE(readPixelsFloat(out) == before) << context;
+    }
+}
+
+TEST_F(Reliability, FramesWithoutInputBetweenFramesWithInput) {
+    const HostFramebuffer out = target(kW, kH);
+    const std::vector<float> pixels = picture(kW, kH, 8);
+    const FFGLTextureStruct in = input(kW, kH, pixels);
+    bindHostTarget(out.fbo, kFull);
+    FFInstanceID id = make(kFull);
+    ASSERT_NE(id, nullptr);
+    ASSERT_EQ(setControl(id, kSpeed, 0.0f), FF_SUCCESS);
+    ASSERT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS);
+    const std::vector<float> withInput = readPixelsFloat(out);
+    ASSERT_EQ(outputFault(withInput, pixels, kW), "");
+
+    // The ways a host says "no picture this frame".
+    FFGLTextureStruct* nullEntry[1] = {nullptr};
+    FFGLTextureStruct texture = in;
+    FFGLTextureStruct* oneEntry[1] = {&texture};
+    const ProcessOpenGLStruct noPicture[] = {
+        {0, nullptr, out.fbo},    // no inputs
+        {1, nullEntry, out.fbo},  // a null entry
+        {1, nullptr, out.fbo},    // a count without an array
+        {0, oneEntry, out.fbo},   // an array with a count of 0
+    };
+    for (int round = 0; round < 10; ++round)
+        for (const ProcessOpenGLStruct& record : noPicture) {
+            const std::string context = "round " + std::to_string(round) + ", record with " +
+                                        std::to_string(record.numInputTextures) + " inputs";
+            clearFramebuffer(out, 1.0f, 0.0f, 1.0f, 1.0f);
+            const std::vector<float> marker = readPixelsFloat(out);
+            bindHostTarget(out.fbo, kFull);
+            ProcessOpenGLStruct copy = record;
+            EXPECT_EQ(m->callPtr(FF_PROCESS_OPENGL, &copy, id).UIntValue, FF_SUCCESS) << context;
+            EXPECT_TRUE(cleanAfter("a frame without input", out.fbo, kFull)) << context;
+            EXPECT_TRUE(readPixelsFloat(out) == marker) << context << ": the host's picture changed";
+
+            ASSERT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS) << context;
+            EXPECT_TRUE(cleanAfter("a frame with input", out.fbo, kFull)) << context;
+            EXPECT_TRUE(readPixelsFloat(out) == withInput) << context;
+        }
+}
+
+TEST_F(Reliability, LifecycleCallsInOddOrdersKeepInstancesWorking) {
+    const HostFramebuffer out = target(kW, kH);
+    const std::vector<float> pixels = picture(kW, kH, 9);
+    const FFGLTextureStruct in = input(kW, kH, pixels);
+    bindHostTarget(out.fbo, kFull);
+    FFInstanceID a = make(kFull);
+    FFInstanceID b = make(kFull);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+
+    auto drawsWell = [&](FFInstanceID id, const char* after) {
+        clearFramebuffer(out, 0, 0, 0, 0);
+        if (frame(id, out, kFull, {in}) != FF_SUCCESS) return ::testing::AssertionFailure() << "refused after " << after;
+        if (::testing::AssertionResult r = cleanAfter(after, out.fbo, kFull); !r) return r;
+        const std::string fault = outputFault(readPixelsFloat(out), pixels, kW);
+        if (!fault.empty()) return ::testing::AssertionFailure() << "after " << after << ": " << fault;
+        return ::testing::AssertionSuccess();
+    };
+
+    // Disconnect before any connect, connect twice, disconnect twice.
+    EXPECT_EQ(disconnect(*m, a), FF_SUCCESS);
+    EXPECT_TRUE(drawsWell(a, "disconnect before connect"));
+    EXPECT_EQ(connect(*m, a), FF_SUCCESS);
+    EXPECT_EQ(connect(*m, a), FF_SUCCESS);
+    EXPECT_TRUE(drawsWell(a, "connect twice"));
+    EXPECT_EQ(disconnect(*m, a), FF_SUCCESS);
+    EXPECT_EQ(disconnect(*m, a), FF_SUCCESS);
+    EXPECT_TRUE(drawsWell(a, "disconnect twice"));
+
+    // FF_DEINITIALISE while instances live: they keep working, and the
+    // global queries come back with a new prototype.
+    EXPECT_EQ(deinitialise(*m), FF_SUCCESS);
+    EXPECT_TRUE(drawsWell(a, "deinitialise with live instances"));
+    EXPECT_EQ(getNumParameters(*m), 25u);
+    EXPECT_EQ(deinitialise(*m), FF_SUCCESS);
+    EXPECT_EQ(deinitialise(*m), FF_SUCCESS);
+    EXPECT_TRUE(drawsWell(b, "deinitialise twice"));
+
+    // Double deinstantiate: the second is refused, the other instance and a
+    // new one are unaffected.
+    bindHostTarget(out.fbo, kFull);
+    EXPECT_EQ(destroy(a), FF_SUCCESS);
+    EXPECT_EQ(deinstantiate(*m, a), FF_FAIL);
+    EXPECT_TRUE(cleanAfter("double deinstantiate", out.fbo, kFull));
+    EXPECT_TRUE(drawsWell(b, "another instance's double deinstantiate"));
+    FFInstanceID c = make(kFull);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(drawsWell(c, "instantiate after double deinstantiate"));
+    EXPECT_TRUE(logLines().empty()) << joinLines(logLines());
+}
+
+}  // namespace
