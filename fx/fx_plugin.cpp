@@ -158,6 +158,10 @@ FFResult FxPlugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     glDisable(GL_CULL_FACE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     for (GLuint unit = 0; unit < kSampledTextureUnits; ++unit) glBindSampler(unit, 0);
+    // Blending would mix each pass with what its target held, and a bound
+    // unpack buffer would be read as the data of a map being allocated.
+    glDisable(GL_BLEND);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     if (glFailed) {
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT);

@@ -100,6 +100,9 @@ protected:
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDisable(GL_FRAMEBUFFER_SRGB);
         for (int u = 0; u < kSampledUnits; ++u) glBindSampler(GLuint(u), 0);
+        glDisable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ZERO);
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     }
 
     // One frame into `into` with `hostile` applied just before the call; the
@@ -160,6 +163,10 @@ TEST_F(HostileState, FramesDrawTheSamePictureAsUnderTheDefaultState) {
         {"culling back faces with clockwise front faces", [] { glEnable(GL_CULL_FACE); glFrontFace(GL_CW); }},
         {"colour mask with green and alpha off", [] { glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE); }},
         {"sRGB conversion on (linear target)", [] { glEnable(GL_FRAMEBUFFER_SRGB); }},
+        // Blending would mix every pass with what its target held before:
+        // the maps would carry the previous frames along.
+        {"blending over", [] { glEnable(GL_BLEND); glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); }},
+        {"additive blending", [] { glEnable(GL_BLEND); glBlendFunc(GL_ONE, GL_ONE); }},
         {"nearest, repeating sampler on units 0-2",
          [s] {
              for (int u = 0; u < kSampledUnits; ++u) glBindSampler(GLuint(u), s);
@@ -176,6 +183,8 @@ TEST_F(HostileState, FramesDrawTheSamePictureAsUnderTheDefaultState) {
              glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE);
              glEnable(GL_FRAMEBUFFER_SRGB);
              for (int u = 0; u < kSampledUnits; ++u) glBindSampler(GLuint(u), s);
+             glEnable(GL_BLEND);
+             glBlendFunc(GL_ONE, GL_ONE);
          }},
     };
 
@@ -196,6 +205,31 @@ TEST_F(HostileState, FramesDrawTheSamePictureAsUnderTheDefaultState) {
         EXPECT_TRUE(handBack.empty()) << joinLines(handBack);
         EXPECT_TRUE(drainGlErrors().empty());
     }
+    EXPECT_TRUE(logLines().empty()) << joinLines(logLines());
+}
+
+TEST_F(HostileState, APixelUnpackBufferDoesNotFeedTheMapAllocations) {
+    // The maps are allocated without data; with a host's unpack buffer bound,
+    // GL would read their "data" from it (or refuse: a small buffer).
+    const std::vector<uint8_t> reference = frameUnder([] {}, target);
+    FFInstanceID fresh = instantiate();
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_EQ(setParameterFloat(module, fresh, kSpeed, 0.0f), FF_SUCCESS);
+    ASSERT_EQ(setParameterFloat(module, fresh, kLook, 14.0f), FF_SUCCESS);
+    ASSERT_EQ(setParameterFloat(module, fresh, kSmooth, 0.2f), FF_SUCCESS);
+    std::swap(id, fresh);
+
+    GLuint unpack = 0;
+    glGenBuffers(1, &unpack);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, unpack);
+    glBufferData(GL_PIXEL_UNPACK_BUFFER, 64, nullptr, GL_STATIC_DRAW);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    const std::vector<uint8_t> got = frameUnder([unpack] { glBindBuffer(GL_PIXEL_UNPACK_BUFFER, unpack); }, target);
+    std::swap(id, fresh);
+    glDeleteBuffers(1, &unpack);
+
+    EXPECT_EQ(got, reference);
+    EXPECT_TRUE(drainGlErrors().empty());
     EXPECT_TRUE(logLines().empty()) << joinLines(logLines());
 }
 
