@@ -166,7 +166,13 @@ FFResult FxPlugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     } else {
-        render();
+        try {
+            render();
+        } catch (...) {
+            // Out of memory inside the effect: the host still gets its GL state back.
+            resetHostState(hostFbo, currentViewport);
+            throw;
+        }
     }
     resetHostState(hostFbo, currentViewport);
 

@@ -67,13 +67,17 @@ CFFGLPlugin* makePlugin() {
 }
 
 // The prototype answers list and capability queries; made on first need.
+// The library's init hook (if one is registered) runs whenever the prototype
+// is made, and on every FF_INITIALISE_V2.
 CFFGLPlugin* ensurePrototype() {
     const CFFGLPluginInfo* info = CFFGLPluginInfo::Registered();
     if (!info) return nullptr;
-    if (FFGLInitHook hook = info->GetInitHook()) {
-        if (hook() != FF_SUCCESS) return nullptr;
+    if (!prototype) {
+        if (FFGLInitHook hook = info->GetInitHook()) {
+            if (hook() != FF_SUCCESS) return nullptr;
+        }
+        prototype = makePlugin();
     }
-    if (!prototype) prototype = makePlugin();
     return prototype;
 }
 
@@ -123,6 +127,9 @@ FFMixed instantiate(const FFGLViewportStruct* viewport) {
         }
     }
 
+    // Room in the registry first: once InitGL has made GL objects, nothing
+    // may fail before the host owns the instance.
+    liveInstances.reserve(liveInstances.size() + 1);
     if (plugin->InitGL(viewport) != FF_SUCCESS) {
         plugin->DeInitGL();
         delete plugin;
@@ -178,6 +185,13 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID instanceId) {
 
         case FF_INITIALISE_V2:
             if (!info) return uintResult(FF_FAIL);
+            if (prototype) {
+                if (FFGLInitHook hook = info->GetInitHook()) {
+                    const FFResult rc = hook();
+                    if (rc != FF_SUCCESS) return uintResult(rc);
+                }
+                return uintResult(FF_SUCCESS);
+            }
             return uintResult(ensurePrototype() ? FF_SUCCESS : FF_FAIL);
 
         case FF_DEINITIALISE:
@@ -387,7 +401,7 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID instanceId) {
         case FF_ENABLE_PLUGIN_CAP:
             // Hosts learn top-left orientation support from FF_GET_PLUGIN_CAPS;
             // enabling a capability is never reported as done.
-            if (plugin && input.UIntValue == FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION && prototype &&
+            if (plugin && input.UIntValue == FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION && ensurePrototype() &&
                 prototype->GetTopLeftTextureOrientationSupported())
                 plugin->topLeftTextureOrientation = true;
             return uintResult(FF_FAIL);
@@ -408,11 +422,22 @@ FF_EXPORT FFMixed FF_CALL plugMain(FFUInt32 functionCode, FFMixed inputValue, FF
     try {
         return dispatch(functionCode, inputValue, instanceId);
     } catch (...) {
-        // Out of memory or any other surprise: the host gets a failure code,
-        // never an exception through a C boundary. Codes 7 and 18 fail with
-        // a pointer value, all others with FF_FAIL in the low half.
-        return (functionCode == FF_INSTANTIATE_GL || functionCode == FF_GET_PARAMETER_DISPLAY) ? kFailPointer
-                                                                                                : uintResult(FF_FAIL);
+        // Out of memory or any other surprise: the host gets the code's own
+        // failure answer, never an exception through a C boundary.
+        switch (functionCode) {
+            case FF_INSTANTIATE_GL:
+            case FF_GET_PARAMETER_DISPLAY:
+                return kFailPointer;
+            case FF_GET_INFO:
+            case FF_GET_EXTENDED_INFO:
+            case FF_GET_PARAMETER_NAME:
+            case FF_GET_PLUGIN_SHORT_NAME:
+            case FF_GET_PARAMETER_ELEMENT_NAME:
+            case FF_GET_FILE_PARAMETER_EXTENSION:
+                return pointerResult(nullptr);  // hosts test these texts for null
+            default:
+                return uintResult(FF_FAIL);
+        }
     }
 }
 
