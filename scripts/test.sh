@@ -9,6 +9,20 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure
 
+# The same suites built again with AddressSanitizer and UndefinedBehaviorSanitizer
+# (settings and the driver's leak suppressions in tests/sanitizers/). Unoptimised:
+# optimising with the sanitizers triples the compile time, and the suites'
+# time goes to the GL driver, which is not rebuilt. The benchmark's
+# steady-frame check is left out: it counts allocations by replacing malloc,
+# which ASan owns.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMIVEX_SANITIZE=ON
+cmake --build build-asan -j"$(nproc)"
+(source tests/sanitizers/options.sh &&
+  ctest --test-dir build-asan --output-on-failure -E '^bench_steady_frame$')
+
+# A minute of the plugMain fuzzer on its seed corpus (clang, libFuzzer).
+bash scripts/fuzz.sh 60
+
 # The Windows x64 DLL: cross-built, its exports and imports checked, and run
 # under Wine through the Windows build of our host, compared with this build.
 LUMIVEX_LINUX_BUILD=build bash scripts/test-windows.sh
