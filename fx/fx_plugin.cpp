@@ -149,14 +149,16 @@ FFResult FxPlugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     glBindFramebuffer(GL_FRAMEBUFFER, hostFbo);
     glViewport(static_cast<GLint>(frameViewport.x), static_cast<GLint>(frameViewport.y), outputWidth, outputHeight);
     // Hosts do not always call us with the default state. Each of these would
-    // clip, reject or mask our passes (clear included) or change how our maps
-    // are filtered and wrapped, so they go to their defaults, where they stay
-    // for the host. Set blind, like the hand-back: a frame never queries GL.
+    // clip, reject, mask or outline our passes (clear included) or change how
+    // our maps are filtered and wrapped, so they go to their defaults, where
+    // they stay for the host. Set blind, like the hand-back: a frame never
+    // queries GL.
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_CULL_FACE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     for (GLuint unit = 0; unit < kSampledTextureUnits; ++unit) glBindSampler(unit, 0);
     // Blending would mix each pass with what its target held, and a bound
     // unpack buffer would be read as the data of a map being allocated.

@@ -1,9 +1,10 @@
 // Hosts do not always call a plugin with OpenGL's default state: seen in the
 // wild are the scissor, depth and stencil tests on, face culling on, a colour
-// mask with channels off, sRGB conversion on and sampler objects bound on
-// texture units. Each row leaves one of them (or all) set when the host calls
-// for a frame; the frame must draw exactly the picture it draws under the
-// default state, and leave the state it had to neutralise at its default.
+// mask with channels off, polygons drawn as lines, sRGB conversion on and
+// sampler objects bound on texture units. Each row leaves one of them (or
+// all) set when the host calls for a frame; the frame must draw exactly the
+// picture it draws under the default state, and leave the state it had to
+// neutralise at its default.
 #include <GL/glew.h>
 
 #include <cmath>
@@ -98,6 +99,7 @@ protected:
         glCullFace(GL_BACK);
         glFrontFace(GL_CCW);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         glDisable(GL_FRAMEBUFFER_SRGB);
         for (int u = 0; u < kSampledUnits; ++u) glBindSampler(GLuint(u), 0);
         glDisable(GL_BLEND);
@@ -134,6 +136,9 @@ protected:
         GLboolean mask[4] = {};
         glGetBooleanv(GL_COLOR_WRITEMASK, mask);
         if (!mask[0] || !mask[1] || !mask[2] || !mask[3]) left.push_back("colour mask not all on");
+        GLint polygonMode[2] = {GL_FILL, GL_FILL};
+        glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+        if (polygonMode[0] != GL_FILL) left.push_back("polygons not filled");
         for (int u = 0; u < kSampledUnits; ++u) {
             GLint bound = 0;
             glActiveTexture(GLenum(GL_TEXTURE0 + u));
@@ -162,6 +167,7 @@ TEST_F(HostileState, FramesDrawTheSamePictureAsUnderTheDefaultState) {
         {"culling front faces", [] { glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); }},
         {"culling back faces with clockwise front faces", [] { glEnable(GL_CULL_FACE); glFrontFace(GL_CW); }},
         {"colour mask with green and alpha off", [] { glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE); }},
+        {"polygons drawn as lines", [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); }},
         {"sRGB conversion on (linear target)", [] { glEnable(GL_FRAMEBUFFER_SRGB); }},
         // Blending would mix every pass with what its target held before:
         // the maps would carry the previous frames along.
@@ -181,6 +187,7 @@ TEST_F(HostileState, FramesDrawTheSamePictureAsUnderTheDefaultState) {
              glEnable(GL_CULL_FACE);
              glCullFace(GL_FRONT_AND_BACK);
              glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE);
+             glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
              glEnable(GL_FRAMEBUFFER_SRGB);
              for (int u = 0; u < kSampledUnits; ++u) glBindSampler(GLuint(u), s);
              glEnable(GL_BLEND);
