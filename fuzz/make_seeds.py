@@ -275,7 +275,7 @@ SEEDS["buffers"] = s
 
 # Hostile GL state left by the host before frames.
 s = instantiate() + frame(LIVE0)
-for k in range(12):
+for k in range(13):
     s += hostile(k) + frame(LIVE0)
 s += bytes([0xFA]) + frame(LIVE0) + bytes([0xFB]) + bytes([0xFC])
 SEEDS["hostile-state"] = s

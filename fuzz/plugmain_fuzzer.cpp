@@ -219,7 +219,7 @@ void setUpHost() {
 
 // State hosts have been seen to leave behind when they call a plugin.
 void applyHostileState(uint8_t which) {
-    switch (which % 12) {
+    switch (which % 13) {
         case 0: glEnable(GL_SCISSOR_TEST); glScissor(3, 3, 5, 5); break;
         case 1: glEnable(GL_DEPTH_TEST); glDepthFunc(GL_NEVER); break;
         case 2: glEnable(GL_STENCIL_TEST); glStencilFunc(GL_NEVER, 1, 0xFF); break;
@@ -235,6 +235,7 @@ void applyHostileState(uint8_t which) {
             glBindBuffer(GL_PIXEL_UNPACK_BUFFER, host->buffer);
             break;
         case 10: glActiveTexture(GL_TEXTURE5); glBindTexture(GL_TEXTURE_2D, host->textures[0].Handle); break;
+        case 11: glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); break;
         default: glBindFramebuffer(GL_FRAMEBUFFER, host->targets[1].fbo); glViewport(-5, 7, 9, 3000); break;
     }
 }
@@ -250,6 +251,7 @@ void resetHostState() {
     glDisable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glDisable(GL_FRAMEBUFFER_SRGB);
     for (GLuint u = 0; u < 8; ++u) glBindSampler(u, 0);
     glDisable(GL_BLEND);
@@ -285,10 +287,13 @@ void checkHandBack(FFUInt32 code) {
     if (code != FF_PROCESS_OPENGL) return;
     GLboolean mask[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
     glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-    GLint sampler = -1;
+    GLint sampler = -1, polygonMode[2] = {0, 0}, unpackBuffer = -1;
     glGetIntegerv(GL_SAMPLER_BINDING, &sampler);  // unit 0, the active one
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
     if (glIsEnabled(GL_SCISSOR_TEST) || glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST) ||
-        glIsEnabled(GL_CULL_FACE) || !mask[0] || !mask[1] || !mask[2] || !mask[3] || sampler != 0)
+        glIsEnabled(GL_CULL_FACE) || !mask[0] || !mask[1] || !mask[2] || !mask[3] || sampler != 0 ||
+        polygonMode[0] != GL_FILL || unpackBuffer != 0)
         fail("a frame left state that changes drawing away from its default");
 }
 
