@@ -14,11 +14,17 @@ ParamInfo* CFFGLPluginManager::FindParamInfo(FFUInt32 number) {
     return nullptr;
 }
 
-void CFFGLPluginManager::SetParamInfo(FFUInt32 number, const char* name, FFUInt32 type, float defaultValue) {
-    ParamInfo p;
+ParamInfo& CFFGLPluginManager::AppendParam(FFUInt32 number, const char* name, FFUInt32 type) {
+    params.emplace_back();
+    ParamInfo& p = params.back();
     p.number = number;
     p.name = name ? name : "";
     p.type = type;
+    return p;
+}
+
+void CFFGLPluginManager::SetParamInfo(FFUInt32 number, const char* name, FFUInt32 type, float defaultValue) {
+    ParamInfo& p = AppendParam(number, name, type);
     // A standard slider's default is a 0..1 fraction for hosts that know no
     // ranges; ranged declarations write their own default back afterwards.
     if (type == FF_TYPE_STANDARD) {
@@ -27,59 +33,37 @@ void CFFGLPluginManager::SetParamInfo(FFUInt32 number, const char* name, FFUInt3
     }
     p.defaultFloat = defaultValue;
     p.elements.resize(1);
-    params.push_back(std::move(p));
 }
 
 void CFFGLPluginManager::SetParamInfo(FFUInt32 number, const char* name, FFUInt32 type, bool defaultValue) {
-    ParamInfo p;
-    p.number = number;
-    p.name = name ? name : "";
-    p.type = type;
-    p.defaultFloat = defaultValue ? 1.0f : 0.0f;
-    params.push_back(std::move(p));
+    AppendParam(number, name, type).defaultFloat = defaultValue ? 1.0f : 0.0f;
 }
 
 void CFFGLPluginManager::SetParamInfo(FFUInt32 number, const char* name, FFUInt32 type, const char* defaultText) {
-    ParamInfo p;
-    p.number = number;
-    p.name = name ? name : "";
-    p.type = type;
+    ParamInfo& p = AppendParam(number, name, type);
     p.defaultText = defaultText ? defaultText : "";
     p.elements.resize(1);
-    params.push_back(std::move(p));
 }
 
 void CFFGLPluginManager::SetOptionParamInfo(FFUInt32 number, const char* name, unsigned elementCount,
                                             float defaultValue) {
-    ParamInfo p;
-    p.number = number;
-    p.name = name ? name : "";
-    p.type = FF_TYPE_OPTION;
+    ParamInfo& p = AppendParam(number, name, FF_TYPE_OPTION);
     p.defaultFloat = defaultValue;
     p.elements.resize(elementCount);
-    params.push_back(std::move(p));
 }
 
 void CFFGLPluginManager::SetBufferParamInfo(FFUInt32 number, const char* name, unsigned elementCount,
                                             FFUInt32 usage) {
-    ParamInfo p;
-    p.number = number;
-    p.name = name ? name : "";
-    p.type = FF_TYPE_BUFFER;
+    ParamInfo& p = AppendParam(number, name, FF_TYPE_BUFFER);
     p.usage = usage;
     p.elements.resize(elementCount);
-    params.push_back(std::move(p));
 }
 
 void CFFGLPluginManager::SetFileParamInfo(FFUInt32 number, const char* name,
                                           const std::vector<std::string>& extensions, const char* defaultText) {
-    ParamInfo p;
-    p.number = number;
-    p.name = name ? name : "";
-    p.type = FF_TYPE_FILE;
+    ParamInfo& p = AppendParam(number, name, FF_TYPE_FILE);
     p.defaultText = defaultText ? defaultText : "";
     p.fileExtensions = extensions;
-    params.push_back(std::move(p));
 }
 
 void CFFGLPluginManager::SetParamElementInfo(FFUInt32 number, FFUInt32 element, const char* name, float value) {

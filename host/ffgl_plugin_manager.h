@@ -77,6 +77,9 @@ protected:
     void RaiseParamEvent(FFUInt32 number, FFUInt64 flags);
 
 private:
+    // Appends an entry; numbers are not checked for duplicates.
+    ParamInfo& AppendParam(FFUInt32 number, const char* name, FFUInt32 type);
+
     std::vector<ParamInfo> params;
     int minInputs = 0;
     int maxInputs = 0;

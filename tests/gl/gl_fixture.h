@@ -14,23 +14,6 @@
 
 namespace fxtest {
 
-// The process's context; created on first use and kept until exit, because
-// drivers are slow to create contexts and GLEW's entry points are
-// process-wide anyway. Null (with the reason in `error`) when none can be made.
-inline ffglhost::GlContext* sharedGlContext(std::string* error = nullptr) {
-    static std::string failure;
-    static ffglhost::GlContext* context = [] {
-        auto* c = new ffglhost::GlContext;
-        if (!c->create(failure)) {
-            delete c;
-            return static_cast<ffglhost::GlContext*>(nullptr);
-        }
-        return c;
-    }();
-    if (error) *error = failure;
-    return context;
-}
-
 inline std::vector<std::string>& capturedLogLines() {
     static std::vector<std::string> lines;
     return lines;
@@ -52,7 +35,7 @@ class GlTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ffglhost::GlContext* context = sharedGlContext(&error);
+        ffglhost::GlContext* context = ffglhost::processGlContext(&error);
         ASSERT_NE(context, nullptr) << "no GL context: " << error;
         ASSERT_TRUE(context->makeCurrent());
         takeGlError();

@@ -24,21 +24,6 @@
 
 namespace hosttest {
 
-// The process's host context; null (reason in `error`) when none can be made.
-inline ffglhost::GlContext* hostGlContext(std::string* error = nullptr) {
-    static std::string failure;
-    static ffglhost::GlContext* context = [] {
-        auto* c = new ffglhost::GlContext;
-        if (!c->create(failure)) {
-            delete c;
-            return static_cast<ffglhost::GlContext*>(nullptr);
-        }
-        return c;
-    }();
-    if (error) *error = failure;
-    return context;
-}
-
 class HostFixture : public ::testing::Test {
 protected:
     static constexpr FFUInt32 kWidth = 64;
@@ -47,7 +32,7 @@ protected:
 
     void SetUp() override {
         std::string error;
-        ffglhost::GlContext* context = hostGlContext(&error);
+        ffglhost::GlContext* context = ffglhost::processGlContext(&error);
         ASSERT_NE(context, nullptr) << "no GL context: " << error;
         ASSERT_TRUE(context->makeCurrent());
         ffglhost::drainGlErrors();

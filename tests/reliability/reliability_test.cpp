@@ -262,7 +262,7 @@ protected:
 
     void SetUp() override {
         std::string error;
-        GlContext* context = hosttest::hostGlContext(&error);
+        GlContext* context = ffglhost::processGlContext(&error);
         ASSERT_NE(context, nullptr) << "no GL context: " << error;
         ASSERT_TRUE(context->makeCurrent());
         drainGlErrors();

@@ -32,4 +32,9 @@ private:
     void* context = nullptr;
 };
 
+// The process's one context, made on first use and kept until exit (drivers
+// are slow to create contexts, and GL entry points are process-wide anyway).
+// Null, with the reason in `error`, when none can be made.
+GlContext* processGlContext(std::string* error = nullptr);
+
 }  // namespace ffglhost
