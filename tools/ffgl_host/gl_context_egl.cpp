@@ -75,14 +75,4 @@ void GlContext::destroy() {
     display = nullptr;
 }
 
-std::string GlContext::renderer() {
-    const GLubyte* s = glGetString(GL_RENDERER);
-    return s ? reinterpret_cast<const char*>(s) : "";
-}
-
-std::string GlContext::version() {
-    const GLubyte* s = glGetString(GL_VERSION);
-    return s ? reinterpret_cast<const char*>(s) : "";
-}
-
 }  // namespace ffglhost

@@ -140,16 +140,6 @@ void GlContext::destroy() {
     }
 }
 
-std::string GlContext::renderer() {
-    const GLubyte* s = glGetString(GL_RENDERER);
-    return s ? reinterpret_cast<const char*>(s) : "";
-}
-
-std::string GlContext::version() {
-    const GLubyte* s = glGetString(GL_VERSION);
-    return s ? reinterpret_cast<const char*>(s) : "";
-}
-
 }  // namespace ffglhost
 
 #endif  // _WIN32

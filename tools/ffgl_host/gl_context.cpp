@@ -1,0 +1,33 @@
+// The platform-independent part of GlContext; creating and making a context
+// current live in gl_context_egl.cpp and gl_context_wgl.cpp.
+#include "ffgl_host/gl_context.h"
+
+#include <GL/glew.h>
+
+namespace ffglhost {
+
+GlContext* processGlContext(std::string* error) {
+    static std::string failure;
+    static GlContext* context = [] {
+        auto* c = new GlContext;
+        if (!c->create(failure)) {
+            delete c;
+            return static_cast<GlContext*>(nullptr);
+        }
+        return c;
+    }();
+    if (error) *error = failure;
+    return context;
+}
+
+namespace {
+std::string glText(GLenum name) {
+    const GLubyte* s = glGetString(name);
+    return s ? reinterpret_cast<const char*>(s) : "";
+}
+}  // namespace
+
+std::string GlContext::renderer() { return glText(GL_RENDERER); }
+std::string GlContext::version() { return glText(GL_VERSION); }
+
+}  // namespace ffglhost
