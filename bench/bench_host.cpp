@@ -56,6 +56,12 @@ bool BenchHost::open(const std::string& pluginPath, const std::string& picturePa
         return false;
     }
     initialised = true;
+    const FFUInt32 lookCount = ffglhost::getNumParameterElements(module, 0);
+    for (FFUInt32 i = 0; i < lookCount; ++i) looks.push_back(ffglhost::str(ffglhost::getParameterElementName(module, 0, i)));
+    if (looks.empty()) {
+        error = "the plugin's first parameter lists no looks";
+        return false;
+    }
     std::string why;
     if (!lumivex::readPicture(picturePath, picture, why)) {
         std::fprintf(stderr, "lumivex-bench: %s; using a generated picture\n", why.c_str());
@@ -64,9 +70,15 @@ bool BenchHost::open(const std::string& pluginPath, const std::string& picturePa
     return true;
 }
 
-SizedTarget* BenchHost::target(int width, int height, std::string& error) {
-    for (auto& t : targets)
-        if (t->width == width && t->height == height) return t.get();
+SizedTarget* BenchHost::target(int width, int height, std::string& error, bool withInstance) {
+    for (auto& t : targets) {
+        if (t->width != width || t->height != height) continue;
+        if (withInstance && !t->instance && !recreateInstance(*t)) {
+            error = "the plugin refused to make an instance";
+            return nullptr;
+        }
+        return t.get();
+    }
     auto t = std::make_unique<SizedTarget>();
     t->width = width;
     t->height = height;
@@ -78,9 +90,7 @@ SizedTarget* BenchHost::target(int width, int height, std::string& error) {
         error = "cannot make a " + std::to_string(width) + "x" + std::to_string(height) + " framebuffer";
         return nullptr;
     }
-    bind(*t);
-    t->instance = ffglhost::instantiate(module, FFGLViewportStruct{0, 0, FFUInt32(width), FFUInt32(height)});
-    if (!t->instance) {
+    if (withInstance && !recreateInstance(*t)) {
         error = "the plugin refused to make an instance";
         return nullptr;
     }
@@ -98,6 +108,17 @@ void BenchHost::bind(const SizedTarget& t) const {
 
 bool BenchHost::processFrame(SizedTarget& t) const {
     return module.callPtr(FF_PROCESS_OPENGL, &t.frame, t.instance).UIntValue == FF_SUCCESS;
+}
+
+bool BenchHost::setParameter(SizedTarget& t, unsigned index, float value) const {
+    return ffglhost::setParameterFloat(module, t.instance, index, value) == FF_SUCCESS;
+}
+
+bool BenchHost::recreateInstance(SizedTarget& t) const {
+    if (t.instance) ffglhost::deinstantiate(module, t.instance);
+    bind(t);
+    t.instance = ffglhost::instantiate(module, FFGLViewportStruct{0, 0, FFUInt32(t.width), FFUInt32(t.height)});
+    return t.instance != nullptr;
 }
 
 }  // namespace bench

@@ -29,12 +29,22 @@ public:
     ~BenchHost();
     bool open(const std::string& pluginPath, const std::string& picturePath, std::string& error);
     // The instance, input and framebuffer for one size (made on first use).
-    SizedTarget* target(int width, int height, std::string& error);
+    // Without `withInstance` a new target has no instance yet, so that the
+    // first instantiation can be timed.
+    SizedTarget* target(int width, int height, std::string& error, bool withInstance = true);
     // Binds the target's framebuffer and viewport, as a host does before a frame.
     void bind(const SizedTarget& t) const;
     // FF_PROCESS_OPENGL for the target: only the plugMain call.
     bool processFrame(SizedTarget& t) const;
+    // FF_SET_PARAMETER on the target's instance (a float parameter's value).
+    bool setParameter(SizedTarget& t, unsigned index, float value) const;
+    // Replaces the target's instance by a new one, as hosts do when the
+    // output size changes. False when the plugin refuses.
+    bool recreateInstance(SizedTarget& t) const;
     const std::string& pluginPath() const { return path; }
+    // The element names of the plugin's first parameter ("Look"), as a host
+    // lists them.
+    const std::vector<std::string>& lookNames() const { return looks; }
 
 private:
     ffglhost::GlContext context;
@@ -42,6 +52,7 @@ private:
     bool initialised = false;
     lumivex::Image picture;
     std::string path;
+    std::vector<std::string> looks;
     std::vector<std::unique_ptr<SizedTarget>> targets;
 };
 

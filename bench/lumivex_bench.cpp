@@ -1,22 +1,33 @@
-// lumivex-bench: what one frame of the effect costs through an FFGL host on
-// the machine's GL driver, at 1280x720, 1920x1080 and 3840x2160, next to a
-// plain textured copy of the same size (the floor any effect pays); then
-// the GL calls and heap allocations of one steady-state frame.
+// lumivex-bench: what the effect costs through an FFGL host on the machine's
+// GL driver:
+// - one frame at 1280x720, 1920x1080 and 3840x2160 next to a plain textured
+//   copy of the same size (the floor any effect pays);
+// - every look's frame over the copy at 1920x1080 and 3840x2160, and the
+//   worst look;
+// - the wait when a host adds the effect (instantiate + first frame at
+//   1280x720, the process's first instance, with the driver's shader cache
+//   off unless --shader-cache), re-creates it, or switches to a look not
+//   shown before or shown before;
+// - the GL calls and heap allocations of one steady-state frame.
 //
 // Timing: glFinish before and after each measured loop of frames, nowhere
 // inside it, so the figure is throughput of back-to-back frames as a host
 // renders them, with all GPU work done. Run it from the build folder:
 //   ./bench/lumivex-bench                       all of it
-//   ./bench/lumivex-bench --benchmark_filter=1080   one size
-//   ./bench/lumivex-bench --benchmark_filter=^$     only the steady-frame check
+//   ./bench/lumivex-bench --benchmark_filter=1080 --no-looks   one size, no sweep
+//   ./bench/lumivex-bench --only-steady         only the steady-frame check
+// Options: --rounds=N (per-look sweep rounds, best of; default 2),
+// --no-looks, --no-start, --shader-cache, --plugin=PATH (another build of
+// the module, e.g. to compare two builds on the same machine).
 // The exit code is non-zero when the plugin allocates in a steady frame,
 // waits for the GPU in it, or imports a GL entry point the counter cannot see.
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
 
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -25,7 +36,10 @@
 #include "copy_pass.h"
 #include "ffgl_host/gl_context.h"
 #include "gl_call_counter.h"
+#include "look_costs.h"
 #include "module_imports.h"
+#include "start_costs.h"
+#include "timing.h"
 
 namespace {
 
@@ -42,10 +56,6 @@ bench::CopyPass copyPass;
 // disturbed; --benchmark_repetitions=N gives it more chances.
 std::map<int, double> effectMs, copyMs;
 
-double seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 std::string sizeName(const FrameSize& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 
 // Runs frames back to back with glFinish around the loop only (and a
@@ -55,7 +65,7 @@ template <typename DrawFrame>
 void measure(benchmark::State& state, DrawFrame drawFrame, std::map<int, double>& best, int width) {
     for (int i = 0; i < kWarmFrames; ++i) drawFrame();
     glFinish();
-    const double start = seconds();
+    const double start = bench::seconds();
     for (auto _ : state) {
         drawFrame();
         // What presenting does in a host: the frame is submitted, not
@@ -64,7 +74,7 @@ void measure(benchmark::State& state, DrawFrame drawFrame, std::map<int, double>
         glFlush();
     }
     glFinish();
-    const double elapsed = seconds() - start;
+    const double elapsed = bench::seconds() - start;
     const double msPerFrame = 1000.0 * elapsed / double(state.iterations());
     if (!best.count(width) || msPerFrame < best[width]) best[width] = msPerFrame;
     state.counters["ms_per_frame"] = msPerFrame;
@@ -188,15 +198,83 @@ bool countSteadyFrame(const FrameSize& size) {
     return drawn && pluginAllocations == 0 && unseen.empty() && !finishes;
 }
 
+struct Options {
+    bool onlySteady = false;
+    bool looks = true;
+    bool start = true;
+    bool shaderCache = false;
+    int rounds = 2;
+    std::string plugin = LUMIVEX_PLUGIN_PATH;
+};
+
+// Takes our own options out of argv before the benchmark library sees it.
+Options takeOptions(int& argc, char** argv) {
+    Options o;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "--only-steady") == 0) {
+            o.onlySteady = true;
+        } else if (std::strcmp(a, "--no-looks") == 0) {
+            o.looks = false;
+        } else if (std::strcmp(a, "--no-start") == 0) {
+            o.start = false;
+        } else if (std::strcmp(a, "--shader-cache") == 0) {
+            o.shaderCache = true;
+        } else if (std::strncmp(a, "--plugin=", 9) == 0) {
+            o.plugin = a + 9;
+        } else if (std::strncmp(a, "--rounds=", 9) == 0) {
+            o.rounds = std::max(1, std::atoi(a + 9));
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    return o;
+}
+
+void printStartCosts(const bench::StartCosts& s, bool shaderCache, const std::vector<std::string>& names) {
+    std::printf("\nStarting and switching at 1280x720%s\n",
+                shaderCache ? " (driver's shader cache on)" : " (driver's shader cache off)");
+    std::printf("  first instance: instantiate + first frame   %7.3f s\n", s.coldSeconds);
+    std::printf("  re-created instance: the same               %7.3f s\n", s.recreatedSeconds);
+    std::printf("  look not shown before: first frame over its steady frame, worst  +%.3f s (%s)\n",
+                s.newLookExtraSeconds, names[s.newLookWorst].c_str());
+    std::printf("  look shown before: first frame / its steady frame, worst          %.2f (%s)\n",
+                s.shownLookRatio, names[s.shownLookWorst].c_str());
+}
+
+void printLookCosts(const std::vector<bench::LookCost>& hd, const std::vector<bench::LookCost>& uhd,
+                    const std::vector<std::string>& names) {
+    std::printf("\nEvery look over the copy pass (best runs)\n");
+    std::printf("  %-3s %-17s %10s %8s %10s %8s\n", "#", "look", "1080p ms", "ratio", "2160p ms", "ratio");
+    double worstHd = 0.0, worstUhd = 0.0;
+    int worstHdLook = 0, worstUhdLook = 0;
+    for (size_t look = 0; look < names.size(); ++look) {
+        const bench::LookCost& a = hd[look];
+        const bench::LookCost& b = uhd[look];
+        std::printf("  %-3zu %-17s %10.2f %7.2fx %10.2f %7.2fx\n", look, names[look].c_str(), a.effectMs, a.ratio(),
+                    b.effectMs, b.ratio());
+        if (a.ratio() > worstHd) worstHd = a.ratio(), worstHdLook = int(look);
+        if (b.ratio() > worstUhd) worstUhd = b.ratio(), worstUhdLook = int(look);
+    }
+    std::printf("  worst: 1920x1080 %.2fx (%s), 3840x2160 %.2fx (%s)\n", worstHd, names[worstHdLook].c_str(),
+                worstUhd, names[worstUhdLook].c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const Options options = takeOptions(argc, argv);
+    // A host's first start on a machine finds no compiled shaders in the
+    // driver's cache; measure that case unless asked otherwise.
+    if (!options.shaderCache) setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
 
     bench::BenchHost benchHost;
     std::string error;
-    if (!benchHost.open(LUMIVEX_PLUGIN_PATH, LUMIVEX_SAMPLE_PICTURE, error)) {
+    if (!benchHost.open(options.plugin, LUMIVEX_SAMPLE_PICTURE, error)) {
         std::fprintf(stderr, "lumivex-bench: %s\n", error.c_str());
         return 1;
     }
@@ -206,21 +284,41 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    for (const FrameSize& s : kSizes) {
-        benchmark::RegisterBenchmark(("effect/" + sizeName(s)).c_str(), effectFrame, s)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->MinTime(1.0);
-        benchmark::RegisterBenchmark(("copy/" + sizeName(s)).c_str(), copyFrame, s)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->MinTime(1.0);
+    bool measured = true;
+    if (!options.onlySteady) {
+        bench::StartCosts start;
+        // First of all: the cold start needs the process's first instance.
+        if (options.start) {
+            measured = bench::measureStartCosts(benchHost, kSizes[0].width, kSizes[0].height, start, error) && measured;
+            if (!measured) std::fprintf(stderr, "lumivex-bench: %s\n", error.c_str());
+        }
+        for (const FrameSize& s : kSizes) {
+            benchmark::RegisterBenchmark(("effect/" + sizeName(s)).c_str(), effectFrame, s)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->MinTime(1.0);
+            benchmark::RegisterBenchmark(("copy/" + sizeName(s)).c_str(), copyFrame, s)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->MinTime(1.0);
+        }
+        benchmark::RunSpecifiedBenchmarks();
+        printCostTable();
+        if (options.looks) {
+            const auto hd = bench::measureLookCosts(benchHost, copyPass, 1920, 1080, options.rounds, 0.4, error);
+            const auto uhd = hd.empty() ? hd : bench::measureLookCosts(benchHost, copyPass, 3840, 2160, options.rounds, 0.6, error);
+            if (uhd.empty()) {
+                std::fprintf(stderr, "lumivex-bench: %s\n", error.c_str());
+                measured = false;
+            } else {
+                printLookCosts(hd, uhd, benchHost.lookNames());
+            }
+        }
+        if (options.start && measured) printStartCosts(start, options.shaderCache, benchHost.lookNames());
     }
-    benchmark::RunSpecifiedBenchmarks();
-    printCostTable();
     const bool clean = countSteadyFrame(kSizes[0]);
     copyPass.destroy();
     benchmark::Shutdown();
     host = nullptr;
-    return clean ? 0 : 1;
+    return clean && measured ? 0 : 1;
 }

@@ -9,4 +9,11 @@ const char* const kLookNames[kLookCount] = {
     "Monochrome",     "Police Lights", "Club Laser", "Sunset",          "Fire Glow",       "Blue Hour",
 };
 
+const char* const kLookFunctions[kLookCount] = {
+    "splitLighting", "neonPink",     "goldenHour", "stageSpotlight", "lightningStorm", "directFlash",
+    "tealAndOrange", "highKey",      "lowKey",     "discoBall",      "halloween",      "rimLight",
+    "rembrandt",     "underwater",   "venetianBlinds", "moonlight",  "candlelight",    "neonLight",
+    "monochrome",    "policeLights", "clubLaser",  "sunset",         "fireGlow",       "blueHour",
+};
+
 }  // namespace lumivex

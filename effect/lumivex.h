@@ -1,8 +1,10 @@
 // Lumivex: relights the picture as a relief with one of 24 named looks.
-// Three stages per frame: analysis (luma, alpha) → four blur passes (fine and
-// coarse maps) → final pass (surface, lights, grade) into the host framebuffer.
+// Per frame: analysis (luma, alpha) → two blur passes (fine and coarse maps
+// side by side) → surface pass (the relief's tilt at map size) → the look's
+// final pass (lights, grade) into the host framebuffer.
 #pragma once
 
+#include "effect/looks.h"
 #include "effect/uniform_values.h"
 #include "fx/fx_plugin.h"
 #include "fx/gl_program.h"
@@ -47,14 +49,20 @@ private:
     int spotXParam = -1;
     int spotYParam = -1;
 
+    // The program of a look, built on its first use and kept: a look shown
+    // once switches back without a pause. Null when it does not build.
+    fx::GlProgram* lookProgram(int look);
+
     // GL objects, made at GL initialisation and by the first drawn frame.
     fx::GlProgram anaProgram;
     fx::GlProgram blurProgram;
-    fx::GlProgram finalProgram;
-    fx::RenderTarget analysisMap;
-    fx::RenderTarget blurScratch;
-    fx::RenderTarget coarseMap;
-    fx::RenderTarget fineMap;
+    fx::GlProgram surfaceProgram;
+    fx::GlProgram lookPrograms[lumivex::kLookCount];
+    bool lookBuildFailed[lumivex::kLookCount] = {};
+    fx::RenderTarget analysisMap;  // (luma, luma, alpha) of the input
+    fx::RenderTarget blurScratch;  // both blurs, one direction done
+    fx::RenderTarget blurredMaps;  // (fine luma, coarse luma, coarse alpha)
+    fx::RenderTarget surfaceMap;   // (tilt x, tilt y, fine luma), one texel of border
 
     double animationClock = 0.0;
 };

@@ -1,48 +1,78 @@
 // Lumivex's GL side: build and release its programs, draw one frame.
 
+#include <string>
+
 #include "effect/lumivex.h"
-#include "fx/gl_ops.h"
+#include "effect/stage_texts.h"
 #include "fx/shader_texts.h"
 
 namespace {
 
-const char* const analysisBody =
-#include "effect/shaders/analysis.glsl.inc"
-    ;
-const char* const blurBody =
-#include "effect/shaders/blur.glsl.inc"
-    ;
-const char* const finalBody =
-#include "effect/shaders/final.glsl.inc"
-    ;
+// The maps are small (at most 400 texels across): 16-bit floats keep luma
+// and alpha finely enough. The surface map holds slopes, which the normal
+// amplifies, so it keeps full floats.
+const GLenum kMapFormat = GL_RGBA16F;
+const GLenum kSurfaceFormat = GL_RGBA32F;
 
-// "#version 410 core\n" + the common prelude + the stage's body.
-std::string fragmentStage(const char* body) {
-    return std::string("#version 410 core\n") + fx::shaderPrelude + body;
+// Texture units: the input on 0 (the active unit throughout), a map on 1.
+const unsigned kInputUnit = 0;
+const unsigned kMapUnit = 1;
+
+// Samplers keep their unit for the program's life: set once after a build,
+// not every frame.
+void assignSampler(fx::GlProgram& program, const char* sampler, unsigned unit) {
+    if (program.id == 0) return;
+    glUseProgram(program.id);
+    program.setInt(sampler, static_cast<int>(unit));
+    glUseProgram(0);
 }
-
-const GLenum kMapFormat = GL_RG16F;
 
 }  // namespace
 
 bool Lumivex::buildPrograms() {
-    // All three are always built so that every failing stage is logged.
-    const bool ana = anaProgram.build(fx::fullscreenVertexShader, fragmentStage(analysisBody).c_str(), "lumivex-ana");
+    // All are always built so that every failing stage is logged. The
+    // selected look is built now, so a new instance's first frame does not
+    // pay for it; the others are built when first shown.
+    const bool ana =
+        anaProgram.build(fx::fullscreenVertexShader, lumivex::analysisFragmentStage().c_str(), "lumivex-ana");
     const bool blur =
-        blurProgram.build(fx::fullscreenVertexShader, fragmentStage(blurBody).c_str(), "lumivex-blur");
-    const bool fin =
-        finalProgram.build(fx::fullscreenVertexShader, fragmentStage(finalBody).c_str(), "lumivex-final");
-    return ana && blur && fin;
+        blurProgram.build(fx::fullscreenVertexShader, lumivex::blurFragmentStage().c_str(), "lumivex-blur");
+    const bool surface = surfaceProgram.build(fx::fullscreenVertexShader, lumivex::surfaceFragmentStage().c_str(),
+                                              "lumivex-surface");
+    assignSampler(anaProgram, "uIn", kInputUnit);
+    assignSampler(blurProgram, "uSrc", kInputUnit);
+    assignSampler(surfaceProgram, "uMaps", kInputUnit);
+    for (bool& failed : lookBuildFailed) failed = false;
+    const bool look = lookProgram(lumivex::lookIndex(paramValue(lookParam))) != nullptr;
+    return ana && blur && surface && look;
+}
+
+fx::GlProgram* Lumivex::lookProgram(int look) {
+    fx::GlProgram& program = lookPrograms[look];
+    if (program.id != 0) return &program;
+    // A look that failed to build is not retried every frame: its log line
+    // was written once, and its frames stay clear.
+    if (lookBuildFailed[look]) return nullptr;
+    const std::string name = std::string("lumivex-final (") + lumivex::kLookNames[look] + ")";
+    if (!program.build(lumivex::finalVertexStage(look).c_str(), lumivex::finalFragmentStage(look).c_str(),
+                       name.c_str())) {
+        lookBuildFailed[look] = true;
+        return nullptr;
+    }
+    assignSampler(program, "uIn", kInputUnit);
+    assignSampler(program, "uSurface", kMapUnit);
+    return &program;
 }
 
 void Lumivex::releaseGL() {
     anaProgram.release();
     blurProgram.release();
-    finalProgram.release();
+    surfaceProgram.release();
+    for (fx::GlProgram& program : lookPrograms) program.release();
     analysisMap.release();
     blurScratch.release();
-    coarseMap.release();
-    fineMap.release();
+    blurredMaps.release();
+    surfaceMap.release();
 }
 
 void Lumivex::render() {
@@ -50,83 +80,95 @@ void Lumivex::render() {
     // keeps what it holds and the animation does not advance.
     if (inputTexture == 0) return;
 
+    const lumivex::LookControls controls = readControls();
+    fx::GlProgram* finalProgram = lookProgram(lumivex::lookIndex(controls.look));
+    if (finalProgram == nullptr) {
+        // The look's program did not build: its frames stay clear, as the
+        // effect's are when GL initialisation fails.
+        glBindFramebuffer(GL_FRAMEBUFFER, hostFbo);
+        glViewport(0, 0, outputWidth, outputHeight);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+
     const lumivex::MapSize map = lumivex::mapSize(outputWidth, outputHeight);
     const int mw = map.width;
     const int mh = map.height;
     analysisMap.ensure(mw, mh, kMapFormat, GL_LINEAR, GL_CLAMP_TO_EDGE);
     blurScratch.ensure(mw, mh, kMapFormat, GL_LINEAR, GL_CLAMP_TO_EDGE);
-    coarseMap.ensure(mw, mh, kMapFormat, GL_LINEAR, GL_CLAMP_TO_EDGE);
-    fineMap.ensure(mw, mh, kMapFormat, GL_LINEAR, GL_CLAMP_TO_EDGE);
+    blurredMaps.ensure(mw, mh, kMapFormat, GL_NEAREST, GL_CLAMP_TO_EDGE);
+    surfaceMap.ensure(mw + 2, mh + 2, kSurfaceFormat, GL_LINEAR, GL_CLAMP_TO_EDGE);
 
     glBindVertexArray(emptyVertexArray);
 
     // Analysis: luma and alpha of the input at map size.
     analysisMap.bind();
     glUseProgram(anaProgram.id);
-    anaProgram.setVec2("uRes", static_cast<float>(mw), static_cast<float>(mh));
-    anaProgram.bindTexture("uIn", 0, inputTexture);
+    glBindTexture(GL_TEXTURE_2D, inputTexture);
     anaProgram.setVec2("uMaxUV", inputMaxUV[0], inputMaxUV[1]);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 
-    // Separable blurs: a small step for the fine map (detail), a big one for
-    // the coarse map (shape). No pass reads the target it draws into.
-    const lumivex::LookControls controls = readControls();
+    // Separable blurs, horizontal then vertical: a small step for the fine
+    // map (detail) and a big one for the coarse map (shape), side by side in
+    // the channels. No pass reads the target it draws into.
     const lumivex::BlurSteps steps = lumivex::blurSteps(controls.smooth);
+    const float fmw = static_cast<float>(mw);
+    const float fmh = static_cast<float>(mh);
     glUseProgram(blurProgram.id);
-    blurProgram.setVec2("uRes", static_cast<float>(mw), static_cast<float>(mh));
-    struct BlurPass {
-        fx::RenderTarget* target;
-        const fx::RenderTarget* source;
-        float dirX, dirY;
-    };
-    const BlurPass passes[4] = {
-        {&blurScratch, &analysisMap, steps.fine / static_cast<float>(mw), 0.0f},
-        {&fineMap, &blurScratch, 0.0f, steps.fine / static_cast<float>(mh)},
-        {&blurScratch, &analysisMap, steps.coarse / static_cast<float>(mw), 0.0f},
-        {&coarseMap, &blurScratch, 0.0f, steps.coarse / static_cast<float>(mh)},
-    };
-    for (const BlurPass& pass : passes) {
-        pass.target->bind();
-        blurProgram.bindTexture("uSrc", 0, pass.source->texture.id);
-        blurProgram.setVec2("uDir", pass.dirX, pass.dirY);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-    }
+    blurScratch.bind();
+    glBindTexture(GL_TEXTURE_2D, analysisMap.texture.id);
+    blurProgram.setVec2("uFineDir", steps.fine / fmw, 0.0f);
+    blurProgram.setVec2("uCoarseDir", steps.coarse / fmw, 0.0f);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    blurredMaps.bind();
+    glBindTexture(GL_TEXTURE_2D, blurScratch.texture.id);
+    blurProgram.setVec2("uFineDir", 0.0f, steps.fine / fmh);
+    blurProgram.setVec2("uCoarseDir", 0.0f, steps.coarse / fmh);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+
+    // The relief's tilt, once per map texel.
+    surfaceMap.bind();
+    glUseProgram(surfaceProgram.id);
+    glBindTexture(GL_TEXTURE_2D, blurredMaps.texture.id);
+    surfaceProgram.setFloat("uShape", controls.depth);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
 
     const lumivex::FinalUniforms u = lumivex::finalUniforms(controls, frameTimeStep, beatPhase, animationClock);
 
     // Final pass into the host framebuffer, always at origin (0, 0).
+    fx::GlProgram& fin = *finalProgram;
     glBindFramebuffer(GL_FRAMEBUFFER, hostFbo);
     glViewport(0, 0, outputWidth, outputHeight);
-    glUseProgram(finalProgram.id);
-    finalProgram.bindTexture("uIn", 0, inputTexture);
-    finalProgram.bindTexture("uCoarse", 1, coarseMap.texture.id);
-    finalProgram.bindTexture("uFine", 2, fineMap.texture.id);
-    finalProgram.setVec2("uMaxUV", inputMaxUV[0], inputMaxUV[1]);
-    finalProgram.setVec2("uTex", 1.0f / static_cast<float>(mw), 1.0f / static_cast<float>(mh));
-    finalProgram.setInt("uPreset", u.preset);
-    finalProgram.setFloat("uAmount", u.amount);
-    finalProgram.setFloat("uTime", u.time);
-    finalProgram.setFloat("uBeatFlash", u.beatFlash);
-    finalProgram.setFloat("uAngle", u.angle);
-    finalProgram.setFloat("uHeight", u.height);
-    finalProgram.setFloat("uIntensity", u.intensity);
-    finalProgram.setFloat("uSoft", u.soft);
-    finalProgram.setFloat("uAmbient", u.ambient);
-    finalProgram.setInt("uCustom", u.custom);
-    finalProgram.setVec3("uKeyCol", u.keyCol[0], u.keyCol[1], u.keyCol[2]);
-    finalProgram.setVec3("uFillCol", u.fillCol[0], u.fillCol[1], u.fillCol[2]);
-    finalProgram.setFloat("uPattern", u.pattern);
-    finalProgram.setFloat("uShape", u.shape);
-    finalProgram.setFloat("uContrast", u.contrast);
-    finalProgram.setFloat("uSat", u.sat);
-    finalProgram.setFloat("uVignette", u.vignette);
-    finalProgram.setFloat("uGlow", u.glow);
-    finalProgram.setVec2("uSpot", u.spot[0], u.spot[1]);
-    drawFullscreen(finalProgram);
-
-    fx::unbindTextureUnit(2);
-    fx::unbindTextureUnit(1);
-    fx::unbindTextureUnit(0);
-    glUseProgram(0);
+    glUseProgram(fin.id);
+    glActiveTexture(GL_TEXTURE0 + kMapUnit);
+    glBindTexture(GL_TEXTURE_2D, surfaceMap.texture.id);
+    glActiveTexture(GL_TEXTURE0 + kInputUnit);
+    glBindTexture(GL_TEXTURE_2D, inputTexture);
+    fin.setVec2("uMaxUV", inputMaxUV[0], inputMaxUV[1]);
+    // uv → surface map texels, past its border texel.
+    const float sw = static_cast<float>(mw + 2);
+    const float sh = static_cast<float>(mh + 2);
+    fin.setVec4("uSurfaceUV", fmw / sw, fmh / sh, 1.0f / sw, 1.0f / sh);
+    // Looks that do not use a value have no such uniform: those are skipped.
+    fin.setFloat("uAmount", u.amount);
+    fin.setFloat("uTime", u.time);
+    fin.setFloat("uBeatFlash", u.beatFlash);
+    fin.setFloat("uAngle", u.angle);
+    fin.setFloat("uHeight", u.height);
+    fin.setFloat("uIntensity", u.intensity);
+    fin.setFloat("uSoft", u.soft);
+    fin.setFloat("uAmbient", u.ambient);
+    fin.setInt("uCustom", u.custom);
+    fin.setVec3("uKeyCol", u.keyCol[0], u.keyCol[1], u.keyCol[2]);
+    fin.setVec3("uFillCol", u.fillCol[0], u.fillCol[1], u.fillCol[2]);
+    fin.setFloat("uPattern", u.pattern);
+    fin.setFloat("uContrast", u.contrast);
+    fin.setFloat("uSat", u.sat);
+    fin.setFloat("uVignette", u.vignette);
+    fin.setFloat("uGlow", u.glow);
+    fin.setVec2("uSpot", u.spot[0], u.spot[1]);
+    drawFullscreen(fin);
+    // The frame driver hands the host its texture units and program back.
 }

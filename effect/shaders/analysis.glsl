@@ -1,6 +1,7 @@
 
-// Analysis pass: reduces the input frame to a small map of (luma, alpha) that
-// the blur passes turn into the fine and coarse relief maps.
+// Analysis pass: reduces the input frame to a small map that the blur pass
+// turns into the fine and coarse relief maps. Luma goes into two channels,
+// one for each blur, so that both blurs run in the same passes.
 
 uniform sampler2D uIn;  // the host's input frame, premultiplied RGBA
 uniform vec2 uMaxUV;    // texture coordinate of the frame's far corner
@@ -16,6 +17,6 @@ void main()
     // Luma of the stored, premultiplied colour: a half-covered pixel counts
     // as half as bright, so a keyed edge also reads as a slope.
     float l = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
-    // The map keeps the first two channels.
-    fragColor = vec4(l, c.a, 0.0, 1.0);
+    // (luma for the fine map, luma and alpha for the coarse map)
+    fragColor = vec4(l, l, c.a, 1.0);
 }

@@ -1,39 +1,79 @@
 
-// Final pass: treats the picture as a relief, lights it with the selected
-// look, grades it and mixes it with the input.
+// Final pass: lights the picture as a relief with one look, grades it and
+// mixes it with the input.
+//
+// A program is built per look: LOOK_SETUP and LOOK_SHADE are defined to the
+// names of the look's two functions below, so a frame runs only its own look. A look chosen at run
+// time would make every pixel pay for all 24 on drivers that shade on the
+// CPU, and costs registers and occupancy on GPUs.
+//
+// This text is both stages of the program. Built with FINAL_VERTEX_STAGE it
+// is the vertex stage, which reads every uniform and works out what is the
+// same for every pixel of the frame (light directions, flickers, the user's
+// gains) or changes linearly across it (pattern coordinates), three times a
+// frame. The fragment stage reads no uniform at all, only what the vertex
+// stage hands it: flat values (d...) and interpolated ones (v...). Drivers
+// that shade on the CPU pay for every uniform read in every pixel.
 //
 // Light space: x right, y down the screen, z towards the viewer. Every light
 // vector points from the surface towards the light.
 
-uniform sampler2D uIn;      // host input frame, premultiplied RGBA (unit 0)
-uniform sampler2D uCoarse;  // coarse (luma, alpha) map: the shape (unit 1)
-uniform sampler2D uFine;    // fine (luma, alpha) map: the detail (unit 2)
-uniform vec2 uMaxUV;        // texture coordinate of the frame's far corner in uIn
-uniform vec2 uRes;          // output size in pixels
-uniform vec2 uTex;          // one map texel in uv units
-uniform int uPreset;        // look index
-uniform float uAmount;      // 0 = input, 1 = lit picture
-uniform float uTime;        // animation time in seconds, wraps at 1000
-uniform float uBeatFlash;   // beat envelope, 0 when the beat flash is off
-uniform float uAngle;       // extra yaw of every light, radians
-uniform float uHeight;      // raises (+) or lowers (-) every light
-uniform float uIntensity;   // gain of the look's lights
-uniform float uSoft;        // softness of the terminator
-uniform float uAmbient;     // gain of the look's ambient light
-uniform int uCustom;        // 1: the user's colours replace the look's
-uniform vec3 uKeyCol;       // user key colour
-uniform vec3 uFillCol;      // user fill colour
-uniform float uPattern;     // size of the looks' patterns
-uniform float uShape;       // depth of the relief
-uniform float uContrast;    // contrast gain
-uniform float uSat;         // saturation gain
-uniform float uVignette;    // vignette gain
-uniform float uGlow;        // glow gain
-uniform vec2 uSpot;         // spotlight centre, uv units with y down
+#ifdef FINAL_VERTEX_STAGE
+#define PER_DRAW flat out
+#define PER_PIXEL out
+#else
+#define PER_DRAW flat in
+#define PER_PIXEL in
+#endif
 
-in vec2 vUV;   // uv space: origin bottom-left, y up
-in vec2 vPix;  // pixel space: origin top-left, y down
-out vec4 fragColor;
+// --- Handed from the vertex stage to every pixel ------------------------------
+PER_PIXEL vec2 vUV;         // uv space: origin bottom-left, y up
+PER_PIXEL vec2 vSurfaceUV;  // the same point in the surface map, past its border texel
+PER_PIXEL vec2 vCentre;     // from the frame centre in output heights, y up
+PER_DRAW vec2 dMaxUV;       // texture coordinate of the frame's far corner in uIn
+PER_DRAW vec4 dLight[2];    // the look's lights, see lightFrom
+PER_DRAW vec4 dMotion;      // the look's animated values, as each look says
+PER_DRAW float dAmount;     // 0 = input, 1 = lit picture
+PER_DRAW float dIntensity;  // gain of the look's lights
+PER_DRAW float dAmbient;    // gain of the look's ambient light
+PER_DRAW float dSat;        // saturation gain
+PER_DRAW float dContrast;   // contrast gain
+PER_DRAW float dVignette;   // vignette gain
+PER_DRAW float dGlow;       // glow gain
+PER_DRAW int dCustom;       // 1: the user's colours replace the look's
+PER_DRAW vec3 dKeyCol;      // user key colour
+PER_DRAW vec3 dFillCol;     // user fill colour
+
+#ifdef FINAL_VERTEX_STAGE
+// =============================================================================
+// Vertex stage: once per corner of the full-screen triangle.
+
+uniform vec2 uRes;           // output size in pixels
+uniform vec2 uMaxUV;         // texture coordinate of the frame's far corner in uIn
+uniform vec4 uSurfaceUV;     // uv → surface map coordinates: scale (xy), offset (zw)
+uniform float uAmount;       // 0 = input, 1 = lit picture
+uniform float uTime;         // animation time in seconds, wraps at 1000
+uniform float uBeatFlash;    // beat envelope, 0 when the beat flash is off
+uniform float uAngle;        // extra yaw of every light, radians
+uniform float uHeight;       // raises (+) or lowers (-) every light
+uniform float uIntensity;    // gain of the look's lights
+uniform float uSoft;         // softness of the terminator
+uniform float uAmbient;      // gain of the look's ambient light
+uniform int uCustom;         // 1: the user's colours replace the look's
+uniform vec3 uKeyCol;        // user key colour
+uniform vec3 uFillCol;       // user fill colour
+uniform float uPattern;      // size of the looks' patterns
+uniform float uContrast;     // contrast gain
+uniform float uSat;          // saturation gain
+uniform float uVignette;     // vignette gain
+uniform float uGlow;         // glow gain
+uniform vec2 uSpot;          // spotlight centre, uv units with y down
+
+// What a look's setup reads, set by main before it runs.
+vec2 p;        // this corner in pattern space: units of the output height, y down
+float t;       // animation time
+float aspect;  // output width / height
+float wrap;    // terminator softness: 0.15 .. 0.9
 
 // Unit vector towards a light at the given yaw (0 right, 1.5708 above,
 // 3.14159 left, counter-clockwise on screen) and pitch (sine of its elevation
@@ -49,11 +89,43 @@ vec3 lightDir(float yaw, float pitch)
     return normalize(vec3(d.x * across, d.y * across, max(h, 0.05)));
 }
 
-// Wrap-around Lambert: wrap 0 is plain Lambert, a larger wrap lets the light
-// reach past the terminator and softens it.
-float diffuse(vec3 n, vec3 L, float wrap)
+// A light for diffuse(): its direction and wrap, with the wrap-around
+// Lambert's division done here instead of in every pixel.
+vec4 lightFrom(vec3 dir, float lightWrap)
 {
-    return clamp((dot(n, L) + wrap) / (1.0 + wrap), 0.0, 1.0);
+    return vec4(dir / (1.0 + lightWrap), lightWrap / (1.0 + lightWrap));
+}
+
+#else
+// =============================================================================
+// Fragment stage: once per pixel.
+
+uniform sampler2D uIn;       // host input frame, premultiplied RGBA (unit 0)
+uniform sampler2D uSurface;  // relief tilt (xy) and fine luma (z) (unit 1)
+
+out vec4 fragColor;
+
+// What a look reads, set by main before it runs.
+vec3 n;    // unit surface normal
+float nz;  // n.z, held to [0, 1]
+
+// What a look sets: light and amb always, the rest where it differs.
+vec3 light;                    // sum of the look's lights: colour x shading x gain
+vec3 amb;                      // ambient colour
+vec3 spec = vec3(0.0);         // highlight, added after the albedo multiply
+vec3 grade = vec3(1.0);        // per-channel colour grade
+float sat = 1.0;               // the look's saturation
+float contrast = 1.0;          // the look's contrast
+float vign = 0.25;             // the look's vignette strength
+float glowAdd = 0.0;           // the look's glow strength
+vec3 tintShadow = vec3(0.0);   // colour added where the light is weak
+
+// Wrap-around Lambert of a light from lightFrom: clamp((n.L + wrap) /
+// (1 + wrap), 0, 1). Wrap 0 is plain Lambert; a larger wrap lets the light
+// reach past the terminator and softens it.
+float diffuse(vec4 lightAndWrap)
+{
+    return clamp(dot(n, lightAndWrap.xyz) + lightAndWrap.w, 0.0, 1.0);
 }
 
 // Swimming-pool caustics for "Underwater": three rounds of domain warping,
@@ -73,334 +145,575 @@ float caustics(vec2 p, float t)
     return c / 3.0;
 }
 
+#endif
+
+// =============================================================================
+// The looks, in the order of the "Look" list. Each has a setup, run by the
+// vertex stage (lights, animation, pattern coordinates), and a shading, run
+// per pixel. W below is the user's wrap, `wrap`.
+
+// Each look below has a setup, run by the vertex stage (its lights, its
+// animation, its pattern coordinates), and a shading, run per pixel, named
+// after the look. W in the comments is the user's wrap, `wrap`.
+
+// --- "Split Lighting": one hard key from the side ----------------------------
+#ifdef FINAL_VERTEX_STAGE
+void splitLightingSetup()
+{
+    dLight[0] = lightFrom(lightDir(0.0, 0.1), 0.35 * wrap);
+}
+#else
+void splitLighting()
+{
+    light = vec3(1.0, 0.97, 0.93) * diffuse(dLight[0]) * 1.5;
+    amb = vec3(0.03);
+    contrast = 1.25;
+    vign = 0.35;
+}
+#endif
+
+// --- "Neon Pink": pink key from the upper left, blue rim from the right -------
+#ifdef FINAL_VERTEX_STAGE
+void neonPinkSetup()
+{
+    dLight[0] = lightFrom(lightDir(2.6, 0.35), wrap);
+    dLight[1] = lightFrom(lightDir(-0.3, 0.1), wrap);
+}
+#else
+void neonPink()
+{
+    light = vec3(1.0, 0.18, 0.65) * diffuse(dLight[0]) * 1.5
+          + vec3(0.2, 0.35, 1.0) * diffuse(dLight[1]) * 0.7;
+    amb = vec3(0.06, 0.03, 0.1);
+    sat = 1.35;
+    glowAdd = 0.25;
+}
+#endif
+
+// --- "Golden Hour": low warm sun plus an even violet sky ----------------------
+#ifdef FINAL_VERTEX_STAGE
+void goldenHourSetup()
+{
+    dLight[0] = lightFrom(lightDir(2.8, 0.25), wrap);
+}
+#else
+void goldenHour()
+{
+    light = vec3(1.0, 0.62, 0.25) * diffuse(dLight[0]) * 1.55
+          + vec3(0.35, 0.3, 0.45) * 0.25;
+    amb = vec3(0.12, 0.08, 0.06);
+    sat = 1.15;
+    glowAdd = 0.35;
+    grade = vec3(1.05, 0.98, 0.88);
+}
+#endif
+
+// --- "Stage Spotlight": a cone from above, centred on uSpot -------------------
+PER_PIXEL vec2 vSpot;  // from the spot centre, in output heights, y scaled by 0.75
+#ifdef FINAL_VERTEX_STAGE
+void stageSpotlightSetup()
+{
+    // uSpot is y down, so turn vUV over before comparing. Scaling y by 0.75
+    // makes the cone an upright ellipse, 1 / 0.75 times as tall as wide.
+    vSpot = vec2((vUV.x - uSpot.x) * aspect, 0.75 * ((1.0 - vUV.y) - uSpot.y));
+    dMotion.xy = vec2(0.22 * uPattern, 0.42 * uPattern);  // full inside, gone outside
+    dLight[0] = lightFrom(lightDir(1.5708, 0.55), wrap);
+}
+#else
+void stageSpotlight()
+{
+    float cone = 1.0 - smoothstep(dMotion.x, dMotion.y, length(vSpot));
+    light = vec3(1.0, 0.98, 0.94) * diffuse(dLight[0]) * 1.6 * cone;
+    amb = vec3(0.02);
+    contrast = 1.2;
+    vign = 0.5;
+}
+#endif
+
+// --- "Lightning Storm": random flashes in 0.4 s slots, dim blue fill ----------
+#ifdef FINAL_VERTEX_STAGE
+void lightningStormSetup()
+{
+    float ft = floor(2.5 * t);
+    float first = step(0.72, hash11(ft)) * exp(-6.0 * fract(2.5 * t));
+    float second = step(0.85, hash11(ft + 7.0)) * exp(-9.0 * fract(2.5 * t + 0.3));
+    dMotion.x = max(first + second, uBeatFlash);  // the flash
+    // Each slot's flash comes from its own direction, from upper right to left.
+    dLight[0] = lightFrom(lightDir(1.2 + 1.5 * hash11(ft), 0.3), wrap);
+    dLight[1] = lightFrom(lightDir(1.5708, 0.4), wrap);
+}
+#else
+void lightningStorm()
+{
+    light = vec3(0.85, 0.9, 1.0) * diffuse(dLight[0]) * 2.4 * dMotion.x
+          + vec3(0.2, 0.3, 0.6) * diffuse(dLight[1]) * 0.6;
+    amb = vec3(0.07, 0.1, 0.2);
+    sat = 0.8;
+    grade = vec3(0.85, 0.95, 1.15);
+}
+#endif
+
+// --- "Direct Flash": on-camera flash, brightest where the surface faces us ----
+#ifdef FINAL_VERTEX_STAGE
+void directFlashSetup()
+{
+}
+#else
+void directFlash()
+{
+    light = vec3(1.0) * (0.75 + 0.6 * nz) * 1.25;
+    spec = vec3(0.35 * pow(nz, 40.0));
+    amb = vec3(0.04);
+    contrast = 1.15;
+    vign = 0.55;
+}
+#endif
+
+// --- "Teal & Orange": warm key, teal fill, teal in the shadows ----------------
+#ifdef FINAL_VERTEX_STAGE
+void tealAndOrangeSetup()
+{
+    dLight[0] = lightFrom(lightDir(0.4, 0.3), wrap);
+    dLight[1] = lightFrom(lightDir(2.9, 0.2), wrap);
+}
+#else
+void tealAndOrange()
+{
+    light = vec3(1.0, 0.6, 0.3) * diffuse(dLight[0]) * 1.35
+          + vec3(0.1, 0.55, 0.6) * diffuse(dLight[1]) * 0.8;
+    amb = vec3(0.02, 0.09, 0.1);
+    sat = 1.2;
+    tintShadow = vec3(0.0, 0.07, 0.08);
+}
+#endif
+
+// --- "High Key": soft high key over a strong even base ------------------------
+#ifdef FINAL_VERTEX_STAGE
+void highKeySetup()
+{
+    dLight[0] = lightFrom(lightDir(1.2, 0.7), 0.9);
+}
+#else
+void highKey()
+{
+    light = vec3(1.0) * diffuse(dLight[0]) * 1.15 + vec3(0.55);
+    amb = vec3(0.35);
+    contrast = 0.8;
+    vign = 0.0;
+    glowAdd = 0.2;
+}
+#endif
+
+// --- "Low Key": one narrow key, the shading falls off faster ------------------
+#ifdef FINAL_VERTEX_STAGE
+void lowKeySetup()
+{
+    dLight[0] = lightFrom(lightDir(0.6, 0.45), 0.5 * wrap);
+}
+#else
+void lowKey()
+{
+    light = vec3(1.0, 0.95, 0.9) * pow(diffuse(dLight[0]), 1.5) * 1.35;
+    amb = vec3(0.01);
+    sat = 0.9;
+    contrast = 1.35;
+    vign = 0.6;
+}
+#endif
+
+// --- "Disco Ball": coloured spots turning and drifting, violet wash -----------
+PER_PIXEL vec2 vDisco;  // position on the turning, drifting grid of spots
+#ifdef FINAL_VERTEX_STAGE
+void discoBallSetup()
+{
+    float theta = 0.4 * t;
+    // Columns (cos, -sin) and (sin, cos). Turning and drifting are linear in
+    // p, so the grid position is worked out at the corners and interpolated.
+    vDisco = mat2(cos(theta), -sin(theta), sin(theta), cos(theta)) * (p * 9.0 / uPattern) + vec2(0.8 * t, 0.0);
+    dLight[0] = lightFrom(lightDir(1.5708, 0.4), wrap);
+}
+#else
+void discoBall()
+{
+    vec2 cell = floor(vDisco);
+    vec2 f = fract(vDisco) - 0.5;
+    vec3 h = hash32(cell);
+    // A round spot in the middle of some cells, each with its own hue.
+    float spot = exp(-28.0 * dot(f, f)) * step(0.45, h.x);
+    vec3 spotCol = hsv2rgb(vec3(h.y, 0.75, 1.0));
+    // The spots come from a fixed frontal light, (0, 0, 1) with wrap 0.5,
+    // that the user's angle and height do not move.
+    float frontal = clamp((n.z + 0.5) / 1.5, 0.0, 1.0);
+    light = spotCol * spot * 2.6 * (0.5 + 0.5 * frontal)
+          + vec3(0.35, 0.15, 0.5) * diffuse(dLight[0]) * 0.6;
+    amb = vec3(0.1, 0.05, 0.15);
+    sat = 1.3;
+}
+#endif
+
+// --- "Halloween": green and orange from below ---------------------------------
+#ifdef FINAL_VERTEX_STAGE
+void halloweenSetup()
+{
+    dLight[0] = lightFrom(lightDir(-1.2, 0.2), wrap);
+    dLight[1] = lightFrom(lightDir(-1.9, 0.2), wrap);
+}
+#else
+void halloween()
+{
+    light = vec3(0.25, 1.0, 0.2) * diffuse(dLight[0]) * 1.3
+          + vec3(1.0, 0.4, 0.05) * diffuse(dLight[1]) * 0.9;
+    amb = vec3(0.03, 0.05, 0.02);
+    sat = 1.25;
+    vign = 0.5;
+}
+#endif
+
+// --- "Rim Light": bright edges where the surface turns away, dim top fill -----
+#ifdef FINAL_VERTEX_STAGE
+void rimLightSetup()
+{
+    dLight[0] = lightFrom(lightDir(1.5708, 0.6), wrap);
+}
+#else
+void rimLight()
+{
+    float rim = pow(1.0 - nz, 1.6);
+    light = vec3(1.0, 0.96, 0.92) * rim * 3.2
+          + vec3(0.25, 0.28, 0.35) * diffuse(dLight[0]) * 0.35;
+    amb = vec3(0.02);
+    contrast = 1.2;
+    vign = 0.4;
+    glowAdd = 0.4;
+}
+#endif
+
+// --- "Rembrandt": warm key high to the side -----------------------------------
+#ifdef FINAL_VERTEX_STAGE
+void rembrandtSetup()
+{
+    dLight[0] = lightFrom(lightDir(0.75, 0.42), 0.5 * wrap);
+}
+#else
+void rembrandt()
+{
+    light = vec3(1.0, 0.86, 0.68) * diffuse(dLight[0]) * 1.5;
+    amb = vec3(0.03, 0.025, 0.02);
+    contrast = 1.25;
+    vign = 0.45;
+    grade = vec3(1.04, 1.0, 0.93);
+}
+#endif
+
+// --- "Underwater": caustics from above, never fully dark ----------------------
+PER_PIXEL vec2 vCaustics;  // position in the caustics' pattern
+#ifdef FINAL_VERTEX_STAGE
+void underwaterSetup()
+{
+    vCaustics = p * 6.0 / uPattern;
+    dMotion.x = 1.2 * t;  // the caustics' time
+    dLight[0] = lightFrom(lightDir(1.5708, 0.5), 0.6);
+}
+#else
+void underwater()
+{
+    float cs = caustics(vCaustics, dMotion.x);
+    light = vec3(0.25, 0.8, 1.0) * (0.25 + 1.6 * cs) * (0.55 + 0.45 * diffuse(dLight[0]));
+    amb = vec3(0.0, 0.08, 0.14);
+    sat = 1.1;
+    grade = vec3(0.75, 0.98, 1.1);
+}
+#endif
+
+// --- "Venetian Blinds": slanted stripes of warm light -------------------------
+PER_PIXEL float vStripe;  // stripe periods across the frame
+#ifdef FINAL_VERTEX_STAGE
+void venetianBlindsSetup()
+{
+    vec2 dir = normalize(vec2(0.55, 1.0));  // (0.4819187, 0.8762159)
+    // Stripes run across dir, uPattern / 14 heights apart.
+    vStripe = dot(p, dir) * 14.0 / uPattern;
+    dLight[0] = lightFrom(lightDir(0.5, 0.35), wrap);
+}
+#else
+void venetianBlinds()
+{
+    float sl = fract(vStripe);  // position within a stripe
+    // Lit from 0.4 to 0.72 of each period, with soft edges.
+    float m = smoothstep(0.32, 0.4, sl) * (1.0 - smoothstep(0.72, 0.8, sl));
+    // The unshaded term keeps some warm light in the shadowed stripes.
+    light = vec3(1.0, 0.8, 0.55) * diffuse(dLight[0]) * 1.8 * m
+          + vec3(0.25, 0.2, 0.18) * 0.25;
+    amb = vec3(0.04, 0.03, 0.03);
+    contrast = 1.15;
+    vign = 0.4;
+}
+#endif
+
+// --- "Moonlight": pale blue from high up, desaturated -------------------------
+#ifdef FINAL_VERTEX_STAGE
+void moonlightSetup()
+{
+    dLight[0] = lightFrom(lightDir(1.9, 0.6), wrap);
+}
+#else
+void moonlight()
+{
+    light = vec3(0.55, 0.7, 1.0) * diffuse(dLight[0]) * 1.05;
+    amb = vec3(0.03, 0.05, 0.1);
+    sat = 0.55;
+    vign = 0.45;
+    grade = vec3(0.85, 0.95, 1.15);
+}
+#endif
+
+// --- "Candlelight": flickering warm light from below --------------------------
+#ifdef FINAL_VERTEX_STAGE
+void candlelightSetup()
+{
+    dMotion.x = 0.82 + 0.18 * (1.4 * fbm(vec2(3.0 * t, 1.0), 3) - 0.2);  // the flicker
+    dLight[0] = lightFrom(lightDir(-1.3, 0.55), wrap);
+}
+#else
+void candlelight()
+{
+    light = vec3(1.0, 0.55, 0.18) * diffuse(dLight[0]) * 1.6 * dMotion.x;
+    amb = vec3(0.04, 0.02, 0.01);
+    vign = 0.55;
+    glowAdd = 0.3;
+}
+#endif
+
+// --- "Neon Light": cyan from the right, magenta from the left -----------------
+#ifdef FINAL_VERTEX_STAGE
+void neonLightSetup()
+{
+    dLight[0] = lightFrom(lightDir(0.0, 0.2), wrap);
+    dLight[1] = lightFrom(lightDir(3.14159, 0.2), wrap);
+}
+#else
+void neonLight()
+{
+    light = vec3(0.1, 0.85, 1.0) * diffuse(dLight[0]) * 1.4
+          + vec3(1.0, 0.1, 0.8) * diffuse(dLight[1]) * 1.4;
+    amb = vec3(0.03, 0.02, 0.05);
+    sat = 1.35;
+    glowAdd = 0.35;
+}
+#endif
+
+// --- "Monochrome": one white key, no colour at all ----------------------------
+#ifdef FINAL_VERTEX_STAGE
+void monochromeSetup()
+{
+    dLight[0] = lightFrom(lightDir(0.9, 0.5), 0.6 * wrap);
+}
+#else
+void monochrome()
+{
+    light = vec3(1.0) * diffuse(dLight[0]) * 1.45;
+    amb = vec3(0.05);
+    sat = 0.0;
+    contrast = 1.35;
+    vign = 0.4;
+}
+#endif
+
+// --- "Police Lights": blue from the right, then red from the left -------------
+#ifdef FINAL_VERTEX_STAGE
+void policeLightsSetup()
+{
+    float ph = fract(1.6 * t);  // one cycle every 0.625 s
+    // Each flickers between 0.6 and 1 at 9 Hz, the two in opposite phase.
+    float red = step(0.5, ph) * (0.6 + 0.4 * step(0.5, fract(9.0 * t)));
+    dMotion.x = max(red, uBeatFlash);  // red: the beat lifts only the red light
+    dMotion.y = (1.0 - step(0.5, ph)) * (0.6 + 0.4 * step(0.5, fract(9.0 * t + 0.5)));  // blue
+    dLight[0] = lightFrom(lightDir(3.14159, 0.25), wrap);
+    dLight[1] = lightFrom(lightDir(0.0, 0.25), wrap);
+}
+#else
+void policeLights()
+{
+    light = vec3(1.0, 0.05, 0.05) * diffuse(dLight[0]) * 2.2 * dMotion.x
+          + vec3(0.1, 0.25, 1.0) * diffuse(dLight[1]) * 2.2 * dMotion.y;
+    amb = vec3(0.03);
+    sat = 1.2;
+}
+#endif
+
+// --- "Club Laser": four swinging green beams from above the frame -------------
+PER_PIXEL vec4 vBeamAcross;  // distance from each beam's line, in heights, signed
+PER_PIXEL vec4 vBeamAlong;   // distance along each beam from its origin, in heights
+#ifdef FINAL_VERTEX_STAGE
+void clubLaserSetup()
+{
+    for (int i = 0; i < 4; ++i) {
+        float fi = float(i);
+        float ang = 0.9 * sin(0.7 * t + 1.7 * fi);  // swing from straight down
+        vec2 origin = vec2((0.25 + 0.25 * fi) * aspect, -0.1);
+        vec2 d = vec2(sin(ang), cos(ang));
+        vec2 rel = p - origin;
+        // Both are linear in p: worked out at the corners, interpolated between.
+        vBeamAcross[i] = rel.x * d.y - rel.y * d.x;
+        vBeamAlong[i] = dot(rel, d);
+    }
+    dMotion.x = 160.0 / uPattern;  // how fast a beam fades to its side
+    dLight[0] = lightFrom(lightDir(1.5708, 0.4), wrap);
+    dLight[1] = lightFrom(lightDir(3.0, 0.2), wrap);
+}
+#else
+void clubLaser()
+{
+    // Only the half-line in front of each origin lights.
+    float beams = dot(exp(-abs(vBeamAcross) * dMotion.x), step(0.0, vBeamAlong));
+    light = vec3(0.1, 1.0, 0.3) * (1.6 * beams + 0.5 * diffuse(dLight[0]))
+          + vec3(0.4, 0.1, 0.8) * diffuse(dLight[1]) * 0.5;
+    amb = vec3(0.02, 0.03, 0.05);
+    sat = 1.25;
+    glowAdd = 0.5 * beams;  // the glow follows the beams
+}
+#endif
+
+// --- "Sunset": low orange sun, violet sky from the upper left -----------------
+#ifdef FINAL_VERTEX_STAGE
+void sunsetSetup()
+{
+    dLight[0] = lightFrom(lightDir(0.2, 0.15), wrap);
+    dLight[1] = lightFrom(lightDir(2.6, 0.5), wrap);
+}
+#else
+void sunset()
+{
+    light = vec3(1.0, 0.45, 0.15) * diffuse(dLight[0]) * 1.5
+          + vec3(0.55, 0.25, 0.75) * diffuse(dLight[1]) * 0.6;
+    amb = vec3(0.1, 0.05, 0.1);
+    sat = 1.2;
+    glowAdd = 0.3;
+}
+#endif
+
+// --- "Fire Glow": flickering fire from below plus embers ----------------------
+#ifdef FINAL_VERTEX_STAGE
+void fireGlowSetup()
+{
+    dMotion.x = 0.7 + 0.3 * fbm(vec2(4.0 * t, 3.0), 4);  // the flicker
+    dLight[0] = lightFrom(lightDir(-1.5708, 0.45), wrap);
+}
+#else
+void fireGlow()
+{
+    light = vec3(1.0, 0.42, 0.08) * diffuse(dLight[0]) * 1.9 * dMotion.x
+          + vec3(1.0, 0.2, 0.0) * 0.1 * dMotion.x;
+    amb = vec3(0.03, 0.01, 0.0);
+    sat = 1.2;
+    vign = 0.45;
+    glowAdd = 0.35;
+}
+#endif
+
+// --- "Blue Hour": cool sky, warm street light ---------------------------------
+#ifdef FINAL_VERTEX_STAGE
+void blueHourSetup()
+{
+    dLight[0] = lightFrom(lightDir(1.2, 0.5), wrap);
+    dLight[1] = lightFrom(lightDir(3.0, 0.15), wrap);
+}
+#else
+void blueHour()
+{
+    light = vec3(0.45, 0.6, 1.0) * diffuse(dLight[0]) * 1.1
+          + vec3(1.0, 0.65, 0.35) * diffuse(dLight[1]) * 0.5;
+    amb = vec3(0.05, 0.07, 0.14);
+    sat = 1.05;
+    grade = vec3(0.9, 0.97, 1.12);
+}
+#endif
+
+// =============================================================================
+#ifdef FINAL_VERTEX_STAGE
+
 void main()
 {
-    // --- Input -------------------------------------------------------------
-    vec4 src = texture(uIn, vUV * uMaxUV);
+    // One triangle with corners (-1,-1), (3,-1) and (-1,3) in clip space
+    // covers the viewport, as in the framework's full-screen stage.
+    vec2 corner = vec2(-1.0, -1.0);
+    if (gl_VertexID == 1) corner.x = 3.0;
+    if (gl_VertexID == 2) corner.y = 3.0;
+    gl_Position = vec4(corner, 0.0, 1.0);
+    vUV = corner * 0.5 + 0.5;
+
+    p = vec2(vUV.x, 1.0 - vUV.y) * uRes / uRes.y;
+    t = uTime;
+    aspect = uRes.x / uRes.y;
+    wrap = mix(0.15, 0.9, uSoft);
+
+    vSurfaceUV = vUV * uSurfaceUV.xy + uSurfaceUV.zw;
+    vCentre = vec2((vUV.x - 0.5) * aspect, vUV.y - 0.5);
+    dMaxUV = uMaxUV;
+    dLight[0] = vec4(0.0);
+    dLight[1] = vec4(0.0);
+    dMotion = vec4(0.0);
+    dAmount = uAmount;
+    dIntensity = uIntensity;
+    dAmbient = uAmbient;
+    dSat = uSat;
+    dContrast = uContrast;
+    dVignette = uVignette;
+    dGlow = uGlow;
+    dCustom = uCustom;
+    dKeyCol = uKeyCol;
+    dFillCol = uFillCol;
+    LOOK_SETUP();
+}
+
+#else
+
+void main()
+{
+    // Straight colour of the input.
+    vec4 src = texture(uIn, vUV * dMaxUV);
     float a = src.a;
     vec3 col = a > 1e-4 ? src.rgb / a : vec3(0.0);
 
-    // --- Relief ------------------------------------------------------------
-    vec2 uv = vUV;
-    vec2 dx1 = vec2(uTex.x, 0.0);
-    vec2 dy1 = vec2(0.0, uTex.y);
-
-    // A coarse alpha below 0.999 marks a keyed source; its alpha edges then
-    // shape the relief too.
-    float keyed = texture(uCoarse, uv).g < 0.999 ? 1.0 : 0.0;
-
-    // Raw differences one map texel to either side, deliberately not divided
-    // by the distance: the weights below are tuned for that. The coarse luma
-    // and alpha slopes share their four reads.
-    vec2 coarseRight = texture(uCoarse, uv + dx1).rg;
-    vec2 coarseLeft = texture(uCoarse, uv - dx1).rg;
-    vec2 coarseUp = texture(uCoarse, uv + dy1).rg;
-    vec2 coarseDown = texture(uCoarse, uv - dy1).rg;
-    float hx = coarseRight.r - coarseLeft.r;
-    float hy = coarseUp.r - coarseDown.r;
-    float ax = coarseRight.g - coarseLeft.g;
-    float ay = coarseUp.g - coarseDown.g;
-    float fx = texture(uFine, uv + dx1).r - texture(uFine, uv - dx1).r;
-    float fy = texture(uFine, uv + dy1).r - texture(uFine, uv - dy1).r;
-
-    vec2 g = 7.0 * vec2(hx, hy) + 9.0 * keyed * vec2(ax, ay) + 3.0 * vec2(fx, fy);
-    g.y = -g.y;  // the maps are read y up, light space is y down
-
-    // Bright reads as raised; depth 0 leaves the normal flat.
-    vec3 n = normalize(vec3(-2.5 * uShape * g.x, -2.5 * uShape * g.y, 1.0));
+    // The relief, read once: its tilt gives the normal.
+    vec4 surface = texture(uSurface, vSurfaceUV);
+    n = normalize(vec3(surface.xy, 1.0));
+    nz = clamp(n.z, 0.0, 1.0);
 
     // Flatten the picture's own shading before the new light goes on: lift
-    // locally dark areas and lower bright ones (factor 1.306 at luma 0, 0.802
-    // at 0.5, 0.7012 at 1).
-    float base = texture(uFine, uv).r;
-    vec3 albedo = mix(col, col / (base + 0.25) * 0.42, 0.45);
+    // locally dark areas and lower bright ones. This is
+    // mix(col, col / (base + 0.25) * 0.42, 0.45) with the fine map's luma as
+    // base: the factor is 1.306 at luma 0, 0.802 at 0.5, 0.7012 at 1.
+    vec3 albedo = col * (0.55 + 0.189 / (surface.z + 0.25));
 
-    // Pattern space: units of the output height, y down, aspect-correct.
-    vec2 p = vPix / uRes.y;
-    float t = uTime;
-    float aspect = uRes.x / uRes.y;
-    float nz = clamp(n.z, 0.0, 1.0);
+    LOOK_SHADE();
 
-    // --- Look terms --------------------------------------------------------
-    // Every look sets light and amb; the rest keep these defaults unless the
-    // look says otherwise.
-    vec3 light;
-    vec3 amb;
-    vec3 spec = vec3(0.0);
-    vec3 grade = vec3(1.0);
-    float sat = 1.0;
-    float contrast = 1.0;
-    float vign = 0.25;
-    float glowAdd = 0.0;
-    vec3 tintShadow = vec3(0.0);
-    float wrap = mix(0.15, 0.9, uSoft);
-
-    switch (uPreset) {
-    case 0: {  // "Split Lighting": one hard key from the side
-        light = vec3(1.0, 0.97, 0.93) * diffuse(n, lightDir(0.0, 0.1), 0.35 * wrap) * 1.5;
-        amb = vec3(0.03);
-        contrast = 1.25;
-        vign = 0.35;
-        break;
-    }
-    case 1: {  // "Neon Pink": pink key from the upper left, blue rim from the right
-        light = vec3(1.0, 0.18, 0.65) * diffuse(n, lightDir(2.6, 0.35), wrap) * 1.5
-              + vec3(0.2, 0.35, 1.0) * diffuse(n, lightDir(-0.3, 0.1), wrap) * 0.7;
-        amb = vec3(0.06, 0.03, 0.1);
-        sat = 1.35;
-        glowAdd = 0.25;
-        break;
-    }
-    case 2: {  // "Golden Hour": low warm sun plus an even violet sky
-        light = vec3(1.0, 0.62, 0.25) * diffuse(n, lightDir(2.8, 0.25), wrap) * 1.55
-              + vec3(0.35, 0.3, 0.45) * 0.25;
-        amb = vec3(0.12, 0.08, 0.06);
-        sat = 1.15;
-        glowAdd = 0.35;
-        grade = vec3(1.05, 0.98, 0.88);
-        break;
-    }
-    case 3: {  // "Stage Spotlight": a cone from above, centred on uSpot
-        // uSpot is y down, so turn vUV over before comparing.
-        float dx = (vUV.x - uSpot.x) * aspect;
-        float dy = (1.0 - vUV.y) - uSpot.y;
-        // An upright ellipse: reaches 1 / 0.75 times as far vertically.
-        float cone = 1.0 - smoothstep(0.22 * uPattern, 0.42 * uPattern, sqrt(dx * dx + (0.75 * dy) * (0.75 * dy)));
-        light = vec3(1.0, 0.98, 0.94) * diffuse(n, lightDir(1.5708, 0.55), wrap) * 1.6 * cone;
-        amb = vec3(0.02);
-        contrast = 1.2;
-        vign = 0.5;
-        break;
-    }
-    case 4: {  // "Lightning Storm": random flashes in 0.4 s slots, dim blue fill
-        float ft = floor(2.5 * t);
-        float first = step(0.72, hash11(ft)) * exp(-6.0 * fract(2.5 * t));
-        float second = step(0.85, hash11(ft + 7.0)) * exp(-9.0 * fract(2.5 * t + 0.3));
-        float fl = max(first + second, uBeatFlash);
-        // Each slot's flash comes from its own direction, from upper right to left.
-        light = vec3(0.85, 0.9, 1.0) * diffuse(n, lightDir(1.2 + 1.5 * hash11(ft), 0.3), wrap) * 2.4 * fl
-              + vec3(0.2, 0.3, 0.6) * diffuse(n, lightDir(1.5708, 0.4), wrap) * 0.6;
-        amb = vec3(0.07, 0.1, 0.2);
-        sat = 0.8;
-        grade = vec3(0.85, 0.95, 1.15);
-        break;
-    }
-    case 5: {  // "Direct Flash": on-camera flash, brightest where the surface faces us
-        light = vec3(1.0) * (0.75 + 0.6 * nz) * 1.25;
-        spec = vec3(0.35 * pow(nz, 40.0));
-        amb = vec3(0.04);
-        contrast = 1.15;
-        vign = 0.55;
-        break;
-    }
-    case 6: {  // "Teal & Orange": warm key, teal fill, teal in the shadows
-        light = vec3(1.0, 0.6, 0.3) * diffuse(n, lightDir(0.4, 0.3), wrap) * 1.35
-              + vec3(0.1, 0.55, 0.6) * diffuse(n, lightDir(2.9, 0.2), wrap) * 0.8;
-        amb = vec3(0.02, 0.09, 0.1);
-        sat = 1.2;
-        tintShadow = vec3(0.0, 0.07, 0.08);
-        break;
-    }
-    case 7: {  // "High Key": soft high key over a strong even base
-        light = vec3(1.0) * diffuse(n, lightDir(1.2, 0.7), 0.9) * 1.15 + vec3(0.55);
-        amb = vec3(0.35);
-        contrast = 0.8;
-        vign = 0.0;
-        glowAdd = 0.2;
-        break;
-    }
-    case 8: {  // "Low Key": one narrow key, the shading falls off faster
-        light = vec3(1.0, 0.95, 0.9) * pow(diffuse(n, lightDir(0.6, 0.45), 0.5 * wrap), 1.5) * 1.35;
-        amb = vec3(0.01);
-        sat = 0.9;
-        contrast = 1.35;
-        vign = 0.6;
-        break;
-    }
-    case 9: {  // "Disco Ball": coloured spots turning and drifting, violet wash
-        vec2 q = p * 9.0 / uPattern;
-        float theta = 0.4 * t;
-        // Columns (cos, -sin) and (sin, cos).
-        q = mat2(cos(theta), -sin(theta), sin(theta), cos(theta)) * q + vec2(0.8 * t, 0.0);
-        vec2 cell = floor(q);
-        vec2 f = fract(q) - 0.5;
-        vec3 h = hash32(cell);
-        // A round spot in the middle of some cells, each with its own hue.
-        float spot = exp(-28.0 * dot(f, f)) * step(0.45, h.x);
-        vec3 spotCol = hsv2rgb(vec3(h.y, 0.75, 1.0));
-        // The spots come from a fixed frontal light that the user's angle and
-        // height do not move.
-        light = spotCol * spot * 2.6 * (0.5 + 0.5 * diffuse(n, vec3(0.0, 0.0, 1.0), 0.5))
-              + vec3(0.35, 0.15, 0.5) * diffuse(n, lightDir(1.5708, 0.4), wrap) * 0.6;
-        amb = vec3(0.1, 0.05, 0.15);
-        sat = 1.3;
-        break;
-    }
-    case 10: {  // "Halloween": green and orange from below
-        light = vec3(0.25, 1.0, 0.2) * diffuse(n, lightDir(-1.2, 0.2), wrap) * 1.3
-              + vec3(1.0, 0.4, 0.05) * diffuse(n, lightDir(-1.9, 0.2), wrap) * 0.9;
-        amb = vec3(0.03, 0.05, 0.02);
-        sat = 1.25;
-        vign = 0.5;
-        break;
-    }
-    case 11: {  // "Rim Light": bright edges where the surface turns away, dim top fill
-        float rim = pow(1.0 - nz, 1.6);
-        light = vec3(1.0, 0.96, 0.92) * rim * 3.2
-              + vec3(0.25, 0.28, 0.35) * diffuse(n, lightDir(1.5708, 0.6), wrap) * 0.35;
-        amb = vec3(0.02);
-        contrast = 1.2;
-        vign = 0.4;
-        glowAdd = 0.4;
-        break;
-    }
-    case 12: {  // "Rembrandt": warm key high to the side
-        light = vec3(1.0, 0.86, 0.68) * diffuse(n, lightDir(0.75, 0.42), 0.5 * wrap) * 1.5;
-        amb = vec3(0.03, 0.025, 0.02);
-        contrast = 1.25;
-        vign = 0.45;
-        grade = vec3(1.04, 1.0, 0.93);
-        break;
-    }
-    case 13: {  // "Underwater": caustics from above, never fully dark
-        float cs = caustics(p * 6.0 / uPattern, 1.2 * t);
-        light = vec3(0.25, 0.8, 1.0) * (0.25 + 1.6 * cs) * (0.55 + 0.45 * diffuse(n, lightDir(1.5708, 0.5), 0.6));
-        amb = vec3(0.0, 0.08, 0.14);
-        sat = 1.1;
-        grade = vec3(0.75, 0.98, 1.1);
-        break;
-    }
-    case 14: {  // "Venetian Blinds": slanted stripes of warm light
-        vec2 dir = normalize(vec2(0.55, 1.0));  // (0.4819187, 0.8762159)
-        // Position within a stripe; stripes are uPattern / 14 heights apart.
-        float sl = fract(dot(p, dir) * 14.0 / uPattern);
-        // Lit from 0.4 to 0.72 of each period, with soft edges.
-        float m = smoothstep(0.32, 0.4, sl) * (1.0 - smoothstep(0.72, 0.8, sl));
-        // The unshaded term keeps some warm light in the shadowed stripes.
-        light = vec3(1.0, 0.8, 0.55) * diffuse(n, lightDir(0.5, 0.35), wrap) * 1.8 * m
-              + vec3(0.25, 0.2, 0.18) * 0.25;
-        amb = vec3(0.04, 0.03, 0.03);
-        contrast = 1.15;
-        vign = 0.4;
-        break;
-    }
-    case 15: {  // "Moonlight": pale blue from high up, desaturated
-        light = vec3(0.55, 0.7, 1.0) * diffuse(n, lightDir(1.9, 0.6), wrap) * 1.05;
-        amb = vec3(0.03, 0.05, 0.1);
-        sat = 0.55;
-        vign = 0.45;
-        grade = vec3(0.85, 0.95, 1.15);
-        break;
-    }
-    case 16: {  // "Candlelight": flickering warm light from below
-        float fl = 0.82 + 0.18 * (1.4 * fbm(vec2(3.0 * t, 1.0), 3) - 0.2);
-        light = vec3(1.0, 0.55, 0.18) * diffuse(n, lightDir(-1.3, 0.55), wrap) * 1.6 * fl;
-        amb = vec3(0.04, 0.02, 0.01);
-        vign = 0.55;
-        glowAdd = 0.3;
-        break;
-    }
-    case 17: {  // "Neon Light": cyan from the right, magenta from the left
-        light = vec3(0.1, 0.85, 1.0) * diffuse(n, lightDir(0.0, 0.2), wrap) * 1.4
-              + vec3(1.0, 0.1, 0.8) * diffuse(n, lightDir(3.14159, 0.2), wrap) * 1.4;
-        amb = vec3(0.03, 0.02, 0.05);
-        sat = 1.35;
-        glowAdd = 0.35;
-        break;
-    }
-    case 18: {  // "Monochrome": one white key, no colour at all
-        light = vec3(1.0) * diffuse(n, lightDir(0.9, 0.5), 0.6 * wrap) * 1.45;
-        amb = vec3(0.05);
-        sat = 0.0;
-        contrast = 1.35;
-        vign = 0.4;
-        break;
-    }
-    case 19: {  // "Police Lights": blue from the right, then red from the left
-        float ph = fract(1.6 * t);  // one cycle every 0.625 s
-        // Each flickers between 0.6 and 1 at 9 Hz, the two in opposite phase.
-        float red = step(0.5, ph) * (0.6 + 0.4 * step(0.5, fract(9.0 * t)));
-        red = max(red, uBeatFlash);  // the beat lifts only the red light
-        float blue = (1.0 - step(0.5, ph)) * (0.6 + 0.4 * step(0.5, fract(9.0 * t + 0.5)));
-        light = vec3(1.0, 0.05, 0.05) * diffuse(n, lightDir(3.14159, 0.25), wrap) * 2.2 * red
-              + vec3(0.1, 0.25, 1.0) * diffuse(n, lightDir(0.0, 0.25), wrap) * 2.2 * blue;
-        amb = vec3(0.03);
-        sat = 1.2;
-        break;
-    }
-    case 20: {  // "Club Laser": four swinging green beams from above the frame
-        float beams = 0.0;
-        for (int i = 0; i < 4; ++i) {
-            float fi = float(i);
-            float ang = 0.9 * sin(0.7 * t + 1.7 * fi);  // swing from straight down
-            vec2 origin = vec2((0.25 + 0.25 * fi) * aspect, -0.1);
-            vec2 d = vec2(sin(ang), cos(ang));
-            vec2 rel = p - origin;
-            float dl = abs(rel.x * d.y - rel.y * d.x);  // distance from the beam's line
-            // Only the half-line in front of the origin lights.
-            beams += exp(-dl * 160.0 / uPattern) * step(0.0, dot(rel, d));
-        }
-        light = vec3(0.1, 1.0, 0.3) * (1.6 * beams + 0.5 * diffuse(n, lightDir(1.5708, 0.4), wrap))
-              + vec3(0.4, 0.1, 0.8) * diffuse(n, lightDir(3.0, 0.2), wrap) * 0.5;
-        amb = vec3(0.02, 0.03, 0.05);
-        sat = 1.25;
-        glowAdd = 0.5 * beams;  // the glow follows the beams
-        break;
-    }
-    case 21: {  // "Sunset": low orange sun, violet sky from the upper left
-        light = vec3(1.0, 0.45, 0.15) * diffuse(n, lightDir(0.2, 0.15), wrap) * 1.5
-              + vec3(0.55, 0.25, 0.75) * diffuse(n, lightDir(2.6, 0.5), wrap) * 0.6;
-        amb = vec3(0.1, 0.05, 0.1);
-        sat = 1.2;
-        glowAdd = 0.3;
-        break;
-    }
-    case 22: {  // "Fire Glow": flickering fire from below plus embers
-        float fl = 0.7 + 0.3 * fbm(vec2(4.0 * t, 3.0), 4);
-        light = vec3(1.0, 0.42, 0.08) * diffuse(n, lightDir(-1.5708, 0.45), wrap) * 1.9 * fl
-              + vec3(1.0, 0.2, 0.0) * 0.1 * fl;
-        amb = vec3(0.03, 0.01, 0.0);
-        sat = 1.2;
-        vign = 0.45;
-        glowAdd = 0.35;
-        break;
-    }
-    default: {  // 23 "Blue Hour", and any index out of range: cool sky, warm street light
-        light = vec3(0.45, 0.6, 1.0) * diffuse(n, lightDir(1.2, 0.5), wrap) * 1.1
-              + vec3(1.0, 0.65, 0.35) * diffuse(n, lightDir(3.0, 0.15), wrap) * 0.5;
-        amb = vec3(0.05, 0.07, 0.14);
-        sat = 1.05;
-        grade = vec3(0.9, 0.97, 1.12);
-        break;
-    }
-    }
-
-    // --- Custom colours ----------------------------------------------------
     // Keep the look's brightness pattern, swap only its colours.
-    if (uCustom == 1) {
+    if (dCustom == 1) {
         float li = max(light.r, max(light.g, light.b));
         float ai = max(amb.r, max(amb.g, amb.b));
-        light = uKeyCol * li;
-        amb = uFillCol * ai * 2.0;
+        light = dKeyCol * li;
+        amb = dFillCol * ai * 2.0;
     }
 
-    // --- Compose and grade -------------------------------------------------
-    vec3 lit = albedo * (amb * uAmbient + light * uIntensity) * 1.15 + spec;
+    vec3 lit = albedo * (amb * dAmbient + light * dIntensity) * 1.15 + spec;
     // The shadow tint follows the look's own light, before the user's gain.
     lit += tintShadow * (1.0 - clamp(0.33 * (light.r + light.g + light.b), 0.0, 1.0));
     lit *= grade;
 
     // Taken once, before saturation: the glow below uses it too.
     float l2 = 0.2126 * lit.r + 0.7152 * lit.g + 0.0722 * lit.b;
-    lit = mix(vec3(l2), lit, sat * uSat);
-    lit = (lit - 0.5) * (contrast * uContrast) + 0.5;
+    lit = mix(vec3(l2), lit, sat * dSat);
+    lit = (lit - 0.5) * (contrast * dContrast) + 0.5;
     lit = max(lit, 0.0);  // no upper clamp: highlights may still glow
 
     // Distance from the centre in output heights, times 0.9.
-    float r = 0.9 * length(vec2((vUV.x - 0.5) * uRes.x / uRes.y, vUV.y - 0.5));
-    lit *= 1.0 - clamp(vign * uVignette, 0.0, 1.0) * smoothstep(0.25, 0.85, r);
-    lit += lit * glowAdd * uGlow * smoothstep(0.5, 1.2, l2);
+    float r = 0.9 * length(vCentre);
+    lit *= 1.0 - clamp(vign * dVignette, 0.0, 1.0) * smoothstep(0.25, 0.85, r);
+    lit += lit * glowAdd * dGlow * smoothstep(0.5, 1.2, l2);
 
-    vec3 outc = mix(col, lit, uAmount);
+    vec3 outc = mix(col, lit, dAmount);
     fragColor = vec4(clamp(outc, 0.0, 1.0) * a, a);
 }
+
+#endif

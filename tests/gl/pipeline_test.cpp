@@ -81,7 +81,7 @@ TEST_F(Pipeline, MapsAreReallocatedOnlyWhenTheMapSizeChanges) {
         FFUInt32 w, h;
         int allocations;
     } steps[] = {
-        {1920, 1080, 4},  // first frame: four maps of 400 x 225
+        {1920, 1080, 4},  // first frame: four maps of 400 x 225 (one of 402 x 227 with its border)
         {2560, 1440, 0},  // same map size
         {1280, 720, 0},
         {1024, 768, 4},   // 341 x 256
@@ -111,7 +111,7 @@ TEST_F(Pipeline, SteadyStateFramesMakeNoAllocationNoQueryAndNoUniformLookup) {
     EXPECT_EQ(calls.count("glGetError"), 0);
     EXPECT_EQ(calls.count("glTexImage2D"), 0);
     EXPECT_EQ(calls.count("glCheckFramebufferStatus"), 0);
-    EXPECT_EQ(calls.count("glDrawArrays"), 6);  // analysis, four blurs, final
+    EXPECT_EQ(calls.count("glDrawArrays"), 5);  // analysis, two blurs, surface, final
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The GLSL texts on the real driver: the common prelude against its CPU copy,
-// the analysis and blur stages on known maps, the final stage on flat maps,
-// and all three programs compiling and linking.
+// the analysis, blur and surface stages on known maps, the looks' final
+// programs on flat maps, and every program compiling and linking.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "effect/looks.h"
+#include "effect/stage_texts.h"
 #include "fx/gl_program.h"
 #include "fx/gl_texture.h"
 #include "fx/shader_texts.h"
@@ -21,16 +24,6 @@
 #include "prelude_reference.h"
 
 namespace {
-
-const char* const analysisBody =
-#include "effect/shaders/analysis.glsl.inc"
-    ;
-const char* const blurBody =
-#include "effect/shaders/blur.glsl.inc"
-    ;
-const char* const finalBody =
-#include "effect/shaders/final.glsl.inc"
-    ;
 
 // Writes one prelude function's result per texel; the arguments come per
 // texel from two float textures, so the GPU sees exactly the CPU's inputs.
@@ -116,11 +109,16 @@ protected:
         fxtest::GlTest::TearDown();
     }
 
-    fx::GlProgram& build(const char* body, const char* name) {
+    fx::GlProgram& build(const char* body, const char* name) { return buildStages(fragmentStage(body), name); }
+
+    // A program from a complete fragment stage text, and the full-screen
+    // vertex stage unless another is given.
+    fx::GlProgram& buildStages(const std::string& fragment, const char* name,
+                               const std::string& vertex = fx::fullscreenVertexShader) {
         programs.emplace_back();
         fx::GlProgram& program = programs.back();
         const size_t linesBefore = logLines().size();
-        EXPECT_TRUE(program.build(fx::fullscreenVertexShader, fragmentStage(body).c_str(), name));
+        EXPECT_TRUE(program.build(vertex.c_str(), fragment.c_str(), name));
         // A build that succeeds says nothing; anything logged is the driver's complaint.
         for (size_t i = linesBefore; i < logLines().size(); ++i) ADD_FAILURE() << logLines()[i];
         return program;
@@ -358,37 +356,82 @@ TEST_F(ShaderPreludeTest, SegmentDistance) {
     }
 }
 
-// --- Analysis and blur ----------------------------------------------------
+// --- Programs --------------------------------------------------------------
 
-TEST_F(ShaderTest, AllThreeProgramsBuildAndKeepTheirUniforms) {
+// Uniforms a look's final program reads besides those every look reads. A
+// misspelt or lost name would quietly stay unset, and a look that reads a
+// control it should not would move with it.
+struct LookInputs {
+    bool time, beatFlash, pattern, spot, softness, lightAngle, glow, vignette, saturation;
+};
+
+LookInputs lookInputs(int look) {
+    auto in = [look](std::initializer_list<int> looks) {
+        for (int l : looks)
+            if (l == look) return true;
+        return false;
+    };
+    return {in({4, 9, 13, 16, 19, 20, 22}), in({4, 19}),   in({3, 9, 13, 14, 20}),
+            in({3}),
+            !in({5, 7, 13}),
+            !in({5}),
+            in({1, 2, 7, 11, 16, 17, 20, 21, 22}),  // a glow of their own
+            !in({7}),                               // a vignette of their own
+            !in({18})};                             // grey whatever the saturation
+}
+
+TEST_F(ShaderTest, EveryProgramBuildsAndKeepsItsUniforms) {
     struct Stage {
-        const char* body;
+        std::string text;
         const char* name;
         std::vector<const char*> uniforms;
     };
-    // The final stage reads every one of its 25 uniforms, so each must still
-    // be active after linking; a misspelt name would quietly stay unset.
     const Stage stages[] = {
-        {analysisBody, "lumivex-ana", {"uIn", "uMaxUV"}},
-        {blurBody, "lumivex-blur", {"uSrc", "uDir"}},
-        {finalBody,
-         "lumivex-final",
-         {"uIn", "uCoarse", "uFine", "uMaxUV", "uRes", "uTex", "uPreset", "uAmount", "uTime", "uBeatFlash", "uAngle",
-          "uHeight", "uIntensity", "uSoft", "uAmbient", "uCustom", "uKeyCol", "uFillCol", "uPattern", "uShape",
-          "uContrast", "uSat", "uVignette", "uGlow", "uSpot"}},
+        {lumivex::analysisFragmentStage(), "lumivex-ana", {"uIn", "uMaxUV"}},
+        {lumivex::blurFragmentStage(), "lumivex-blur", {"uSrc", "uFineDir", "uCoarseDir"}},
+        {lumivex::surfaceFragmentStage(), "lumivex-surface", {"uMaps", "uShape"}},
     };
     for (const Stage& s : stages) {
         SCOPED_TRACE(s.name);
-        fx::GlProgram& program = build(s.body, s.name);
+        fx::GlProgram& program = buildStages(s.text, s.name);
         ASSERT_NE(program.id, 0u);
         for (const char* u : s.uniforms) EXPECT_GE(program.uniformLocation(u), 0) << u;
     }
-    // Each text is the version line's continuation: it starts on a new line.
-    for (const char* text : {fx::shaderPrelude, analysisBody, blurBody, finalBody}) EXPECT_EQ(text[0], '\n');
+
+    const char* const everyLook[] = {"uIn",     "uSurface", "uMaxUV",  "uSurfaceUV", "uAmount", "uIntensity",
+                                     "uAmbient", "uCustom", "uKeyCol", "uFillCol",   "uContrast"};
+    for (int look = 0; look < lumivex::kLookCount; ++look) {
+        SCOPED_TRACE(lumivex::kLookNames[look]);
+        fx::GlProgram& program =
+            buildStages(lumivex::finalFragmentStage(look), "lumivex-final", lumivex::finalVertexStage(look));
+        ASSERT_NE(program.id, 0u);
+        for (const char* u : everyLook) EXPECT_GE(program.uniformLocation(u), 0) << u;
+        const LookInputs in = lookInputs(look);
+        EXPECT_EQ(program.uniformLocation("uTime") >= 0, in.time);
+        EXPECT_EQ(program.uniformLocation("uBeatFlash") >= 0, in.beatFlash);
+        EXPECT_EQ(program.uniformLocation("uPattern") >= 0, in.pattern);
+        EXPECT_EQ(program.uniformLocation("uSpot") >= 0, in.spot);
+        EXPECT_EQ(program.uniformLocation("uSoft") >= 0, in.softness);
+        EXPECT_EQ(program.uniformLocation("uAngle") >= 0, in.lightAngle);
+        EXPECT_EQ(program.uniformLocation("uHeight") >= 0, in.lightAngle);
+        EXPECT_EQ(program.uniformLocation("uGlow") >= 0, in.glow);
+        EXPECT_EQ(program.uniformLocation("uVignette") >= 0, in.vignette);
+        EXPECT_EQ(program.uniformLocation("uSat") >= 0, in.saturation);
+        // The output's aspect ratio places the vignette and the patterns.
+        EXPECT_EQ(program.uniformLocation("uRes") >= 0, in.vignette);
+    }
+
+    // The prelude continues the version line (and the defines) on a line of
+    // its own.
+    EXPECT_EQ(fx::shaderPrelude[0], '\n');
+    for (const std::string& text : {lumivex::analysisFragmentStage(), lumivex::finalVertexStage(0)})
+        EXPECT_EQ(text.rfind("#version 410 core\n", 0), 0u);
 }
 
+// --- Map passes ------------------------------------------------------------
+
 TEST_F(ShaderTest, AnalysisKeepsLumaOfStoredColourAndAlpha) {
-    fx::GlProgram& ana = build(analysisBody, "lumivex-ana");
+    fx::GlProgram& ana = buildStages(lumivex::analysisFragmentStage(), "lumivex-ana");
     ASSERT_NE(ana.id, 0u);
     struct Case {
         Texel input;   // premultiplied
@@ -410,89 +453,129 @@ TEST_F(ShaderTest, AnalysisKeepsLumaOfStoredColourAndAlpha) {
         const GLuint input = texture(8, 8, texels);
         glUseProgram(ana.id);
         ana.setVec2("uMaxUV", 0.5f, 0.5f);
+        // Luma for the fine map, luma and alpha for the coarse map.
         for (const Texel& t : draw(ana, 6, 5, {{"uIn", 0, input}})) {
             EXPECT_NEAR(t[0], c.luma, 1e-6f);
-            EXPECT_EQ(t[1], c.input[3]);
-            EXPECT_EQ(t[2], 0.0f);
+            EXPECT_EQ(t[1], t[0]);
+            EXPECT_EQ(t[2], c.input[3]);
             EXPECT_EQ(t[3], 1.0f);
         }
     }
 }
 
 TEST_F(ShaderTest, BlurScalesAFlatMapByTheWeightSum) {
-    fx::GlProgram& blur = build(blurBody, "lumivex-blur");
+    fx::GlProgram& blur = buildStages(lumivex::blurFragmentStage(), "lumivex-blur");
     ASSERT_NE(blur.id, 0u);
     const int w = 24, h = 14;
     const float v = 0.6f;
-    const GLuint flat = flatTexture(w, h, {v, 1, 0, 0}, GL_LINEAR);
+    const GLuint flat = flatTexture(w, h, {v, v, 1, 0}, GL_LINEAR);
     glUseProgram(blur.id);
     // Steps that are not whole texels, so the linear filter blends.
-    blur.setVec2("uDir", 1.7f / w, 0.0f);
+    blur.setVec2("uFineDir", 0.7f / w, 0.0f);
+    blur.setVec2("uCoarseDir", 2.4f / w, 0.0f);
     const std::vector<Texel> once = draw(blur, w, h, {{"uSrc", 0, flat}});
     for (const Texel& t : once) {
         EXPECT_NEAR(t[0], 0.9961845f * v, 1e-6f);
-        EXPECT_NEAR(t[1], 0.9961845f, 1e-6f);
+        EXPECT_NEAR(t[1], 0.9961845f * v, 1e-6f);
+        EXPECT_NEAR(t[2], 0.9961845f, 1e-6f);
     }
-    // The vertical pass of the same map: about 0.9923836 in all.
+    // The vertical pass of the same maps: about 0.9923836 in all.
     const GLuint horizontal = texture(w, h, once, GL_LINEAR);
-    blur.setVec2("uDir", 0.0f, 2.4f / h);
+    blur.setVec2("uFineDir", 0.0f, 1.3f / h);
+    blur.setVec2("uCoarseDir", 0.0f, 2.4f / h);
     for (const Texel& t : draw(blur, w, h, {{"uSrc", 0, horizontal}})) {
         EXPECT_NEAR(t[0], 0.9923836f * v, 2e-6f);
-        EXPECT_NEAR(t[1], 0.9923836f, 2e-6f);
+        EXPECT_NEAR(t[1], 0.9923836f * v, 2e-6f);
+        EXPECT_NEAR(t[2], 0.9923836f, 2e-6f);
     }
 }
 
-TEST_F(ShaderTest, BlurOfAnImpulseGivesTheKernel) {
-    fx::GlProgram& blur = build(blurBody, "lumivex-blur");
+TEST_F(ShaderTest, BlurOfAnImpulseGivesTheKernelOnEachMap) {
+    fx::GlProgram& blur = buildStages(lumivex::blurFragmentStage(), "lumivex-blur");
     ASSERT_NE(blur.id, 0u);
     const float weights[] = {0.1964825f, 0.1747059f, 0.1209853f, 0.0653198f, 0.0275049f, 0.0090262f, 0.0023089f};
-    const int w = 17, centre = 8;
+    const int w = 31, centre = 15;
     std::vector<Texel> row(w, Texel{0, 0, 0, 0});
-    row[centre] = {1, 2, 0, 0};
+    row[centre] = {1, 2, 3, 0};
     for (bool vertical : {false, true}) {
         SCOPED_TRACE(vertical ? "vertical" : "horizontal");
         // The same line of texels laid out as a row or as a column.
         const GLuint source = vertical ? texture(1, w, row) : texture(w, 1, row);
         glUseProgram(blur.id);
-        // One whole texel per tap: each output texel picks up one weight.
-        if (vertical) {
-            blur.setVec2("uDir", 0.0f, 1.0f / w);
-        } else {
-            blur.setVec2("uDir", 1.0f / w, 0.0f);
-        }
+        // Whole texels per tap: one for the fine map, two for the coarse one.
+        const float fine = 1.0f / w, coarse = 2.0f / w;
+        blur.setVec2("uFineDir", vertical ? 0.0f : fine, vertical ? fine : 0.0f);
+        blur.setVec2("uCoarseDir", vertical ? 0.0f : coarse, vertical ? coarse : 0.0f);
         const std::vector<Texel> out =
             vertical ? draw(blur, 1, w, {{"uSrc", 0, source}}) : draw(blur, w, 1, {{"uSrc", 0, source}});
         for (int x = 0; x < w; ++x) {
             const int distance = std::abs(x - centre);
-            const float expected = distance <= 6 ? weights[distance] : 0.0f;
-            EXPECT_NEAR(out[x][0], expected, 1e-7f) << "texel " << x;
-            EXPECT_NEAR(out[x][1], 2.0f * expected, 2e-7f) << "texel " << x;
+            const float fineWeight = distance <= 6 ? weights[distance] : 0.0f;
+            const float coarseWeight = distance % 2 == 0 && distance <= 12 ? weights[distance / 2] : 0.0f;
+            EXPECT_NEAR(out[x][0], fineWeight, 1e-7f) << "texel " << x;
+            EXPECT_NEAR(out[x][1], 2.0f * coarseWeight, 2e-7f) << "texel " << x;
+            EXPECT_NEAR(out[x][2], 3.0f * coarseWeight, 3e-7f) << "texel " << x;
         }
     }
 }
 
-// --- Final stage on flat maps ---------------------------------------------
+// The surface pass against the same sums on the CPU: one texel of border all
+// round, neighbours held to the edge, the alpha term only where keyed.
+TEST_F(ShaderTest, SurfaceHoldsTheReliefTiltWithABorder) {
+    fx::GlProgram& surface = buildStages(lumivex::surfaceFragmentStage(), "lumivex-surface");
+    ASSERT_NE(surface.id, 0u);
+    const int w = 5, h = 4;
+    for (float alpha : {0.9f, 1.0f}) {  // keyed, not keyed
+        std::vector<Texel> maps;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                maps.push_back({0.1f * x + 0.03f * y * y, 0.05f * x * x + 0.2f * y, alpha - 0.02f * x * y, 0});
+        const GLuint source = texture(w, h, maps);
+        for (float shape : {0.0f, 1.0f, 2.5f}) {
+            SCOPED_TRACE(testing::Message() << "alpha " << alpha << " depth " << shape);
+            glUseProgram(surface.id);
+            surface.setFloat("uShape", shape);
+            const std::vector<Texel> out = draw(surface, w + 2, h + 2, {{"uMaps", 0, source}});
+            auto at = [&](int x, int y) { return maps[std::clamp(y, 0, h - 1) * w + std::clamp(x, 0, w - 1)]; };
+            for (int y = -1; y <= h; ++y)
+                for (int x = -1; x <= w; ++x) {
+                    const Texel c = at(x, y), r = at(x + 1, y), l = at(x - 1, y), u = at(x, y + 1), d = at(x, y - 1);
+                    const float keyed = c[2] < 0.999f ? 1.0f : 0.0f;
+                    const float gx = 7.0f * (r[1] - l[1]) + 9.0f * keyed * (r[2] - l[2]) + 3.0f * (r[0] - l[0]);
+                    const float gy = -(7.0f * (u[1] - d[1]) + 9.0f * keyed * (u[2] - d[2]) + 3.0f * (u[0] - d[0]));
+                    const Texel got = out[(y + 1) * (w + 2) + (x + 1)];
+                    EXPECT_NEAR(got[0], -2.5f * shape * gx, 2e-6f) << x << "," << y;
+                    EXPECT_NEAR(got[1], -2.5f * shape * gy, 2e-6f) << x << "," << y;
+                    EXPECT_EQ(got[2], c[0]) << x << "," << y;
+                }
+        }
+    }
+}
+
+// --- Final programs on flat maps ------------------------------------------
 
 // A flat, opaque frame: all slopes are 0 and the normal faces the viewer.
-// The maps hold what two blur passes make of the frame's luma and alpha.
+// The surface map holds no tilt and the fine luma that two blur passes make
+// of the frame.
 class ShaderFinalTest : public ShaderTest {
 protected:
     static constexpr int outW = 64;
     static constexpr int outH = 36;  // 16:9
+    static constexpr int mapW = 21;
+    static constexpr int mapH = 12;
 
-    void SetUp() override {
-        ShaderTest::SetUp();
-        if (HasFatalFailure()) return;
-        program = &build(finalBody, "lumivex-final");
-        ASSERT_NE(program->id, 0u);
+    fx::GlProgram& look(int index) {
+        if (!lookPrograms[index])
+            lookPrograms[index] = &buildStages(lumivex::finalFragmentStage(index), lumivex::kLookNames[index],
+                                               lumivex::finalVertexStage(index));
+        return *lookPrograms[index];
     }
 
-    void setDefaults() {
-        fx::GlProgram& p = *program;
+    void setDefaults(fx::GlProgram& p) {
         glUseProgram(p.id);
         p.setVec2("uMaxUV", 1.0f, 1.0f);
-        p.setVec2("uTex", 1.0f / 21.0f, 1.0f / 12.0f);
-        p.setInt("uPreset", 0);
+        const float sw = mapW + 2.0f, sh = mapH + 2.0f;
+        p.setVec4("uSurfaceUV", mapW / sw, mapH / sh, 1.0f / sw, 1.0f / sh);
         p.setFloat("uAmount", 1.0f);
         p.setFloat("uTime", 0.0f);
         p.setFloat("uBeatFlash", 0.0f);
@@ -505,7 +588,6 @@ protected:
         p.setVec3("uKeyCol", 1.0f, 0.6f, 0.3f);
         p.setVec3("uFillCol", 0.1f, 0.3f, 0.6f);
         p.setFloat("uPattern", 1.0f);
-        p.setFloat("uShape", 1.0f);
         p.setFloat("uContrast", 1.0f);
         p.setFloat("uSat", 1.0f);
         p.setFloat("uVignette", 1.0f);
@@ -513,26 +595,28 @@ protected:
         p.setVec2("uSpot", 0.5f, 0.45f);
     }
 
-    // Draws a frame of one premultiplied colour at the default settings, with
-    // `tweak` applied after the defaults.
+    // Draws a frame of one premultiplied colour with the look at the default
+    // settings, with `tweak` applied after the defaults.
     template <typename Tweak>
-    std::vector<Texel> drawFlat(Texel input, Tweak tweak) {
+    std::vector<Texel> drawFlat(int lookIndex, Texel input, Tweak tweak) {
         const float luma = 0.2126f * input[0] + 0.7152f * input[1] + 0.0722f * input[2];
         const float twoPasses = 0.9923836f;
-        const Texel map{luma * twoPasses, input[3] * twoPasses, 0, 0};
         const GLuint in = flatTexture(4, 4, input);
-        const GLuint coarse = flatTexture(21, 12, map, GL_LINEAR);
-        const GLuint fine = flatTexture(21, 12, map, GL_LINEAR);
-        setDefaults();
-        tweak(*program);
-        return draw(*program, outW, outH, {{"uIn", 0, in}, {"uCoarse", 1, coarse}, {"uFine", 2, fine}});
+        const GLuint surface = flatTexture(mapW + 2, mapH + 2, {0, 0, luma * twoPasses, 0}, GL_LINEAR);
+        fx::GlProgram& p = look(lookIndex);
+        setDefaults(p);
+        tweak(p);
+        return draw(p, outW, outH, {{"uIn", 0, in}, {"uSurface", 1, surface}});
+    }
+    std::vector<Texel> drawFlat(int lookIndex, Texel input) {
+        return drawFlat(lookIndex, input, [](fx::GlProgram&) {});
     }
 
     // Pixel (x, y) counted from the top-left corner.
     static Texel at(const std::vector<Texel>& image, int x, int y) { return image[(outH - 1 - y) * outW + x]; }
     static Texel centre(const std::vector<Texel>& image) { return at(image, outW / 2, outH / 2); }
 
-    fx::GlProgram* program = nullptr;
+    fx::GlProgram* lookPrograms[lumivex::kLookCount] = {};
 };
 
 void expectColour(const Texel& got, const Texel& expected, float tolerance) {
@@ -541,7 +625,7 @@ void expectColour(const Texel& got, const Texel& expected, float tolerance) {
 
 TEST_F(ShaderFinalTest, MidGreyAtTheCentreForKnownLooks) {
     struct Case {
-        int preset;
+        int look;
         Texel expected;
     };
     const Case cases[] = {
@@ -550,38 +634,31 @@ TEST_F(ShaderFinalTest, MidGreyAtTheCentreForKnownLooks) {
         {8, {0.174f, 0.159f, 0.143f, 1}},      // "Low Key"
         {23, {0.239f, 0.285f, 0.492f, 1}},     // "Blue Hour"
         {5, {1, 1, 1, 1}},                     // "Direct Flash"
-        {-1, {0.239f, 0.285f, 0.492f, 1}},     // out of range: "Blue Hour"
-        {99, {0.239f, 0.285f, 0.492f, 1}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "look " << c.preset);
-        const auto image = drawFlat({0.5f, 0.5f, 0.5f, 1}, [&](fx::GlProgram& p) { p.setInt("uPreset", c.preset); });
-        expectColour(centre(image), c.expected, 1e-3f);  // the figures have 3 digits
+        SCOPED_TRACE(lumivex::kLookNames[c.look]);
+        expectColour(centre(drawFlat(c.look, {0.5f, 0.5f, 0.5f, 1})), c.expected, 1e-3f);  // the figures have 3 digits
     }
 }
 
 TEST_F(ShaderFinalTest, AmountZeroAndTransparentPixelsPassTheInputThrough) {
-    for (int preset = 0; preset < 24; ++preset) {
-        SCOPED_TRACE(testing::Message() << "look " << preset);
+    for (int index = 0; index < lumivex::kLookCount; ++index) {
+        SCOPED_TRACE(lumivex::kLookNames[index]);
         const Texel input{0.3f, 0.15f, 0.05f, 0.6f};
-        const auto kept = drawFlat(input, [&](fx::GlProgram& p) {
-            p.setInt("uPreset", preset);
+        const auto kept = drawFlat(index, input, [&](fx::GlProgram& p) {
             p.setFloat("uAmount", 0.0f);
             p.setFloat("uTime", 3.7f);
         });
         expectColour(at(kept, 3, 30), input, 1e-6f);
         expectColour(centre(kept), input, 1e-6f);
-
-        const auto clear = drawFlat({0, 0, 0, 0}, [&](fx::GlProgram& p) { p.setInt("uPreset", preset); });
-        expectColour(centre(clear), {0, 0, 0, 0}, 0.0f);
+        expectColour(centre(drawFlat(index, {0, 0, 0, 0})), {0, 0, 0, 0}, 0.0f);
     }
 }
 
 TEST_F(ShaderFinalTest, SpotlightCentreIsMeasuredFromTheTop) {
     // Spot near the top: the upper part of the picture is lit, the lower
     // part only by the ambient light.
-    const auto image = drawFlat({0.5f, 0.5f, 0.5f, 1}, [](fx::GlProgram& p) {
-        p.setInt("uPreset", 3);
+    const auto image = drawFlat(3, {0.5f, 0.5f, 0.5f, 1}, [](fx::GlProgram& p) {
         p.setVec2("uSpot", 0.5f, 0.2f);
         p.setFloat("uVignette", 0.0f);
     });
@@ -604,8 +681,7 @@ TEST_F(ShaderFinalTest, PoliceLightsAlternate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "t " << c.time << " flash " << c.beatFlash);
-        const auto image = drawFlat({0.5f, 0.5f, 0.5f, 1}, [&](fx::GlProgram& p) {
-            p.setInt("uPreset", 19);
+        const auto image = drawFlat(19, {0.5f, 0.5f, 0.5f, 1}, [&](fx::GlProgram& p) {
             p.setFloat("uTime", c.time);
             p.setFloat("uBeatFlash", c.beatFlash);
         });
@@ -621,21 +697,15 @@ TEST_F(ShaderFinalTest, PoliceLightsAlternate) {
 TEST_F(ShaderFinalTest, CustomColoursRecolourTheLook) {
     // "Monochrome" keeps its grey whatever the colours; "High Key" takes the
     // key colour's hue.
-    const auto mono = drawFlat({0.5f, 0.5f, 0.5f, 1}, [](fx::GlProgram& p) {
-        p.setInt("uPreset", 18);
-        p.setInt("uCustom", 1);
-    });
-    const Texel m = centre(mono);
+    const Texel m = centre(drawFlat(18, {0.5f, 0.5f, 0.5f, 1}, [](fx::GlProgram& p) { p.setInt("uCustom", 1); }));
     EXPECT_NEAR(m[0], m[1], 1e-5f);
     EXPECT_NEAR(m[1], m[2], 1e-5f);
 
-    const auto custom = drawFlat({0.5f, 0.5f, 0.5f, 1}, [](fx::GlProgram& p) {
-        p.setInt("uPreset", 7);
+    const Texel k = centre(drawFlat(7, {0.5f, 0.5f, 0.5f, 1}, [](fx::GlProgram& p) {
         p.setInt("uCustom", 1);
         p.setVec3("uKeyCol", 0.0f, 0.0f, 1.0f);
         p.setVec3("uFillCol", 0.0f, 0.0f, 1.0f);
-    });
-    const Texel k = centre(custom);
+    }));
     EXPECT_GT(k[2], k[0] + 0.3f);
 }
 

@@ -17,7 +17,7 @@ using hosttest::PngImage;
 
 constexpr uint32_t kTile = 64;        // each look is rendered at 64 x 64
 constexpr uint32_t kColumns = 6;      // 6 x 4 tiles on one reference sheet
-constexpr int kMaxChannelDelta = 6;   // of 255: room for another driver's rounding
+constexpr int kMaxChannelDelta = 2;   // of 255: rounding, not a change of any look
 constexpr double kMaxMeanDelta = 0.75;
 
 // Box-filters a square picture down to kTile x kTile.

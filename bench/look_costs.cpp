@@ -1,0 +1,45 @@
+#include "look_costs.h"
+
+#include <algorithm>
+
+#include "timing.h"
+
+namespace bench {
+
+namespace {
+constexpr unsigned kLookParameter = 0;
+constexpr int kWarmFrames = 3;  // the first frame of a look builds its program
+}  // namespace
+
+std::vector<LookCost> measureLookCosts(BenchHost& host, const CopyPass& copy, int width, int height, int rounds,
+                                       double secondsPerRun, std::string& error) {
+    SizedTarget* t = host.target(width, height, error);
+    if (!t) return {};
+    const int lookCount = static_cast<int>(host.lookNames().size());
+    std::vector<LookCost> costs(lookCount);
+    bool ok = true;
+    auto effectFrame = [&] {
+        host.bind(*t);
+        ok = host.processFrame(*t) && ok;
+    };
+    auto copyFrame = [&] { copy.draw(t->input.Handle, t->framebuffer.fbo, t->width, t->height); };
+    for (int round = 0; round < rounds; ++round) {
+        for (int look = 0; look < lookCount; ++look) {
+            host.setParameter(*t, kLookParameter, static_cast<float>(look));
+            for (int i = 0; i < kWarmFrames; ++i) effectFrame();
+            const double e = msPerFrame(effectFrame, secondsPerRun);
+            const double c = msPerFrame(copyFrame, secondsPerRun);
+            LookCost& cost = costs[look];
+            cost.effectMs = round == 0 ? e : std::min(cost.effectMs, e);
+            cost.copyMs = round == 0 ? c : std::min(cost.copyMs, c);
+        }
+    }
+    host.setParameter(*t, kLookParameter, 0.0f);
+    if (!ok) {
+        error = "the plugin failed a frame";
+        return {};
+    }
+    return costs;
+}
+
+}  // namespace bench

@@ -1,0 +1,52 @@
+
+// Surface pass: the relief's tilt at map resolution, so that the final pass
+// needs one read of this map per output pixel instead of ten reads of the
+// blurred maps.
+//
+// A slope of the relief is the difference of two linearly filtered samples
+// one map texel to either side of a pixel. Filtering is linear, so that
+// difference equals the filtered difference of neighbouring texels: those
+// are formed here, once per texel. The target has a border of one texel all
+// round (texel (0, 0) here is texel (-1, -1) of the blurred map) so that the
+// final pass's filter finds, half a texel inside the frame's edges, the same
+// clamped differences as two samples there would give.
+
+uniform sampler2D uMaps;  // (fine luma, coarse luma, coarse alpha), blurred
+uniform float uShape;     // depth of the relief
+
+in vec2 vUV;
+in vec2 vPix;  // handed over by the full-screen vertex stage; unused here
+out vec4 fragColor;
+
+// Texel (x, y) of the blurred maps, held to the edge like the filter does.
+vec3 mapTexel(ivec2 texel)
+{
+    ivec2 last = textureSize(uMaps, 0) - 1;
+    return texelFetch(uMaps, clamp(texel, ivec2(0), last), 0).rgb;
+}
+
+void main()
+{
+    ivec2 texel = ivec2(gl_FragCoord.xy) - 1;
+    vec3 centre = mapTexel(texel);
+    vec3 right = mapTexel(texel + ivec2(1, 0));
+    vec3 left = mapTexel(texel - ivec2(1, 0));
+    vec3 up = mapTexel(texel + ivec2(0, 1));
+    vec3 down = mapTexel(texel - ivec2(0, 1));
+
+    // A coarse alpha below 0.999 marks a keyed source; its alpha edges then
+    // shape the relief too.
+    float keyed = centre.b < 0.999 ? 1.0 : 0.0;
+
+    // Raw differences, deliberately not divided by the distance: the weights
+    // below are tuned for that.
+    vec2 fineSlope = vec2(right.r - left.r, up.r - down.r);
+    vec2 coarseSlope = vec2(right.g - left.g, up.g - down.g);
+    vec2 alphaSlope = vec2(right.b - left.b, up.b - down.b);
+    vec2 g = 7.0 * coarseSlope + 9.0 * keyed * alphaSlope + 3.0 * fineSlope;
+    g.y = -g.y;  // the maps are read y up, light space is y down
+
+    // (tilt of the normal before normalising, the fine map's luma). Bright
+    // reads as raised; depth 0 leaves the normal flat.
+    fragColor = vec4(-2.5 * uShape * g, centre.r, 1.0);
+}

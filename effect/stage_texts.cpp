@@ -1,0 +1,45 @@
+#include "effect/stage_texts.h"
+
+#include "effect/looks.h"
+#include "fx/shader_texts.h"
+
+namespace lumivex {
+
+namespace {
+
+const char* const analysisBody =
+#include "effect/shaders/analysis.glsl.inc"
+    ;
+const char* const blurBody =
+#include "effect/shaders/blur.glsl.inc"
+    ;
+const char* const surfaceBody =
+#include "effect/shaders/surface.glsl.inc"
+    ;
+const char* const finalBody =
+#include "effect/shaders/final.glsl.inc"
+    ;
+
+std::string stageText(const char* body, const std::string& defines = std::string()) {
+    return std::string("#version 410 core\n") + defines + fx::shaderPrelude + body;
+}
+
+// Names the look's setup and shading functions for the final stage's main.
+std::string lookDefines(int look) {
+    const std::string shade = kLookFunctions[look];
+    return "#define LOOK_SETUP " + shade + "Setup\n#define LOOK_SHADE " + shade + "\n";
+}
+
+}  // namespace
+
+std::string analysisFragmentStage() { return stageText(analysisBody); }
+std::string blurFragmentStage() { return stageText(blurBody); }
+std::string surfaceFragmentStage() { return stageText(surfaceBody); }
+
+std::string finalVertexStage(int look) {
+    return stageText(finalBody, "#define FINAL_VERTEX_STAGE\n" + lookDefines(look));
+}
+
+std::string finalFragmentStage(int look) { return stageText(finalBody, lookDefines(look)); }
+
+}  // namespace lumivex
