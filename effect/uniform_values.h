@@ -75,7 +75,6 @@ struct BlurSteps {
 };
 BlurSteps blurSteps(float smooth);
 
-
 // Size of the analysis maps for an output of width × height pixels.
 struct MapSize {
     int width;

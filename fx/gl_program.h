@@ -33,7 +33,6 @@ public:
     void setVec3(const char* uniformName, float x, float y, float z);
     void setVec4(const char* uniformName, float x, float y, float z, float w);
 
-
 private:
     // Open-addressed cache keyed by name; lookups compare in place and never
     // allocate, whatever the name's length.
