@@ -29,7 +29,7 @@
 // --- Handed from the vertex stage to every pixel ------------------------------
 PER_PIXEL vec2 vUV;         // uv space: origin bottom-left, y up
 PER_PIXEL vec2 vSurfaceUV;  // the same point in the surface map, past its border texel
-PER_PIXEL vec2 vCentre;     // from the frame centre in output heights, y up
+PER_PIXEL vec2 vCentre;     // from the frame centre in output heights, y up, times 0.9
 PER_DRAW vec2 dMaxUV;       // texture coordinate of the frame's far corner in uIn
 PER_DRAW vec4 dLight[2];    // the look's lights, see lightFrom
 PER_DRAW vec4 dMotion;      // the look's animated values, as each look says
@@ -216,13 +216,16 @@ void stageSpotlightSetup()
     // uSpot is y down, so turn vUV over before comparing. Scaling y by 0.75
     // makes the cone an upright ellipse, 1 / 0.75 times as tall as wide.
     vSpot = vec2((vUV.x - uSpot.x) * aspect, 0.75 * ((1.0 - vUV.y) - uSpot.y));
-    dMotion.xy = vec2(0.22 * uPattern, 0.42 * uPattern);  // full inside, gone outside
+    // Full inside 0.22 uPattern, gone outside 0.42 uPattern: the cone's
+    // inner edge and 1 / its width, for the smoothstep in every pixel.
+    dMotion.xy = vec2(0.22 * uPattern, 1.0 / (0.42 * uPattern - 0.22 * uPattern));
     dLight[0] = lightFrom(lightDir(1.5708, 0.55), wrap);
 }
 #else
 void stageSpotlight()
 {
-    float cone = 1.0 - smoothstep(dMotion.x, dMotion.y, length(vSpot));
+    float edge = clamp((length(vSpot) - dMotion.x) * dMotion.y, 0.0, 1.0);
+    float cone = 1.0 - edge * edge * (3.0 - 2.0 * edge);
     light = vec3(1.0, 0.98, 0.94) * diffuse(dLight[0]) * 1.6 * cone;
     amb = vec3(0.02);
     contrast = 1.2;
@@ -262,7 +265,13 @@ void directFlashSetup()
 void directFlash()
 {
     light = vec3(1.0) * (0.75 + 0.6 * nz) * 1.25;
-    spec = vec3(0.35 * pow(nz, 40.0));
+    // nz^40 as nz^32 * nz^8: exact where pow goes through log and exp.
+    float nz8 = nz * nz;
+    nz8 *= nz8;
+    nz8 *= nz8;
+    float nz32 = nz8 * nz8;
+    nz32 *= nz32;
+    spec = vec3(0.35 * nz32 * nz8);
     amb = vec3(0.04);
     contrast = 1.15;
     vign = 0.55;
@@ -313,7 +322,8 @@ void lowKeySetup()
 #else
 void lowKey()
 {
-    light = vec3(1.0, 0.95, 0.9) * pow(diffuse(dLight[0]), 1.5) * 1.35;
+    float key = diffuse(dLight[0]);
+    light = vec3(1.0, 0.95, 0.9) * (key * sqrt(key)) * 1.35;  // key^1.5
     amb = vec3(0.01);
     sat = 0.9;
     contrast = 1.35;
@@ -648,7 +658,7 @@ void main()
     wrap = mix(0.15, 0.9, uSoft);
 
     vSurfaceUV = vUV * uSurfaceUV.xy + uSurfaceUV.zw;
-    vCentre = vec2((vUV.x - 0.5) * aspect, vUV.y - 0.5);
+    vCentre = 0.9 * vec2((vUV.x - 0.5) * aspect, vUV.y - 0.5);
     dMaxUV = uMaxUV;
     dLight[0] = vec4(0.0);
     dLight[1] = vec4(0.0);
@@ -673,11 +683,11 @@ void main()
     // Straight colour of the input.
     vec4 src = texture(uIn, vUV * dMaxUV);
     float a = src.a;
-    vec3 col = a > 1e-4 ? src.rgb / a : vec3(0.0);
+    vec3 col = src.rgb * (a > 1e-4 ? 1.0 / a : 0.0);
 
     // The relief, read once: its tilt gives the normal.
     vec4 surface = texture(uSurface, vSurfaceUV);
-    n = normalize(vec3(surface.xy, 1.0));
+    n = vec3(surface.xy, 1.0) * inversesqrt(dot(surface.xy, surface.xy) + 1.0);
     nz = clamp(n.z, 0.0, 1.0);
 
     // Flatten the picture's own shading before the new light goes on: lift
@@ -708,7 +718,7 @@ void main()
     lit = max(lit, 0.0);  // no upper clamp: highlights may still glow
 
     // Distance from the centre in output heights, times 0.9.
-    float r = 0.9 * length(vCentre);
+    float r = length(vCentre);
     lit *= 1.0 - clamp(vign * dVignette, 0.0, 1.0) * smoothstep(0.25, 0.85, r);
     lit += lit * glowAdd * dGlow * smoothstep(0.5, 1.2, l2);
 
