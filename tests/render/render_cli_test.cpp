@@ -28,7 +28,7 @@ RunResult run(const std::vector<std::string>& argv) {
     RunResult r;
     ChildProcess child;
     std::string error;
-    if (!child.start(argv, false, true, error, true)) {
+    if (!child.start(argv, false, true, error, ErrorStream::IntoOutput)) {
         r.output = error;
         return r;
     }
@@ -91,7 +91,7 @@ TEST_F(RenderCli, MistakesFailWithAMessageNamingThem) {
         {{kSample, out, "--time", "-1"}, "--time -1"},
         {{path("missing.png"), out}, "missing.png: cannot open"},
         {{path("notes.png"), out}, "notes.png: not a PNG or JPEG picture"},
-        {{kSample, path("no/such/folder/out.png")}, "out.png: cannot write"},
+        {{kSample, path("no/such/folder/out.png")}, "no/such/folder does not exist"},
         {{kSample, path("out.txt")}, "unknown kind of output"},
         {{kSample, out, "--plugin", path("nothing.so")}, "cannot load the plugin"},
     };
