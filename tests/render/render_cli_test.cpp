@@ -348,6 +348,7 @@ TEST_F(RenderCli, RefusesAnOutputThatIsAnInputAndChangesNothing) {
     fs::copy(media("seq"), path("seq"));
     fs::create_symlink("clip.mp4", path("link.mp4"));
     fs::create_symlink("picture.png", path("link.png"));
+    fs::create_symlink("/dev/null", path("null.png"));
     fs::create_hard_link(path("clip.mp4"), path("hard.mp4"));
     fs::create_directory(path("folder.mp4"));
     fs::create_directory(path("empty"));
@@ -372,6 +373,7 @@ TEST_F(RenderCli, RefusesAnOutputThatIsAnInputAndChangesNothing) {
         {{path("clip.mp4"), path("missing/out.mp4")}, "missing does not exist"},
         {{path("seq"), path("out.mp4")}, "is a folder; give a picture or clip"},
         {{path("clip.mp4"), path("folder.mp4")}, "is a folder; give the output a file name"},
+        {{path("picture.png"), path("null.png")}, "is not a regular file"},
         {{path("empty/%04d.png"), path("out.mp4")}, "no files match"},
     };
     for (const Case& c : cases) {

@@ -88,6 +88,12 @@ bool checkOutput(const Options& o, std::vector<std::string>& outputs, std::strin
         error = o.output + " is a folder; give the output a file name";
         return false;
     }
+    // The result is renamed onto the output: a device or pipe (a link to
+    // /dev/null, say) would be replaced by a file, not written to.
+    if (stat(o.output.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = o.output + " is not a regular file (a device, pipe or socket); give the output a file name";
+        return false;
+    }
     const std::string target = resolvedOutput(o.output);
     const size_t slash = target.find_last_of('/');
     if (!checkFolder(slash == std::string::npos ? "." : target.substr(0, slash), o.output, error)) return false;
