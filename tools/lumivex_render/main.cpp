@@ -94,7 +94,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lumivex-render: %s\n", error.c_str());
         return 2;
     }
-    for (const std::string& text : settingNotes(session.catalog(), options.settings, job.settings)) note(text);
     if (options.mode != Mode::Video && job.speed)
         for (const ParamSetting& s : job.settings)
             if (s.index == job.speed->index) {
@@ -102,6 +101,7 @@ int main(int argc, char** argv) {
                                      "the look at --time\n", job.speed->name.c_str());
                 return 2;
             }
+    for (const std::string& text : settingNotes(session.catalog(), options.settings, job.settings)) note(text);
 
     switch (options.mode) {
         case Mode::Still: return renderStill(session, job);
