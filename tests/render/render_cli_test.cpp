@@ -2,20 +2,37 @@
 // them and a failing exit code (never a crash), a picture and a gallery
 // come out at the right size, and, where ffmpeg is installed, a generated
 // clip goes through and an animated look moves at its real speed.
+//
+// With small clips and pictures that ffmpeg generates: an output that is an
+// input is refused and every file stays as it was; limits and damaged input
+// fail before anything is written; rotated clips, camera JPEGs, sound, exact
+// rates and sequences come out right; an interrupted clip leaves no partial
+// file, no changed earlier output and no process behind.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
 
+#include "exif_fixture.h"
 #include "lumivex_render/child_process.h"
 #include "lumivex_render/image_io.h"
 #include "lumivex_render/tile_layout.h"
 
 using namespace lumivex;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -28,7 +45,7 @@ RunResult run(const std::vector<std::string>& argv) {
     RunResult r;
     ChildProcess child;
     std::string error;
-    if (!child.start(argv, false, true, error, true)) {
+    if (!child.start(argv, false, true, error, ErrorStream::IntoOutput)) {
         r.output = error;
         return r;
     }
@@ -91,7 +108,7 @@ TEST_F(RenderCli, MistakesFailWithAMessageNamingThem) {
         {{kSample, out, "--time", "-1"}, "--time -1"},
         {{path("missing.png"), out}, "missing.png: cannot open"},
         {{path("notes.png"), out}, "notes.png: not a PNG or JPEG picture"},
-        {{kSample, path("no/such/folder/out.png")}, "out.png: cannot write"},
+        {{kSample, path("no/such/folder/out.png")}, "no/such/folder does not exist"},
         {{kSample, path("out.txt")}, "unknown kind of output"},
         {{kSample, out, "--plugin", path("nothing.so")}, "cannot load the plugin"},
     };
@@ -200,6 +217,360 @@ TEST_F(RenderCli, SaysSoWhenFfmpegIsMissing) {
     setenv("PATH", saved.c_str(), 1);
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("clips need ffmpeg"), std::string::npos) << r.output;
+}
+
+// --- generated media and file helpers -----------------------------------------
+
+std::string readFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeFile(const std::string& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+}
+
+// Every entry under `folder`: file contents, link targets, folders.
+std::map<std::string, std::string> snapshot(const std::string& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(e.path(), folder).string();
+        if (e.is_symlink()) entries[name] = "-> " + fs::read_symlink(e.path()).string();
+        else if (e.is_directory()) entries[name] = "(folder)";
+        else entries[name] = readFile(e.path().string());
+    }
+    return entries;
+}
+
+std::string names(const std::map<std::string, std::string>& entries) {
+    std::string text;
+    for (const auto& e : entries) text += e.first + " ";
+    return text;
+}
+
+// Small clips and pictures, made once for the suite by ffmpeg.
+class Media {
+public:
+    static const Media& get() {
+        static Media media;
+        return media;
+    }
+    ~Media() {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+    std::string operator()(const std::string& name) const { return dir + "/" + name; }
+
+    bool ok = false;
+    std::string error;
+
+private:
+    Media() {
+        char pattern[] = "/tmp/lumivex-render-media-XXXXXX";
+        if (!mkdtemp(pattern)) return;
+        dir = pattern;
+        const std::vector<std::string> make = {"ffmpeg", "-v", "error", "-nostdin", "-y"};
+        auto ffmpeg = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), make.begin(), make.end());
+            const RunResult r = run(args);
+            if (r.exitCode != 0 && error.empty()) error = args.back() + ": " + r.output;
+        };
+        // Clips, in one run: a long one to interrupt; one with its index
+        // first (as streaming sites want) that is cut below, so the
+        // container still promises 90 frames; one with sound.
+        ffmpeg({"-f", "lavfi", "-i", "testsrc=duration=30:size=64x36:rate=10",                       //
+                "-f", "lavfi", "-i", "testsrc=duration=3:size=64x36:rate=30",                         //
+                "-f", "lavfi", "-i", "testsrc=duration=1:size=64x36:rate=10",                         //
+                "-f", "lavfi", "-i", "sine=duration=1",                                               //
+                "-map", "0", "-pix_fmt", "yuv420p", (*this)("long.mp4"),                              //
+                "-map", "1", "-pix_fmt", "yuv420p", "-movflags", "+faststart", (*this)("whole.mp4"),  //
+                "-map", "2", "-map", "3", "-pix_fmt", "yuv420p", "-shortest", (*this)("sound.mp4")});
+        const std::string whole = readFile((*this)("whole.mp4"));
+        writeFile((*this)("truncated.mp4"), whole.substr(0, whole.size() * 4 / 10));
+        // A phone held upright: stored 64x36, shown 36x64, with sound.
+        ffmpeg({"-i", (*this)("sound.mp4"), "-c", "copy", "-metadata:s:v:0", "rotate=90", (*this)("phone.mp4")});
+        // Pictures, in one run (every source with an end, or ffmpeg reads on
+        // for ever): a 12-file sequence, a 1x1000 strip, a JPEG white on the
+        // left and black on the right, and a photo-like JPEG cut below.
+        fs::create_directory((*this)("seq"));
+        ffmpeg({"-f", "lavfi", "-i", "testsrc=duration=0.48:size=32x18:rate=25",                       //
+                "-f", "lavfi", "-i", "color=gray:size=2x1000:duration=0.04,format=rgb24,crop=1:1000:0:0",
+                "-f", "lavfi", "-i", "color=black:size=16x24:duration=0.04,pad=32:24:16:0:white",  //
+                "-f", "lavfi", "-i", "testsrc=size=160x120:duration=0.04",                          //
+                "-map", "0", (*this)("seq/%04d.png"),                                                   //
+                "-map", "1", "-frames:v", "1", (*this)("tall.png"),                                     //
+                "-map", "2", "-frames:v", "1", "-q:v", "2", (*this)("halves.jpg"),                      //
+                "-map", "3", "-frames:v", "1", "-q:v", "2", (*this)("photo.jpg")});
+        const std::string photo = readFile((*this)("photo.jpg"));
+        writeFile((*this)("truncated.jpg"), photo.substr(0, photo.size() * 6 / 10));
+        ok = error.empty();
+    }
+
+    std::string dir;
+};
+
+// Runs the renderer with `folder` as its working folder.
+RunResult renderIn(const std::string& folder, const std::vector<std::string>& args) {
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    const RunResult r = render(args);
+    fs::current_path(previous);
+    return r;
+}
+
+std::string probeOutput(const std::string& file) {
+    return run({"ffprobe", "-v", "error", "-show_entries", "stream=codec_type,width,height,r_frame_rate,nb_frames",
+                "-of", "default=noprint_wrappers=1", file})
+        .output;
+}
+
+std::string joined(const std::vector<std::string>& args) {
+    std::string text;
+    for (const auto& a : args) text += a + " ";
+    return text;
+}
+
+#define NEED_MEDIA()                                    \
+    if (!haveFfmpeg()) {                                \
+        GTEST_SKIP() << "ffmpeg is not installed";      \
+    }                                                   \
+    const Media& media = Media::get();                  \
+    ASSERT_TRUE(media.ok) << media.error
+
+// --- files: refusals, limits, damage ------------------------------------------
+
+TEST_F(RenderCli, RefusesAnOutputThatIsAnInputAndChangesNothing) {
+    NEED_MEDIA();
+    fs::copy_file(media("sound.mp4"), path("clip.mp4"));
+    fs::copy_file(kSample, path("picture.png"));
+    fs::copy(media("seq"), path("seq"));
+    fs::create_symlink("clip.mp4", path("link.mp4"));
+    fs::create_symlink("picture.png", path("link.png"));
+    fs::create_symlink("/dev/null", path("null.png"));
+    fs::create_hard_link(path("clip.mp4"), path("hard.mp4"));
+    fs::create_directory(path("folder.mp4"));
+    fs::create_directory(path("empty"));
+    const auto before = snapshot(dir);
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* mentions;
+    };
+    const char* same = "is the same file as the input";
+    const Case cases[] = {
+        {{path("clip.mp4"), path("clip.mp4")}, same},
+        {{path("clip.mp4"), path("link.mp4")}, same},
+        {{path("link.mp4"), path("clip.mp4")}, same},
+        {{path("clip.mp4"), path("hard.mp4")}, same},
+        {{path("clip.mp4"), path("seq/../clip.mp4")}, same},
+        {{path("picture.png"), path("picture.png")}, same},
+        {{path("picture.png"), path("link.png"), "--look", "2"}, same},
+        {{"--gallery", path("link.png"), path("picture.png")}, same},
+        {{path("seq/%04d.png"), path("seq/%04d.png")}, "seq/0001.png (named by"},
+        {{path("seq/0007.png"), path("seq/%04d.png"), "--duration", "1"}, "seq/0007.png (named by"},
+        {{path("clip.mp4"), path("missing/out.mp4")}, "missing does not exist"},
+        {{path("seq"), path("out.mp4")}, "is a folder; give a picture or clip"},
+        {{path("clip.mp4"), path("folder.mp4")}, "is a folder; give the output a file name"},
+        {{path("picture.png"), path("null.png")}, "is not a regular file"},
+        {{path("empty/%04d.png"), path("out.mp4")}, "no files match"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("--quiet");
+        const RunResult r = render(args);
+        EXPECT_EQ(r.exitCode, 2) << joined(c.args) << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.mentions), std::string::npos) << joined(c.args) << "\n" << r.output;
+        EXPECT_TRUE(snapshot(dir) == before) << joined(c.args) << "changed the files: " << names(snapshot(dir));
+    }
+}
+
+TEST_F(RenderCli, LimitsAndDamagedInputFailBeforeAnythingIsWritten) {
+    NEED_MEDIA();
+    // Earlier outputs: a failed render must leave them as they were.
+    writeFile(path("out.mp4"), "an earlier clip");
+    writeFile(path("out.png"), "an earlier picture");
+    const auto before = snapshot(dir);
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<const char*> mentions;
+    };
+    const Case cases[] = {
+        // 2000x2000000: refused from the header, not after filling memory.
+        {{media("tall.png"), path("out.mp4"), "--size", "2000x0"}, {"2000x2000000", "over the limit"}},
+        {{kSample, path("out.mp4"), "--size", "0x16384"}, {"24576x16384", "over the limit"}},
+        {{kSample, path("out.png"), "--size", "0x16384"}, {"over the limit"}},
+        {{media("truncated.jpg"), path("out.png")}, {"damaged JPEG picture", "Premature end"}},
+        {{media("truncated.jpg"), path("out.mp4")}, {"damaged JPEG picture"}},
+        {{media("truncated.mp4"), path("out.mp4")}, {"the clip ended early: ", " of 90 frames read", "ffmpeg: "}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("--quiet");
+        const RunResult r = render(args);
+        EXPECT_EQ(r.exitCode, 1) << joined(c.args) << "\n" << r.output;
+        for (const char* m : c.mentions) EXPECT_NE(r.output.find(m), std::string::npos) << m << "\n" << r.output;
+        EXPECT_TRUE(snapshot(dir) == before) << joined(c.args) << "left: " << names(snapshot(dir));
+    }
+}
+
+// --- what comes out -------------------------------------------------------------
+
+TEST_F(RenderCli, ClipsComeOutAsShownWithTheirCountsRatesAndNotes) {
+    NEED_MEDIA();
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<const char*> says, neverSays;
+        std::string output;                  // probed when set
+        std::vector<const char*> probeSays;  // in ffprobe's answer
+    };
+    const Case cases[] = {
+        {{media("phone.mp4"), path("p.mp4"), "--duration", "0.2", "--quiet"},
+         {"36x64", "has sound, which is not carried over"},
+         {},
+         path("p.mp4"),
+         {"width=36", "height=64"}},
+        {{media("long.mp4"), path("r.mp4"), "--fps", "29.97", "--duration", "0.2", "--quiet"},
+         {"29.97 fps (30000/1001)"},
+         {"2997/100"},
+         path("r.mp4"),
+         {"r_frame_rate=30000/1001"}},
+        // Twelve files at 30 fps: twelve frames, counted as twelve all along,
+        // in a log as plain lines about one a tenth.
+        {{media("seq/%04d.png"), path("q.mp4"), "--fps", "30"},
+         {"(12 frames,", "/12 frames"},
+         {"/14 frames", "/15 frames"},
+         path("q.mp4"),
+         {"nb_frames=12"}},
+        {{kSample, path("n.png"), "--size", "32x0", "--quiet", "--set", "Key Color=1,0,0"},
+         {"\"Key Color=...\" shows no effect while \"Colors\" is \"Look\"", "wrote "},
+         {},
+         "",
+         {}},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = render(c.args);
+        ASSERT_EQ(r.exitCode, 0) << joined(c.args) << "\n" << r.output;
+        for (const char* s : c.says) EXPECT_NE(r.output.find(s), std::string::npos) << s << "\n" << r.output;
+        for (const char* s : c.neverSays) EXPECT_EQ(r.output.find(s), std::string::npos) << s << "\n" << r.output;
+        size_t progressLines = 0;
+        std::istringstream text(r.output);
+        for (std::string line; std::getline(text, line);) progressLines += line.find(" %  ") != std::string::npos;
+        if (progressLines > 0) {
+            EXPECT_TRUE(progressLines >= 5 && progressLines <= 10) << r.output;
+        }
+        if (c.output.empty()) continue;
+        const std::string probe = probeOutput(c.output);
+        for (const char* s : c.probeSays) EXPECT_NE(probe.find(s), std::string::npos) << s << "\n" << probe;
+        EXPECT_EQ(probe.find("codec_type=audio"), std::string::npos) << probe;
+    }
+}
+
+TEST_F(RenderCli, CameraPicturesAreTurnedByTheirExifOrientation) {
+    NEED_MEDIA();
+    // Orientation 6: the camera was turned a quarter clockwise, so the
+    // stored left (white) half is the top of the picture as shown.
+    const std::string jpeg = path("camera.jpg");
+    writeFile(jpeg, testing_exif::withExif(readFile(media("halves.jpg")), testing_exif::exifPayload(6, true)));
+    const RunResult r = render({jpeg, path("shown.png"), "--set", "Amount=0", "--quiet"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    Image shown;
+    std::string error;
+    ASSERT_TRUE(readPicture(path("shown.png"), shown, error)) << error;
+    ASSERT_EQ(shown.width, 24);
+    ASSERT_EQ(shown.height, 32);
+    double top = 0, bottom = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 24; ++x) (y < 16 ? top : bottom) += shown.pixel(x, y)[0];
+    EXPECT_GT(top / (24 * 16), 200.0);
+    EXPECT_LT(bottom / (24 * 16), 50.0);
+
+    // Made into a one-frame clip it has the shown size too; --quiet keeps
+    // the closing line.
+    const RunResult clip = render({jpeg, path("shown.mp4"), "--duration", "0.04", "--quiet"});
+    ASSERT_EQ(clip.exitCode, 0) << clip.output;
+    EXPECT_NE(clip.output.find("wrote " + path("shown.mp4") + " (1 frame, 24x32"), std::string::npos) << clip.output;
+    EXPECT_EQ(clip.output.find(" %  "), std::string::npos) << clip.output;
+    const std::string probe = probeOutput(path("shown.mp4"));
+    EXPECT_NE(probe.find("width=24\nheight=32"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("nb_frames=1\n"), std::string::npos) << probe;
+}
+
+TEST_F(RenderCli, PluginByBareNameAndFileNamesStartingWithADash) {
+    const fs::path plugin(LUMIVEX_PLUGIN_PATH);
+    RunResult r = renderIn(plugin.parent_path().string(), {"--plugin", plugin.filename().string(), "--list"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("Vando Lumivex"), std::string::npos) << r.output;
+
+    fs::copy_file(kSample, path("-in.png"));
+    r = renderIn(dir, {"--size", "32x0", "--quiet", "--", "-in.png", "-out.png"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(fs::exists(path("-out.png"))) << r.output;
+}
+
+// --- interruption -------------------------------------------------------------------
+
+// The children of `pid`, from /proc.
+std::vector<int> childrenOf(int pid) {
+    std::vector<int> found;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = readFile("/proc/" + name + "/stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 1));
+        std::string state;
+        int parent = 0;
+        fields >> state >> parent;
+        if (parent == pid) found.push_back(std::atoi(name.c_str()));
+    }
+    return found;
+}
+
+bool temporaryFileIn(const std::string& folder) {
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string()[0] == '.') return true;
+    return false;
+}
+
+TEST_F(RenderCli, InterruptedClipLeavesNoPartialFileNoChangeAndNoProcess) {
+    NEED_MEDIA();
+    // Orphans would come to this process instead of init: none may.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    writeFile(path("lit.mp4"), "an earlier clip");
+    const auto before = snapshot(dir);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        ChildProcess renderer;
+        std::string error;
+        ASSERT_TRUE(renderer.start({LUMIVEX_RENDER_PATH, media("long.mp4"), path("lit.mp4")}, false, true, error,
+                                   ErrorStream::IntoOutput))
+            << error;
+        const int pid = renderer.processId();
+        // Mid-clip: the temporary output is there and both ffmpeg are at work.
+        std::vector<int> children;
+        for (int wait = 0; wait < 1000 && (children.size() < 2 || !temporaryFileIn(dir)); ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            children = childrenOf(pid);
+        }
+        ASSERT_EQ(children.size(), 2u) << strsignal(sig);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(kill(pid, sig), 0);
+        const std::string said = renderer.readAll();
+        renderer.closeOutput();
+        EXPECT_EQ(renderer.wait(), 128 + sig) << said;
+
+        // One line says so, and it is the last thing printed.
+        const size_t at = said.find("lumivex-render: interrupted");
+        ASSERT_NE(at, std::string::npos) << said;
+        EXPECT_EQ(said.find('\n', at), said.size() - 1) << said;
+        EXPECT_TRUE(snapshot(dir) == before) << strsignal(sig) << " left: " << names(snapshot(dir));
+        for (int child : children) EXPECT_TRUE(kill(child, 0) != 0 && errno == ESRCH) << "ffmpeg " << child << " runs on";
+        EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "an orphan came to the test";
+        EXPECT_EQ(errno, ECHILD);
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 }  // namespace

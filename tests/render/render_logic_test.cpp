@@ -1,17 +1,28 @@
 // The renderer's logic that needs no GL: command line, parameter values
 // against a plugin's catalogue, look time, clip pacing, sheet layout,
-// font, pixels and ffmpeg commands.
+// font, pixels, ffmpeg commands and messages, frame rates, sequence
+// patterns, picture orientation, size limits, clip totals, progress text
+// and notes on settings.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "exif_fixture.h"
 #include "host/ffgl_types.h"
 #include "lumivex_render/bitmap_font.h"
 #include "lumivex_render/cli_options.h"
+#include "lumivex_render/clip_plan.h"
 #include "lumivex_render/ffmpeg_commands.h"
+#include "lumivex_render/ffmpeg_messages.h"
 #include "lumivex_render/frame_pacer.h"
+#include "lumivex_render/frame_rate.h"
 #include "lumivex_render/image.h"
+#include "lumivex_render/orientation.h"
 #include "lumivex_render/param_values.h"
+#include "lumivex_render/progress_text.h"
+#include "lumivex_render/sequence_pattern.h"
+#include "lumivex_render/setting_notes.h"
+#include "lumivex_render/size_limits.h"
 #include "lumivex_render/tile_layout.h"
 #include "lumivex_render/time_plan.h"
 
@@ -41,6 +52,10 @@ TEST(CommandLine, MistakesNameWhatIsWrong) {
         {{"a.png", "b.png", "--time", "soon"}, "--time soon: not a number"},
         {{"a.png", "b.png", "--time", "1000"}, "0 .. 999"},
         {{"a.png", "b.mp4", "--fps", "0"}, "--fps 0"},
+        {{"a.png", "b.mp4", "--fps", "30/0"}, "--fps 30/0: expected frames per second"},
+        {{"a.png", "b.mp4", "--fps", "1/2"}, "frame rate must be 1 .. 240"},
+        {{"a.png", "b.mp4", "--fps", "2997/100x"}, "expected frames per second"},
+        {{"-in.png", "b.png"}, "put -- before a file name that starts with -"},
         {{"a.png", "b.png", "--bpm", "0"}, "--bpm 0"},
         {{"a.png", "b.png", "--bar-phase", "1.5"}, "--bar-phase 1.5"},
         {{"a.png", "b.png", "--beat", "4"}, "--beat 4"},
@@ -99,6 +114,19 @@ TEST(CommandLine, ChoosesTheKindOfWork) {
     EXPECT_EQ(o.width, 640);
     EXPECT_EQ(o.height, 0);
     ASSERT_EQ(o.settings.size(), 1u);
+
+    // After "--" everything is a file name, even what looks like an option.
+    ASSERT_TRUE(parseArguments({"--look", "2", "--", "-in.png", "--list.png"}, o, error)) << error;
+    EXPECT_EQ(int(o.mode), int(Mode::Still));
+    EXPECT_EQ(o.input, "-in.png");
+    EXPECT_EQ(o.output, "--list.png");
+    EXPECT_EQ(o.look, "2");
+
+    ASSERT_TRUE(parseArguments({"in.mp4", "out.mp4", "--fps", "30000/1001"}, o, error)) << error;
+    EXPECT_EQ(o.rate, "30000/1001");
+    EXPECT_NEAR(o.fps, 29.97003, 1e-5);
+    ASSERT_TRUE(parseArguments({"in.mp4", "out.mp4", "--fps=29.97"}, o, error)) << error;
+    EXPECT_EQ(o.rate, "30000/1001");
 }
 
 // --- parameter values ----------------------------------------------------------
@@ -328,16 +356,48 @@ TEST(Pixels, AlphaFlipAndResize) {
 TEST(FfmpegCommands, ProbeAnswersAndCommandLines) {
     ClipInfo info;
     std::string error;
-    ASSERT_TRUE(parseProbe("width=320\nheight=240\nr_frame_rate=30000/1001\navg_frame_rate=30000/1001\n"
-                           "nb_frames=N/A\nduration=2.002000\n",
+    ASSERT_TRUE(parseProbe("codec_type=video\nwidth=320\nheight=240\nr_frame_rate=30000/1001\n"
+                           "avg_frame_rate=30000/1001\nnb_frames=N/A\nduration=2.002000\n",
                            info, error));
     EXPECT_EQ(info.width, 320);
     EXPECT_NEAR(info.fps, 29.97, 0.01);
     EXPECT_EQ(info.rate, "30000/1001");
     EXPECT_EQ(info.frames, 60);
-    ASSERT_TRUE(parseProbe("width=64\nheight=48\nr_frame_rate=25/1\navg_frame_rate=0/0\n", info, error));
+    EXPECT_EQ(info.containerFrames, 0);
+    EXPECT_FALSE(info.hasAudio);
+    ASSERT_TRUE(parseProbe("codec_type=video\nwidth=64\nheight=48\nr_frame_rate=25/1\navg_frame_rate=0/0\n", info,
+                           error));
     EXPECT_EQ(info.rate, "25/1");
     EXPECT_FALSE(parseProbe("duration=3\n", info, error));
+    EXPECT_FALSE(parseProbe("codec_type=audio\nr_frame_rate=0/0\nnb_frames=45\nduration=1\n", info, error));
+
+    // A phone clip: sound first, the picture stored 640x360 and shown a
+    // quarter turned, which ffmpeg applies while decoding.
+    ASSERT_TRUE(parseProbe("codec_type=audio\nr_frame_rate=0/0\navg_frame_rate=0/0\nnb_frames=47\n"
+                           "codec_type=video\nwidth=640\nheight=360\nr_frame_rate=30/1\navg_frame_rate=30/1\n"
+                           "nb_frames=90\nrotation=-90\nduration=3.000000\n",
+                           info, error));
+    EXPECT_EQ(info.width, 360);
+    EXPECT_EQ(info.height, 640);
+    EXPECT_EQ(info.containerFrames, 90);
+    EXPECT_TRUE(info.hasAudio);
+    EXPECT_DOUBLE_EQ(info.duration, 3.0);
+    ASSERT_TRUE(parseProbe("codec_type=video\nwidth=640\nheight=360\nrotation=180\n", info, error));
+    EXPECT_EQ(info.width, 640);
+
+    const std::pair<const char*, const char*> names[] = {
+        {"-odd.mp4", "./-odd.mp4"}, {"http:x.mp4", "./http:x.mp4"}, {"a/b:c.mp4", "a/b:c.mp4"},
+        {"/abs/-x:y.mp4", "/abs/-x:y.mp4"}, {"plain.mp4", "plain.mp4"}};
+    for (const auto& n : names) EXPECT_EQ(fileArgument(n.first), n.second) << n.first;
+    SequenceInput sequence{true, "30000/1001", 7};
+    // The probe reads a sequence as the decoder will, or its count is wrong.
+    const auto probe = probeCommand("f/%04d.png", sequence);
+    const auto rate = std::find(probe.begin(), probe.end(), "-framerate");
+    ASSERT_LT(rate + 1, probe.end());
+    EXPECT_EQ(rate[1], "30000/1001");
+    const auto start = std::find(probe.begin(), probe.end(), "-start_number");
+    ASSERT_LT(start + 1, probe.end());
+    EXPECT_EQ(start[1], "7");
 
     const auto encode = encodeCommand(EncodeRequest{"-odd name.mp4", 97, 55, "25"});
     EXPECT_EQ(encode.back(), "./-odd name.mp4");  // never read as an option
@@ -358,11 +418,360 @@ TEST(FfmpegCommands, ProbeAnswersAndCommandLines) {
     d.input = "shots/%03d.jpg";
     d.sequence = true;
     d.inputRate = "12";
+    d.startNumber = 7;
     d.width = 64;
     d.height = 48;
     const auto decode = decodeCommand(d);
     EXPECT_EQ(decode[4], "-framerate");
+    EXPECT_EQ(decode[6], "-start_number");
+    EXPECT_EQ(decode[7], "7");
     EXPECT_EQ(decode.back(), "-");
+}
+
+TEST(CommandLine, PluginNamesBecomeAbsoluteForTheLoader) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"VandoLumivex.so", "/work/build/VandoLumivex.so"},
+        {"./VandoLumivex.so", "/work/build/VandoLumivex.so"},
+        {"lib/x.so", "/work/build/lib/x.so"},
+        {"../x.so", "/work/build/../x.so"},
+        {"/opt/x.so", "/opt/x.so"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(absoluteFrom("/work/build", c.first), c.second) << c.first;
+    EXPECT_EQ(absoluteFrom("/", "x.so"), "/x.so");
+}
+
+// --- frame rates -------------------------------------------------------------------
+
+TEST(FrameRates, TypedRatesAreExactForFfmpeg) {
+    struct Case {
+        const char* typed;
+        const char* rate;  // nullptr: refused
+        const char* label;
+    };
+    const Case cases[] = {
+        {"25", "25", "25 fps"},
+        {"29.97", "30000/1001", "29.97 fps (30000/1001)"},
+        {"23.976", "24000/1001", "23.98 fps (24000/1001)"},
+        {"59.94", "60000/1001", "59.94 fps (60000/1001)"},
+        {"30000/1001", "30000/1001", "29.97 fps (30000/1001)"},
+        {"12.5", "12.5", "12.5 fps"},
+        {"29.9", "29.9", "29.9 fps"},  // not the NTSC rate: kept as typed
+        {"50/2", "50/2", "25 fps (50/2)"},
+        {"0", nullptr, ""},
+        {"-25", nullptr, ""},
+        {" 25", nullptr, ""},
+        {"30/0", nullptr, ""},
+        {"30000/1001.5", nullptr, ""},
+        {"nan", nullptr, ""},
+        {"", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        double fps = 0;
+        std::string rate;
+        const bool ok = parseFrameRate(c.typed, fps, rate);
+        EXPECT_EQ(ok, c.rate != nullptr) << c.typed;
+        if (!ok || !c.rate) continue;
+        EXPECT_EQ(rate, c.rate) << c.typed;
+        EXPECT_NEAR(parseRate(rate), fps, 1e-9) << c.typed;
+        EXPECT_EQ(rateLabel(rate), c.label) << c.typed;
+    }
+    EXPECT_EQ(rateLabel("10/1"), "10 fps");  // as ffprobe answers
+}
+
+// --- image sequences -----------------------------------------------------------------
+
+TEST(SequencePatterns, NameExactlyTheirFrames) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        long number;  // -1: not one of its frames
+    };
+    const Case cases[] = {
+        {"f/%04d.png", "0007.png", 7},
+        {"f/%04d.png", "12345.png", 12345},
+        {"f/%04d.png", "7.png", -1},
+        {"f/%04d.png", "00007.png", -1},  // five digits: another pattern's frame 7
+        {"f/%04d.png", "0007.jpg", -1},
+        {"%d.png", "7.png", 7},
+        {"%d.png", "07.png", -1},
+        {"%d.png", ".png", -1},
+        {"shot_%3d.jpg", "shot_012.jpg", 12},  // ffmpeg pads %3d with zeros too
+        {"100%%_%02d.png", "100%_03.png", 3},
+        {"a%da.png", "a12a.png", 12},
+        {"a%da.png", "a1xa.png", -1},
+    };
+    for (const Case& c : cases) {
+        SequencePattern p;
+        std::string error;
+        ASSERT_TRUE(parseSequencePattern(c.pattern, p, error)) << c.pattern << ": " << error;
+        long n = -1;
+        const bool match = matchesSequence(p, c.name, n);
+        EXPECT_EQ(match, c.number >= 0) << c.pattern << " " << c.name;
+        if (match) {
+            EXPECT_EQ(n, c.number) << c.pattern << " " << c.name;
+            EXPECT_EQ(sequenceName(p, n), c.name) << c.pattern;
+        }
+    }
+    SequencePattern p;
+    std::string error;
+    ASSERT_TRUE(parseSequencePattern("/frames/%04d.png", p, error));
+    EXPECT_EQ(p.folder, "/frames");
+    ASSERT_TRUE(parseSequencePattern("/%d.png", p, error));
+    EXPECT_EQ(p.folder, "/");
+    const std::pair<const char*, const char*> bad[] = {
+        {"run%02d/%04d.png", "must be in the file name"},
+        {"%d_%d.png", "one %d"},
+        {"%x%d.png", "one %d"},
+        {"plain.png", "no %d"},
+    };
+    for (const auto& b : bad) {
+        EXPECT_FALSE(parseSequencePattern(b.first, p, error)) << b.first;
+        EXPECT_NE(error.find(b.second), std::string::npos) << b.first << " -> " << error;
+    }
+}
+
+// --- orientation -----------------------------------------------------------------------
+
+TEST(Orientation, ExifTagReadInBothByteOrders) {
+    using testing_exif::exifPayload;
+    for (bool big : {false, true})
+        for (int o = 1; o <= 8; ++o) {
+            const auto payload = exifPayload(o, big, o % 3);
+            EXPECT_EQ(exifOrientation(payload.data(), payload.size()), o) << o << (big ? " MM" : " II");
+        }
+    // Anything unreadable counts as "as stored".
+    std::vector<uint8_t> payload = exifPayload(6, false);
+    EXPECT_EQ(exifOrientation(payload.data(), payload.size() - 10), 1);  // cut inside the entry
+    EXPECT_EQ(exifOrientation(payload.data(), 5), 1);
+    payload[6] = 'X';  // no byte order
+    EXPECT_EQ(exifOrientation(payload.data(), payload.size()), 1);
+    payload = exifPayload(9, true);  // out of range
+    EXPECT_EQ(exifOrientation(payload.data(), payload.size()), 1);
+    payload = exifPayload(6, true);
+    payload[0] = 'J';  // another APP1 (XMP)
+    EXPECT_EQ(exifOrientation(payload.data(), payload.size()), 1);
+    payload = exifPayload(6, false);
+    payload[10] = 0xFF;  // IFD offset far outside
+    EXPECT_EQ(exifOrientation(payload.data(), payload.size()), 1);
+    EXPECT_EQ(exifOrientation(nullptr, 0), 1);
+}
+
+TEST(Orientation, PicturesTurnAsShown) {
+    // Stored:  a b c     Each case: the picture as shown, row by row.
+    //          d e f
+    Image stored(3, 2);
+    const char letters[] = "abcdef";
+    for (int i = 0; i < 6; ++i) stored.pixel(i % 3, i / 3)[0] = uint8_t(letters[i]);
+    const std::pair<int, const char*> cases[] = {
+        {1, "abc/def"}, {2, "cba/fed"}, {3, "fed/cba"}, {4, "def/abc"},
+        {5, "ad/be/cf"}, {6, "da/eb/fc"}, {7, "fc/eb/da"}, {8, "cf/be/ad"},
+    };
+    for (const auto& c : cases) {
+        const Image shown = orientImage(stored, c.first);
+        std::string rows;
+        for (int y = 0; y < shown.height; ++y) {
+            if (y) rows += '/';
+            for (int x = 0; x < shown.width; ++x) rows += char(shown.pixel(x, y)[0]);
+        }
+        EXPECT_EQ(rows, c.second) << "orientation " << c.first;
+        EXPECT_EQ(swapsSides(c.first), shown.width == 2) << c.first;
+    }
+}
+
+// --- sizes -----------------------------------------------------------------------------
+
+TEST(SizeLimits, RefusedFromTheProbedSizesAlone) {
+    struct Case {
+        int sourceW, sourceH, requestW, requestH;
+        int w, h;  // 0: refused
+    };
+    const Case cases[] = {
+        {600, 400, 0, 0, 600, 400},
+        {600, 400, 96, 0, 96, 64},
+        {600, 400, 0, 100, 150, 100},
+        {600, 400, 50, 50, 50, 50},
+        {1, 1000, 2000, 0, 0, 0},    // would be 2000x2000000
+        {600, 400, 0, 16384, 0, 0},  // would be 24576x16384
+        {16384, 2, 0, 0, 16384, 2},
+        {16384, 16384, 0, 0, 16384, 16384},
+        {1000, 1, 0, 1, 1000, 1},
+        {1000, 1, 1, 0, 1, 1},  // never below one pixel
+    };
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        std::string error;
+        const bool ok = fitOutputSize(c.sourceW, c.sourceH, c.requestW, c.requestH, w, h, error);
+        const std::string what = std::to_string(c.sourceW) + "x" + std::to_string(c.sourceH) + " to " +
+                                 std::to_string(c.requestW) + "x" + std::to_string(c.requestH);
+        EXPECT_EQ(ok, c.w > 0) << what;
+        if (ok) {
+            EXPECT_EQ(w, c.w) << what;
+            EXPECT_EQ(h, c.h) << what;
+        } else {
+            EXPECT_NE(error.find("over the limit of 16384 pixels a side"), std::string::npos) << what << ": " << error;
+        }
+    }
+    std::string error;
+    EXPECT_TRUE(checkPictureWork(6000, 4000, 16384, 10923, error)) << error;
+    EXPECT_FALSE(checkPictureWork(60000, 30000, 16384, 8192, error));
+    EXPECT_NE(error.find("GB of memory"), std::string::npos) << error;
+    EXPECT_TRUE(checkComposedSize(16384 * 2, 8192, error));
+    EXPECT_FALSE(checkComposedSize(6 * 16384, 4 * 16384, error));
+}
+
+// --- clips -------------------------------------------------------------------------------
+
+Options parsed(const std::vector<std::string>& args) {
+    Options o;
+    std::string error;
+    EXPECT_TRUE(parseArguments(args, o, error)) << error;
+    return o;
+}
+
+TEST(ClipPlan, TotalsAndEarlyEnds) {
+    ClipInfo clip;  // 3 s at 30 fps, the container counts 90 frames
+    clip.rate = "30/1";
+    clip.fps = 30;
+    clip.containerFrames = clip.frames = 90;
+    clip.duration = 3.0;
+    ClipInfo longSound = clip;  // the sound runs 0.5 s past the picture
+    longSound.duration = 3.5;
+    ClipInfo sequence;  // 60 files, probed at the rate they are read at
+    sequence.rate = "30/1";
+    sequence.fps = 30;
+    sequence.frames = 60;
+    sequence.duration = 2.0;
+
+    struct Case {
+        const char* what;
+        ClipPlan plan;
+        const char* rate;
+        long total;
+        long tolerance;
+    };
+    const Case cases[] = {
+        {"picture, defaults", planPictureClip(parsed({"a.png", "b.mp4"})), "25", 125, 0},
+        {"picture, 2 s at 12", planPictureClip(parsed({"a.png", "b.mp4", "--fps", "12", "--duration", "2"})), "12",
+         24, 0},
+        {"picture, 0.01 s", planPictureClip(parsed({"a.png", "b.mp4", "--duration", "0.01"})), "25", 1, 0},
+        {"clip", planDecodedClip(parsed({"c.mp4", "b.mp4"}), clip), "30/1", 90, 1},
+        {"clip, sound longer", planDecodedClip(parsed({"c.mp4", "b.mp4"}), longSound), "30/1", 90, 1},
+        {"clip cut at 1.01 s", planDecodedClip(parsed({"c.mp4", "b.mp4", "--duration", "1.01"}), clip), "30/1", 31,
+         1},
+        {"clip at --fps 29.97", planDecodedClip(parsed({"c.mp4", "b.mp4", "--fps", "29.97"}), clip), "30000/1001",
+         90, 1},
+        {"clip at --fps 10", planDecodedClip(parsed({"c.mp4", "b.mp4", "--fps", "10"}), clip), "10", 30, 1},
+        {"sequence at --fps 30", planDecodedClip(parsed({"f/%04d.png", "b.mp4", "--fps", "30"}), sequence), "30", 60,
+         0},
+        {"sequence cut at 1 s",
+         planDecodedClip(parsed({"f/%04d.png", "b.mp4", "--fps", "30", "--duration", "1"}), sequence), "30", 30, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.plan.rate, c.rate) << c.what;
+        EXPECT_EQ(c.plan.total, c.total) << c.what;
+        EXPECT_EQ(c.plan.tolerance, c.tolerance) << c.what;
+    }
+    const ClipPlan full = planDecodedClip(parsed({"c.mp4", "b.mp4"}), clip);
+    EXPECT_TRUE(endedEarly(4, full));  // a truncated file: 4 of 90
+    EXPECT_TRUE(endedEarly(88, full));
+    EXPECT_FALSE(endedEarly(89, full));
+    EXPECT_FALSE(endedEarly(90, full));
+    EXPECT_FALSE(endedEarly(3, ClipPlan()));  // nothing known, nothing to compare
+}
+
+// --- progress ------------------------------------------------------------------------------
+
+TEST(Progress, LinesSayPercentCountRateAndTimeLeft) {
+    const ProgressUnit frames{"frame", "fps"};
+    struct Case {
+        long done, total;
+        double rate;
+        const char* text;
+    };
+    const Case cases[] = {
+        {21, 50, 12.54, "42.0 %  21/50 frames  12.5 fps  2.3 s left"},
+        {1, 90, 0.0, "1.1 %  1/90 frames"},
+        {1, 1, 25.0, "100.0 %  1/1 frame  25.0 fps  0.0 s left"},
+        {91, 90, 30.0, "100.0 %  91/91 frames  30.0 fps  0.0 s left"},  // the container said one less
+        {5, 0, 2.0, "5 frames  2.0 fps"},
+        {1, 0, 0.0, "1 frame"},
+        {600, 9000, 24.0, "6.7 %  600/9000 frames  24.0 fps  350.0 s left"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(progressText(c.done, c.total, c.rate, frames), c.text);
+    EXPECT_EQ(countText(1, "frame"), "1 frame");
+    EXPECT_EQ(countText(0, "frame"), "0 frames");
+
+    // A log gets one line for each tenth passed, none at the end (the
+    // closing line says it), and with no total one every 100.
+    for (long total : {3L, 10L, 50L, 90L, 1000L, 0L}) {
+        std::vector<long> at;
+        for (long done = 1; done <= (total > 0 ? total : 450); ++done)
+            if (reachesMilestone(done - 1, done, total)) at.push_back(done);
+        if (total == 0) {
+            EXPECT_EQ(at, (std::vector<long>{100, 200, 300, 400}));
+            continue;
+        }
+        const size_t tenths = total >= 10 ? 9 : size_t(total - 1);
+        EXPECT_EQ(at.size(), tenths) << total;
+        for (long done : at) EXPECT_LT(done, total) << total;
+    }
+    EXPECT_TRUE(reachesMilestone(0, 50, 100));  // a jump over several tenths: one line
+}
+
+// --- ffmpeg's messages ------------------------------------------------------------------------
+
+TEST(FfmpegMessages, OnlyTheDistinctComplaintsShow) {
+    // What ffmpeg 5.1 says about a clip cut short.
+    const std::string truncated =
+        "[NULL @ 0x55af0e4b5dc0] Invalid NAL unit size (42 > 41).\n"
+        "[h264 @ 0x55af0e4e5900] Invalid NAL unit size (42 > 41).\n"
+        "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55af0e4b48c0] stream 0, offset 0xa74: partial file\n"
+        "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55af0e4b48c0] stream 0, offset 0xa9f: partial file\n"
+        "Error while decoding stream #0:0: Invalid data found when processing input\n"
+        "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55af0e4b48c0] stream 0, offset 0xacc: partial file\n"
+        "\n";
+    EXPECT_EQ(trimToolMessages(truncated),
+              (std::vector<std::string>{"Invalid NAL unit size (42 > 41).", "stream 0, offset 0xa74: partial file",
+                                        "Error while decoding stream #0:0: Invalid data found when processing input"}));
+    std::string many;
+    for (int i = 0; i < 20; ++i) many += "complaint " + std::string(1, char('a' + i)) + "\r\n";
+    many += "Conversion failed!\n";
+    const auto kept = trimToolMessages(many, 6);
+    ASSERT_EQ(kept.size(), 7u);
+    EXPECT_EQ(kept.front(), "complaint a");
+    EXPECT_EQ(kept[5], "(15 more)");
+    EXPECT_EQ(kept.back(), "Conversion failed!");
+    EXPECT_EQ(toolMessageBlock(""), "");
+    EXPECT_EQ(toolMessageBlock("Unknown encoder 'x'\n"), "\n  ffmpeg: Unknown encoder 'x'");
+}
+
+// --- notes on settings ------------------------------------------------------------------------
+
+TEST(SettingNotes, CustomColoursWhileColorsShowsTheLook) {
+    const ParamCatalog c = testCatalog();
+    struct Case {
+        std::vector<std::string> typed;
+        size_t notes;
+    };
+    const Case cases[] = {
+        {{"Key Color=1,0,0"}, 1},
+        {{"key color_green=0.5", "Key Color=1,0,0"}, 2},
+        {{"Key Color=1,0,0", "Key Color=0,1,0"}, 1},  // one note per parameter
+        {{"Colors=Custom", "Key Color=1,0,0"}, 0},
+        {{"Key Color=1,0,0", "Colors=1"}, 0},  // order does not matter: the final value counts
+        {{"Colors=Custom", "Colors=Look", "Key Color=1,0,0"}, 1},
+        {{"Light Angle=45"}, 0},
+        {{}, 0},
+    };
+    for (const Case& k : cases) {
+        std::vector<ParamSetting> resolved;
+        std::string error;
+        for (const std::string& t : k.typed) ASSERT_TRUE(resolveSetting(c, t, resolved, error)) << t << ": " << error;
+        const std::vector<std::string> notes = settingNotes(c, k.typed, resolved);
+        EXPECT_EQ(notes.size(), k.notes) << (k.typed.empty() ? "" : k.typed[0]);
+        for (const std::string& n : notes)
+            EXPECT_NE(n.find("while \"Colors\" is \"Look\"; add --set \"Colors=Custom\""), std::string::npos) << n;
+    }
 }
 
 }  // namespace

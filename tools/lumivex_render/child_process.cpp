@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "lumivex_render/interruption.h"
+
 extern char** environ;
 
 namespace lumivex {
@@ -34,6 +36,20 @@ std::string findOnPath(const std::string& program) {
     return std::string();
 }
 
+namespace {
+
+// An unnamed file for a child's standard error: unlike a pipe it never
+// fills up and stalls the child while we are busy elsewhere.
+int makeErrorFile() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string name = std::string(dir && *dir ? dir : "/tmp") + "/lumivex-render-XXXXXX";
+    const int fd = mkostemp(&name[0], O_CLOEXEC);
+    if (fd >= 0) unlink(name.c_str());
+    return fd;
+}
+
+}  // namespace
+
 ChildProcess::~ChildProcess() {
     closeInput();
     closeOutput();
@@ -41,10 +57,11 @@ ChildProcess::~ChildProcess() {
         terminate();
         wait();
     }
+    if (errorFd >= 0) close(errorFd);
 }
 
 bool ChildProcess::start(const std::vector<std::string>& argv, bool pipeInput, bool pipeOutput, std::string& error,
-                         bool errorsToOutput) {
+                         ErrorStream errors) {
     if (argv.empty()) {
         error = "nothing to run";
         return false;
@@ -56,6 +73,12 @@ bool ChildProcess::start(const std::vector<std::string>& argv, bool pipeInput, b
             if (fd >= 0) close(fd);
         return false;
     }
+    if (errors == ErrorStream::Captured && errorFd < 0 && (errorFd = makeErrorFile()) < 0) {
+        error = std::string("cannot make a temporary file: ") + std::strerror(errno);
+        for (int fd : {in[0], in[1], out[0], out[1]})
+            if (fd >= 0) close(fd);
+        return false;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     // The child's ends become its stdin/stdout; every pipe fd is close-on-exec,
@@ -63,12 +86,33 @@ bool ChildProcess::start(const std::vector<std::string>& argv, bool pipeInput, b
     if (pipeInput) posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     if (pipeOutput) posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    if (pipeOutput && errorsToOutput) posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    if (pipeOutput && errors == ErrorStream::IntoOutput) posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    if (errors == ErrorStream::Captured) posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
+
+    // Its own process group; signals as a fresh program has them, not our
+    // handlers' mask nor our ignored SIGPIPE.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, s);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    int rc = 0;
+    {
+        // Started and known to the interrupt handler as one step.
+        InterruptHold hold;
+        rc = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+        if (rc == 0) watchChild(pid);
+    }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (pipeInput) close(in[0]);
     if (pipeOutput) close(out[1]);
@@ -132,19 +176,45 @@ void ChildProcess::closeOutput() {
 
 int ChildProcess::wait() {
     if (pid <= 0) return -1;
+    // Wait for the exit without collecting it, then collect it and take it
+    // off the interrupt handler's list in one step: the handler must never
+    // be left with a process number the system may give to another process.
+    siginfo_t info;
+    while (waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            pid = -1;
-            return -1;
+    pid_t reaped = -1;
+    {
+        InterruptHold hold;
+        while ((reaped = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
+        forgetChild(pid);
     }
     pid = -1;
+    if (reaped < 0) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void ChildProcess::terminate() {
-    if (pid > 0) kill(pid, SIGTERM);
+    if (pid > 0) kill(pid, SIGKILL);
+}
+
+std::string ChildProcess::errorText() const {
+    if (errorFd < 0) return std::string();
+    constexpr off_t kKept = 64 * 1024;
+    struct stat st;
+    if (fstat(errorFd, &st) != 0) return std::string();
+    off_t at = st.st_size > kKept ? st.st_size - kKept : 0;
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = pread(errorFd, buffer, sizeof(buffer), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, size_t(n));
+        at += n;
+    }
+    return text;
 }
 
 }  // namespace lumivex

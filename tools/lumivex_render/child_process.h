@@ -1,7 +1,12 @@
 // A child program started with an argument vector (posix_spawn, no shell,
 // so file names are never interpreted), with its standard input and/or
-// output on pipes. Its standard error stays ours, so its messages reach
-// the user as they are.
+// output on pipes. Its standard error is ours, kept aside in a temporary
+// file (shown by the caller only when something failed), or mixed into its
+// output pipe.
+//
+// Each child runs in a process group of its own, so a Ctrl-C at the
+// terminal reaches the renderer alone, which then stops the children
+// itself (interruption.h); the interrupt handler knows every running child.
 #pragma once
 
 #include <string>
@@ -12,6 +17,8 @@ namespace lumivex {
 // The full path of `program` found on PATH, or "" when it is not there.
 std::string findOnPath(const std::string& program);
 
+enum class ErrorStream { Shared, Captured, IntoOutput };
+
 class ChildProcess {
 public:
     ChildProcess() = default;
@@ -21,9 +28,9 @@ public:
 
     // Starts argv[0] (looked up on PATH). pipeInput: we write its stdin
     // (else it reads /dev/null); pipeOutput: we read its stdout (else it
-    // shares ours), and with errorsToOutput its stderr on the same pipe.
+    // shares ours).
     bool start(const std::vector<std::string>& argv, bool pipeInput, bool pipeOutput, std::string& error,
-               bool errorsToOutput = false);
+               ErrorStream errors = ErrorStream::Shared);
 
     // Reads exactly `size` bytes; false at end of stream or on error
     // (`got` tells how many arrived).
@@ -37,13 +44,19 @@ public:
     void closeOutput();
     // Waits for the exit; the exit code, or -1 when it died of a signal.
     int wait();
-    // Stops a child we no longer need.
+    // Stops a child we no longer need (its work is not kept).
     void terminate();
+    // With ErrorStream::Captured: what it wrote on its standard error (the
+    // last 64 KiB at most).
+    std::string errorText() const;
+    // Its process id while it runs, else -1.
+    int processId() const { return pid; }
 
 private:
     int pid = -1;
     int inputFd = -1;
     int outputFd = -1;
+    int errorFd = -1;
 };
 
 }  // namespace lumivex

@@ -1,5 +1,7 @@
 #include "lumivex_render/cli_options.h"
 
+#include "lumivex_render/frame_rate.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -43,6 +45,13 @@ bool isClipFile(const std::string& path) {
     return std::find(std::begin(kClips), std::end(kClips), ext) != std::end(kClips);
 }
 
+std::string absoluteFrom(const std::string& folder, const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    std::string p = path;
+    while (p.rfind("./", 0) == 0) p.erase(0, 2);
+    return folder + (!folder.empty() && folder.back() == '/' ? "" : "/") + p;
+}
+
 bool parseNumber(const std::string& text, double& value) {
     if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
     char* end = nullptr;
@@ -70,9 +79,19 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
     bool fpsGiven = false, durationGiven = false, columnsGiven = false;
     bool barPhaseGiven = false, beatOptionGiven = false;
     std::vector<std::string> positional;
+    bool optionsEnded = false;
 
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        // After "--" every argument is a file, so names may start with '-'.
+        if (optionsEnded) {
+            positional.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            optionsEnded = true;
+            continue;
+        }
         // Options that take a value accept "--name value" and "--name=value".
         std::string name = a, value;
         bool inlineValue = false;
@@ -185,7 +204,16 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
             o.barPhase = beat / 4.0;
             barPhaseGiven = beatOptionGiven = true;
         } else if (name == "--fps") {
-            if (!takeNumber(o.fps, 1.0, 240.0, "frame rate must be 1 .. 240")) return false;
+            std::string text;
+            if (!takeValue(text)) return false;
+            if (!parseFrameRate(text, o.fps, o.rate)) {
+                error = name + " " + text + ": expected frames per second, like 25, 29.97 or 30000/1001";
+                return false;
+            }
+            if (!inRange(o.fps, 1.0, 240.0)) {
+                error = name + " " + text + ": frame rate must be 1 .. 240";
+                return false;
+            }
             fpsGiven = true;
         } else if (name == "--duration") {
             if (!takeNumber(o.duration, 0.001, 3600.0, "duration must be more than 0 and at most 3600 seconds"))
@@ -201,7 +229,7 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
             o.columns = int(c);
             columnsGiven = true;
         } else if (a.size() > 1 && a[0] == '-') {
-            error = "unknown option " + a + " (see --help)";
+            error = "unknown option " + a + " (see --help; put -- before a file name that starts with -)";
             return false;
         } else {
             positional.push_back(a);
@@ -278,7 +306,7 @@ std::string usageText(const std::string& defaultPlugin) {
     return R"(lumivex-render - the Vando Lumivex effect outside a VJ host
 
 Usage:
-  lumivex-render [options] PICTURE OUT.png            relight a picture (PNG or JPEG in)
+  lumivex-render [options] [--] PICTURE OUT.png       relight a picture (PNG or JPEG in)
   lumivex-render [options] --gallery PICTURE OUT.png  all looks on one labelled contact sheet
   lumivex-render [options] CLIP OUT.mp4               relight a clip (through ffmpeg)
   lumivex-render [options] PICTURE OUT.mp4            animate a picture into a clip
@@ -308,20 +336,25 @@ Options:
   --bar-phase P       position in the musical bar, 0..1, at the (first) frame
   --beat B            the same counted in beats: 0..4 (0.5 = half a beat in)
                       These drive "Flash On Beat" (Lightning Storm, Police Lights)
-  --fps F             clip frame rate (default: the input clip's; 25 for
-                      image sequences and pictures)
+  --fps F             clip frame rate, like 25, 29.97 or 30000/1001 (default:
+                      the input clip's; 25 for image sequences and pictures)
   --duration S        seconds of clip: how long a picture animates (default 5),
                       or where to cut an input clip
   --columns N         --gallery columns (default 6)
   --plugin PATH       the plugin module (default: )" +
            defaultPlugin + R"()
-  --quiet             no progress line
+  --quiet             no progress (the closing line and notes still show)
   --help              this text
+  --                  the end of the options: what follows are file names,
+                      even those that start with -
 
 Clips play at real speed: frames are handed to the plugin 1/fps apart on the
 clock, and a frame that comes later than that (a slow machine) gets its Speed
 lowered in proportion, so each output frame moves the look by Speed/fps seconds.
 Needs ffmpeg on the PATH for clips.
+
+An existing output is replaced only by a complete result, never when it is
+one of the inputs. Ctrl-C stops cleanly: nothing half-written is left.
 )";
 }
 

@@ -26,6 +26,7 @@ struct Options {
     double bpm = 120.0;
     double barPhase = 0.0;
     double fps = 0.0;       // 0: the input clip's rate (25 for pictures and sequences)
+    std::string rate;       // --fps as ffmpeg takes it, exact ("30000/1001"); "" with fps 0
     double duration = 0.0;  // 0: whole clip, or 5 s for a picture made into a clip
     int columns = 6;
     bool quiet = false;
@@ -44,6 +45,9 @@ bool isPictureFile(const std::string& path);
 bool isPngFile(const std::string& path);
 bool isSequencePattern(const std::string& path);  // contains a printf-style %d / %04d
 bool isClipFile(const std::string& path);         // by extension: mp4, mov, mkv, webm, avi, m4v, gif
+
+// `path` as seen from `folder` (an absolute folder): itself when absolute.
+std::string absoluteFrom(const std::string& folder, const std::string& path);
 
 // Strict number parsing: the whole text must be one finite number.
 bool parseNumber(const std::string& text, double& value);

@@ -1,6 +1,7 @@
 #include "lumivex_render/ffmpeg_commands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -22,51 +23,60 @@ std::string lowerExtension(const std::string& path) {
 
 }  // namespace
 
-std::string fileArgument(const std::string& path) { return (!path.empty() && path[0] == '-') ? "./" + path : path; }
+std::string fileArgument(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    const size_t colon = path.find(':');
+    const bool protocolLike = colon != std::string::npos && colon < path.find('/');
+    return (path[0] == '-' || protocolLike) ? "./" + path : path;
+}
 
-double parseRate(const std::string& text) {
-    const size_t slash = text.find('/');
-    char* end = nullptr;
-    if (slash == std::string::npos) {
-        const double v = std::strtod(text.c_str(), &end);
-        return (end && *end == '\0' && v > 0) ? v : 0.0;
+std::vector<std::string> probeCommand(const std::string& input, const SequenceInput& sequence) {
+    std::vector<std::string> args = {"ffprobe", "-v", "error"};
+    if (sequence.sequence) {
+        // The sequence's duration is its frame count at the rate it is read
+        // at, so the probe reads it at the same rate as the decoder.
+        if (!sequence.rate.empty()) args.insert(args.end(), {"-framerate", sequence.rate});
+        if (sequence.startNumber >= 0) args.insert(args.end(), {"-start_number", std::to_string(sequence.startNumber)});
     }
-    const double num = std::strtod(text.substr(0, slash).c_str(), nullptr);
-    const double den = std::strtod(text.substr(slash + 1).c_str(), nullptr);
-    return (num > 0 && den > 0) ? num / den : 0.0;
-}
-
-std::string rateText(double fps) {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.6g", fps);
-    return text;
-}
-
-std::vector<std::string> probeCommand(const std::string& input) {
-    return {"ffprobe", "-v", "error", "-select_streams", "v:0",
-            "-show_entries", "stream=width,height,r_frame_rate,avg_frame_rate,nb_frames:format=duration",
-            "-of", "default=noprint_wrappers=1", fileArgument(input)};
+    args.insert(args.end(),
+                {"-show_entries",
+                 "stream=codec_type,width,height,r_frame_rate,avg_frame_rate,nb_frames:stream_side_data=rotation:"
+                 "format=duration",
+                 "-of", "default=noprint_wrappers=1", fileArgument(input)});
+    return args;
 }
 
 bool parseProbe(const std::string& text, ClipInfo& info, std::string& error) {
     info = ClipInfo();
     std::istringstream lines(text);
-    std::string line, avgRate, realRate;
+    std::string line, avgRate, realRate, codecType;
+    bool haveVideo = false, inVideo = false;
     while (std::getline(lines, line)) {
         const size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
         const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "codec_type") {
+            inVideo = value == "video" && !haveVideo;
+            haveVideo = haveVideo || value == "video";
+            if (value == "audio") info.hasAudio = true;
+            continue;
+        }
+        if (key == "duration") info.duration = std::atof(value.c_str());  // the format's, after the streams
+        if (!inVideo) continue;
         if (key == "width") info.width = std::atoi(value.c_str());
         else if (key == "height") info.height = std::atoi(value.c_str());
         else if (key == "avg_frame_rate") avgRate = value;
         else if (key == "r_frame_rate") realRate = value;
-        else if (key == "nb_frames") info.frames = std::atol(value.c_str());
-        else if (key == "duration") info.duration = std::atof(value.c_str());
+        else if (key == "nb_frames") info.containerFrames = std::atol(value.c_str());
+        else if (key == "rotation") info.rotation = std::atoi(value.c_str());
     }
     if (info.width <= 0 || info.height <= 0) {
         error = "no video stream with a picture size";
         return false;
     }
+    // ffmpeg turns the frames while decoding (its autorotate), so a quarter
+    // turn swaps the sides it delivers.
+    if (std::abs(info.rotation) % 180 == 90) std::swap(info.width, info.height);
     // The average rate is the played rate; containers that do not know it
     // answer 0/0, then the stream's base rate counts.
     info.rate = parseRate(avgRate) > 0 ? avgRate : realRate;
@@ -75,21 +85,21 @@ bool parseProbe(const std::string& text, ClipInfo& info, std::string& error) {
         info.rate = "25";
         info.fps = 25.0;
     }
+    if (info.containerFrames < 0) info.containerFrames = 0;
+    info.frames = info.containerFrames;
     if (info.frames <= 0 && info.duration > 0) info.frames = long(info.duration * info.fps + 0.5);
     return true;
 }
 
 std::vector<std::string> decodeCommand(const DecodeRequest& r) {
     std::vector<std::string> args = {"ffmpeg", "-v", "error", "-nostdin"};
-    if (r.sequence && !r.inputRate.empty()) {
-        args.push_back("-framerate");
-        args.push_back(r.inputRate);
-    }
+    if (r.sequence && !r.inputRate.empty()) args.insert(args.end(), {"-framerate", r.inputRate});
+    if (r.sequence && r.startNumber >= 0) args.insert(args.end(), {"-start_number", std::to_string(r.startNumber)});
     args.push_back("-i");
     args.push_back(fileArgument(r.input));
     if (r.duration > 0) {
         args.push_back("-t");
-        args.push_back(rateText(r.duration));
+        args.push_back(numberText(r.duration));
     }
     std::string filters;
     if (!r.outputRate.empty()) filters = "fps=" + r.outputRate + ",";

@@ -6,20 +6,33 @@
 #include <string>
 #include <vector>
 
+#include "lumivex_render/frame_rate.h"
+
 namespace lumivex {
 
 struct ClipInfo {
-    int width = 0, height = 0;
+    int width = 0, height = 0;  // as ffmpeg delivers the frames: turned by the rotation
+    int rotation = 0;           // degrees the player turns the stored picture
     std::string rate;  // ffmpeg's rational text, e.g. "30000/1001"
     double fps = 0.0;
-    long frames = 0;        // 0 when the container does not say
-    double duration = 0.0;  // seconds; 0 when unknown
+    long containerFrames = 0;  // the container's own count; 0 when it does not say
+    long frames = 0;           // that count, else estimated from the duration; 0 when unknown
+    double duration = 0.0;     // seconds; 0 when unknown
+    bool hasAudio = false;     // sound the renderer does not carry over
+};
+
+// How ffmpeg reads an image sequence: at which rate, from which number.
+struct SequenceInput {
+    bool sequence = false;
+    std::string rate;
+    long startNumber = -1;  // -1: ffmpeg's own search (0 .. 4)
 };
 
 struct DecodeRequest {
     std::string input;
     bool sequence = false;  // an image-sequence pattern
     std::string inputRate;  // frame rate of a sequence
+    long startNumber = -1;  // a sequence's first frame number; -1: ffmpeg finds it
     std::string outputRate;  // resample a clip to this rate; "" keeps its own
     int width = 0, height = 0;
     double duration = 0.0;  // cut after this many seconds; 0 keeps all
@@ -31,9 +44,11 @@ struct EncodeRequest {
     std::string rate;
 };
 
-std::vector<std::string> probeCommand(const std::string& input);
-// Reads "key=value" lines (width, height, r_frame_rate, avg_frame_rate,
-// nb_frames, duration). False with a message when there is no video size.
+std::vector<std::string> probeCommand(const std::string& input, const SequenceInput& sequence = SequenceInput());
+// Reads ffprobe's "key=value" lines: for each stream codec_type first, then
+// width, height, r_frame_rate, avg_frame_rate, nb_frames and the display
+// rotation; the format's duration last. The first video stream counts.
+// False with a message when there is no video size.
 bool parseProbe(const std::string& text, ClipInfo& info, std::string& error);
 
 std::vector<std::string> decodeCommand(const DecodeRequest& request);
@@ -50,11 +65,8 @@ bool needsEvenSize(const std::string& output);
 // The size rounded down to even (at least 2) where the output needs it.
 void fitEncoder(const std::string& output, int& width, int& height);
 
-// "30000/1001" or "25" to frames per second; 0 when unreadable.
-double parseRate(const std::string& text);
-// A frame rate for ffmpeg's command line.
-std::string rateText(double fps);
-// A file name ffmpeg cannot take for an option.
+// A file name ffmpeg takes as a file: never as an option (leading '-') nor
+// as a protocol ("name:" before any '/').
 std::string fileArgument(const std::string& path);
 
 }  // namespace lumivex

@@ -1,13 +1,15 @@
 #include "lumivex_render/image_io.h"
 
+#include <cstdio>  // before jpeglib.h, which uses FILE
 #include <jpeglib.h>
 #include <png.h>
 
 #include <cerrno>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "lumivex_render/orientation.h"
 
 namespace lumivex {
 namespace {
@@ -26,13 +28,33 @@ void onJpegError(j_common_ptr info) {
     std::longjmp(e->jump, 1);
 }
 
+// Level -1 is a warning: libjpeg found damaged or missing data and carries
+// on with grey. A picture that is not what the file meant is an error here.
+void onJpegMessage(j_common_ptr info, int level) {
+    if (level < 0) onJpegError(info);
+}
+
+// The orientation from the header's APP1 Exif segment, saved while the
+// header was read.
+int jpegOrientation(const jpeg_decompress_struct& info) {
+    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 1) {
+            const int o = exifOrientation(m->data, m->data_length);
+            if (o != 1) return o;
+        }
+    return 1;
+}
+
 // Plain C-style on purpose: longjmp must not skip C++ destructors, so the
 // pixels go into a buffer the caller owns and was sized before the jump.
-bool decodeJpeg(std::FILE* file, Image* image, char* message, size_t messageSize) {
+// With headerOnly, only the size and orientation are read.
+bool decodeJpeg(std::FILE* file, bool headerOnly, Image* image, int* orientation, char* message,
+                size_t messageSize) {
     jpeg_decompress_struct info;
     JpegError error;
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = onJpegError;
+    error.manager.emit_message = onJpegMessage;
     error.message[0] = '\0';
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
@@ -41,7 +63,15 @@ bool decodeJpeg(std::FILE* file, Image* image, char* message, size_t messageSize
     }
     jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, file);
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
+    *orientation = jpegOrientation(info);
+    if (headerOnly) {
+        image->width = int(info.image_width);
+        image->height = int(info.image_height);
+        jpeg_destroy_decompress(&info);
+        return true;
+    }
     info.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     image->width = int(info.output_width);
@@ -75,25 +105,45 @@ bool readPng(const std::string& path, Image& image, std::string& error) {
     return true;
 }
 
-}  // namespace
+enum class PictureKind { Png, Jpeg, Other };
 
-bool readPicture(const std::string& path, Image& image, std::string& error) {
+PictureKind pictureKind(std::FILE* file) {
+    unsigned char magic[8] = {};
+    const size_t got = std::fread(magic, 1, sizeof(magic), file);
+    std::rewind(file);
+    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (got == 8 && std::memcmp(magic, kPng, 8) == 0) return PictureKind::Png;
+    if (got >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) return PictureKind::Jpeg;
+    return PictureKind::Other;
+}
+
+// Reads the header (headerOnly) or the whole picture as stored.
+bool loadPicture(const std::string& path, bool headerOnly, Image& image, int& orientation, std::string& error) {
+    orientation = 1;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         error = path + ": cannot open (" + std::strerror(errno) + ")";
         return false;
     }
-    unsigned char magic[8] = {};
-    const size_t got = std::fread(magic, 1, sizeof(magic), file);
-    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (got == 8 && std::memcmp(magic, kPng, 8) == 0) {
+    const PictureKind kind = pictureKind(file);
+    if (kind == PictureKind::Png) {
         std::fclose(file);
-        return readPng(path, image, error);
+        if (!headerOnly) return readPng(path, image, error);
+        png_image png;
+        std::memset(&png, 0, sizeof(png));
+        png.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&png, path.c_str())) {
+            error = path + ": not a readable PNG picture (" + png.message + ")";
+            return false;
+        }
+        image.width = int(png.width);
+        image.height = int(png.height);
+        png_image_free(&png);
+        return true;
     }
-    if (got >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
-        std::rewind(file);
+    if (kind == PictureKind::Jpeg) {
         char message[JMSG_LENGTH_MAX + 1] = {};
-        const bool ok = decodeJpeg(file, &image, message, sizeof(message));
+        const bool ok = decodeJpeg(file, headerOnly, &image, &orientation, message, sizeof(message));
         std::fclose(file);
         if (!ok) {
             image = Image();
@@ -104,6 +154,24 @@ bool readPicture(const std::string& path, Image& image, std::string& error) {
     std::fclose(file);
     error = path + ": not a PNG or JPEG picture";
     return false;
+}
+
+}  // namespace
+
+bool probePicture(const std::string& path, PictureInfo& info, std::string& error) {
+    Image header;
+    info = PictureInfo();
+    if (!loadPicture(path, true, header, info.orientation, error)) return false;
+    info.width = swapsSides(info.orientation) ? header.height : header.width;
+    info.height = swapsSides(info.orientation) ? header.width : header.height;
+    return true;
+}
+
+bool readPicture(const std::string& path, Image& image, std::string& error) {
+    int orientation = 1;
+    if (!loadPicture(path, false, image, orientation, error)) return false;
+    if (orientation != 1) image = orientImage(image, orientation);
+    return true;
 }
 
 bool writePng(const std::string& path, const Image& image, std::string& error) {

@@ -1,12 +1,21 @@
 // lumivex-render: the effect applied to pictures and clips from the command
 // line, through the plugin module's FFGL interface like any host.
+//
+// Exit codes: 0 done, 1 the work failed, 2 refused before any work (the
+// command line, the files, the settings), 128 + the signal when stopped by
+// SIGINT, SIGTERM or SIGHUP.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "lumivex_render/cli_options.h"
 #include "lumivex_render/effect_session.h"
+#include "lumivex_render/interruption.h"
+#include "lumivex_render/preflight.h"
 #include "lumivex_render/render_modes.h"
+#include "lumivex_render/setting_notes.h"
 
 #ifndef LUMIVEX_DEFAULT_PLUGIN
 #define LUMIVEX_DEFAULT_PLUGIN "VandoLumivex.so"
@@ -18,6 +27,8 @@ int fail(const std::string& message) {
     std::fprintf(stderr, "lumivex-render: %s\n", message.c_str());
     return 1;
 }
+
+void note(const std::string& message) { std::fprintf(stderr, "lumivex-render: note: %s\n", message.c_str()); }
 
 namespace {
 
@@ -59,12 +70,26 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    JobFiles files;
+    if (options.mode != Mode::List && !checkJobFiles(options, files, error)) {
+        std::fprintf(stderr, "lumivex-render: %s\n", error.c_str());
+        return 2;
+    }
+    installInterruptHandlers();
+
+    // dlopen searches its library path for a bare name, never the working
+    // folder: a plugin named on the command line is a file name.
+    std::string plugin = options.plugin.empty() ? std::string(LUMIVEX_DEFAULT_PLUGIN) : options.plugin;
+    if (!options.plugin.empty()) {
+        std::vector<char> cwd(4096);
+        if (getcwd(cwd.data(), cwd.size())) plugin = absoluteFrom(cwd.data(), plugin);
+    }
     EffectSession session;
-    const std::string plugin = options.plugin.empty() ? std::string(LUMIVEX_DEFAULT_PLUGIN) : options.plugin;
     if (!session.load(plugin, error)) return fail(error);
     if (options.mode == Mode::List) return listPlugin(session);
 
     RenderJob job{options, {}, findParam(session.catalog(), "Speed")};
+    if (!files.inputFrames.empty()) job.sequenceStart = files.inputFrames.front().number;
     if (!resolveJobSettings(options, session.catalog(), job.settings, error)) {
         std::fprintf(stderr, "lumivex-render: %s\n", error.c_str());
         return 2;
@@ -76,6 +101,7 @@ int main(int argc, char** argv) {
                                      "the look at --time\n", job.speed->name.c_str());
                 return 2;
             }
+    for (const std::string& text : settingNotes(session.catalog(), options.settings, job.settings)) note(text);
 
     switch (options.mode) {
         case Mode::Still: return renderStill(session, job);

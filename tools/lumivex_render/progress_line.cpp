@@ -37,9 +37,27 @@ void ProgressLine::update(const std::string& text) {
     showing = true;
 }
 
+void ProgressLine::count(long done, long total, const ProgressUnit& unit) {
+    if (quiet) return;
+    const double now = hostSeconds();
+    if (firstDone < 0) {
+        firstDone = done;
+        firstTime = now;
+    }
+    const double rate = now > firstTime && done > firstDone ? double(done - firstDone) / (now - firstTime) : 0.0;
+    const long before = lastDone;
+    lastDone = done;
+    if (live) {
+        update(progressText(done, total, rate, unit));
+    } else if (reachesMilestone(before, done, total)) {
+        std::fprintf(stderr, "%s\n", progressText(done, total, rate, unit).c_str());
+        std::fflush(stderr);
+    }
+}
+
 void ProgressLine::finish(const std::string& text) {
     clear();
-    if (!quiet) std::fprintf(stderr, "%s\n", text.c_str());
+    std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 }  // namespace lumivex

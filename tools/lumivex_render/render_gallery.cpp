@@ -1,12 +1,15 @@
 // Every look on one contact sheet: a tile per look, titled with its index
-// and name as the plugin reports them.
+// and name as the plugin reports them. Written like a picture: sizes
+// checked first, the PNG under a temporary name until complete.
 #include <algorithm>
 #include <cstring>
 
 #include "lumivex_render/bitmap_font.h"
 #include "lumivex_render/image_io.h"
 #include "lumivex_render/look_clock.h"
+#include "lumivex_render/pending_file.h"
 #include "lumivex_render/render_modes.h"
+#include "lumivex_render/size_limits.h"
 #include "lumivex_render/tile_layout.h"
 
 namespace lumivex {
@@ -33,30 +36,36 @@ int renderGallery(EffectSession& session, const RenderJob& job) {
     const Options& o = job.options;
     const ParamInfo* look = findLookParam(session.catalog());
     if (!look) return fail("the plugin has no \"Look\" option parameter to make a gallery of");
-    Image picture;
+    // Tile and sheet sizes from the picture's header, checked before
+    // anything is decoded or the sheet allocated.
+    PictureInfo info;
     std::string error;
-    if (!readPicture(o.input, picture, error)) return fail(error);
+    if (!probePicture(o.input, info, error)) return fail(error);
+    const bool sizeGiven = o.width != 0 || o.height != 0;
     int width = 0, height = 0;
-    if (o.width == 0 && o.height == 0)
-        fitSize(picture.width, picture.height, kDefaultTileWidth, 0, width, height);
-    else
-        fitSize(picture.width, picture.height, o.width, o.height, width, height);
-
+    if (!fitOutputSize(info.width, info.height, sizeGiven ? o.width : kDefaultTileWidth, sizeGiven ? o.height : 0,
+                       width, height, error) ||
+        !checkPictureWork(info.width, info.height, width, height, error))
+        return fail(error);
     const SheetLayout layout = layoutSheet(int(look->elements.size()), width, height, o.columns);
-    Image sheet(layout.width, layout.height);
-    fillRect(sheet, 0, 0, sheet.width, sheet.height, kSheetColor);
+    if (!checkComposedSize(layout.width, layout.height, error)) return fail(error);
 
     if (!session.start(width, height, error)) return fail(error);
+    Image picture;
+    if (!readPicture(o.input, picture, error)) return fail(error);
     session.apply(job.settings);
     if (o.beatGiven) session.setBeat(float(o.bpm), float(o.barPhase));
     session.setInput(resizeImage(picture, width, height));
+    picture = Image();
+    Image sheet(layout.width, layout.height);
+    fillRect(sheet, 0, 0, sheet.width, sheet.height, kSheetColor);
 
     ProgressLine progress(!o.quiet);
+    const ProgressUnit looks{"look", "looks/s"};
     Image frame;
+    progress.count(0, long(look->elements.size()), looks);
     for (size_t i = 0; i < look->elements.size(); ++i) {
         const OptionElement& element = look->elements[i];
-        progress.update("gallery: look " + std::to_string(i + 1) + " of " + std::to_string(look->elements.size()) +
-                        ", " + element.name);
         session.setFloat(look->index, element.value);
         if (i == 0) {
             double frameStart = 0.0;
@@ -75,8 +84,11 @@ int renderGallery(EffectSession& session, const RenderJob& job) {
             fitText(std::to_string(i) + " " + element.name, layout.textScale, width - 2 * layout.textInset);
         drawText(sheet, place.labelX + layout.textInset, place.labelY + layout.textInset, title, layout.textScale,
                  kTextColor);
+        progress.count(long(i + 1), long(look->elements.size()), looks);
     }
-    if (!writePng(o.output, sheet, error)) return fail(error);
+    PendingFile pending;
+    if (!pending.create(o.output, error) || !writePng(pending.path(), sheet, error) || !pending.commit(error))
+        return fail(error);
     progress.finish("wrote " + o.output + " (" + std::to_string(look->elements.size()) + " looks, " +
                     std::to_string(sheet.width) + "x" + std::to_string(sheet.height) + ")");
     return 0;

@@ -14,6 +14,7 @@ struct RenderJob {
     const Options& options;
     std::vector<ParamSetting> settings;  // --look, --set, --speed, resolved
     const ParamInfo* speed = nullptr;    // the plugin's "Speed", if any
+    long sequenceStart = -1;             // an input sequence's first frame number
 };
 
 int listPlugin(EffectSession& session);
@@ -23,5 +24,8 @@ int renderVideo(EffectSession& session, const RenderJob& job);
 
 // Prints "lumivex-render: <message>" on standard error; returns 1.
 int fail(const std::string& message);
+// Prints "lumivex-render: note: <message>" on standard error: something the
+// user did not ask for but should know (--quiet keeps it).
+void note(const std::string& message);
 
 }  // namespace lumivex

@@ -1,25 +1,37 @@
-// A picture in, the lit picture out as PNG.
+// A picture in, the lit picture out as PNG. The size is checked from the
+// picture's header before it is decoded, and the PNG is written under a
+// temporary name and renamed onto the output when complete.
 #include "lumivex_render/image_io.h"
 #include "lumivex_render/look_clock.h"
+#include "lumivex_render/pending_file.h"
 #include "lumivex_render/render_modes.h"
+#include "lumivex_render/size_limits.h"
 
 namespace lumivex {
 
 int renderStill(EffectSession& session, const RenderJob& job) {
     const Options& o = job.options;
-    Image picture;
+    PictureInfo info;
     std::string error;
-    if (!readPicture(o.input, picture, error)) return fail(error);
     int width = 0, height = 0;
-    fitSize(picture.width, picture.height, o.width, o.height, width, height);
+    if (!probePicture(o.input, info, error) ||
+        !fitOutputSize(info.width, info.height, o.width, o.height, width, height, error) ||
+        !checkPictureWork(info.width, info.height, width, height, error))
+        return fail(error);
     if (!session.start(width, height, error)) return fail(error);
+    Image picture;
+    if (!readPicture(o.input, picture, error)) return fail(error);
     session.apply(job.settings);
     if (o.beatGiven) session.setBeat(float(o.bpm), float(o.barPhase));
     session.setInput(resizeImage(picture, width, height));
+    picture = Image();
     ProgressLine progress(!o.quiet);
     double frameStart = 0.0;
     if (!renderAtLookTime(session, job.speed, o.time, progress, frameStart, error)) return fail(error);
-    if (!writePng(o.output, session.readFrame(), error)) return fail(error);
+    PendingFile pending;
+    if (!pending.create(o.output, error) || !writePng(pending.path(), session.readFrame(), error) ||
+        !pending.commit(error))
+        return fail(error);
     progress.finish("wrote " + o.output + " (" + std::to_string(width) + "x" + std::to_string(height) + ")");
     return 0;
 }

@@ -3,47 +3,55 @@
 // stand in for the clip (the same frame every time) to show an animated
 // look. Frames are paced as frame_pacer.h explains, so the looks move at
 // their real speed in the output.
+//
+// Everything that can refuse the job does so before the first frame: the
+// sizes come from probes (ffprobe, the picture's header) and are checked
+// before anything is decoded, and only a few frames are ever held in
+// memory. A clip file is written under a temporary name and renamed onto
+// the output only when ffmpeg finished it and every expected frame came.
 #include <signal.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "lumivex_render/child_process.h"
+#include "lumivex_render/clip_plan.h"
 #include "lumivex_render/ffmpeg_commands.h"
+#include "lumivex_render/ffmpeg_messages.h"
 #include "lumivex_render/frame_pacer.h"
 #include "lumivex_render/image_io.h"
 #include "lumivex_render/look_clock.h"
+#include "lumivex_render/pending_file.h"
 #include "lumivex_render/render_modes.h"
+#include "lumivex_render/size_limits.h"
 
 namespace lumivex {
 namespace {
 
-constexpr double kPictureClipSeconds = 5.0;
-constexpr double kDefaultFps = 25.0;
-
 const char* const kNoFfmpeg =
     "clips need ffmpeg, which is not on the PATH (install it: apt-get install ffmpeg, or bash scripts/setup.sh)";
+const ProgressUnit kFrames{"frame", "fps"};
 
-bool probeClip(const Options& o, ClipInfo& info, std::string& error) {
-    if (!isSequencePattern(o.input) && access(o.input.c_str(), R_OK) != 0) {
-        error = o.input + ": cannot open (" + std::strerror(errno) + ")";
-        return false;
-    }
+bool probeClip(const RenderJob& job, ClipInfo& info, std::string& error) {
+    const Options& o = job.options;
     if (findOnPath("ffprobe").empty()) {
         error = "clips need ffprobe (part of ffmpeg), which is not on the PATH";
         return false;
     }
+    SequenceInput sequence;
+    sequence.sequence = isSequencePattern(o.input);
+    sequence.rate = o.rate.empty() ? rateText(kDefaultFps) : o.rate;
+    sequence.startNumber = job.sequenceStart;
     ChildProcess probe;
-    if (!probe.start(probeCommand(o.input), false, true, error)) return false;
+    if (!probe.start(probeCommand(o.input, sequence), false, true, error, ErrorStream::Captured)) return false;
     const std::string answer = probe.readAll();
     probe.closeOutput();
     const int rc = probe.wait();
     std::string why;
     if (rc != 0 || !parseProbe(answer, info, why)) {
-        error = o.input + ": ffmpeg cannot read it as a clip" + (why.empty() ? "" : " (" + why + ")");
+        error = o.input + ": ffmpeg cannot read it as a clip" + (why.empty() ? "" : " (" + why + ")") +
+                toolMessageBlock(probe.errorText());
         return false;
     }
     return true;
@@ -59,10 +67,6 @@ float clipSpeed(const RenderJob& job) {
     return speed;
 }
 
-std::string frameCount(long done, long total) {
-    return total > 0 ? std::to_string(done) + "/" + std::to_string(total) : std::to_string(done);
-}
-
 }  // namespace
 
 int renderVideo(EffectSession& session, const RenderJob& job) {
@@ -70,34 +74,41 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
     if (findOnPath("ffmpeg").empty()) return fail(kNoFfmpeg);
     std::string error;
 
-    // What comes in: a picture held for the whole clip, or a decoded clip.
-    Image picture;
+    // What comes in, its size as shown, and what goes out: all known and
+    // checked before any decoding.
+    PictureInfo pictureInfo;
     ClipInfo clip;
+    ClipPlan plan;
     int width = 0, height = 0;
-    double fps = o.fps > 0 ? o.fps : kDefaultFps;
-    std::string rate = rateText(fps);
-    long expected = 0;
+    if (o.inputIsPicture) {
+        if (!probePicture(o.input, pictureInfo, error)) return fail(error);
+        if (!fitOutputSize(pictureInfo.width, pictureInfo.height, o.width, o.height, width, height, error))
+            return fail(error);
+        fitEncoder(o.output, width, height);
+        if (!checkPictureWork(pictureInfo.width, pictureInfo.height, width, height, error)) return fail(error);
+        plan = planPictureClip(o);
+    } else {
+        if (!probeClip(job, clip, error)) return fail(error);
+        if (!fitOutputSize(clip.width, clip.height, o.width, o.height, width, height, error)) return fail(error);
+        fitEncoder(o.output, width, height);
+        plan = planDecodedClip(o, clip);
+        if (clip.hasAudio) note(o.input + " has sound, which is not carried over: " + o.output + " has no sound");
+    }
+    if (!session.start(width, height, error)) return fail(error);
+
+    Image picture;
     if (o.inputIsPicture) {
         if (!readPicture(o.input, picture, error)) return fail(error);
-        fitSize(picture.width, picture.height, o.width, o.height, width, height);
-        expected = std::max(1L, long(std::lround((o.duration > 0 ? o.duration : kPictureClipSeconds) * fps)));
-    } else {
-        if (!probeClip(o, clip, error)) return fail(error);
-        fitSize(clip.width, clip.height, o.width, o.height, width, height);
-        if (o.fps <= 0 && !isSequencePattern(o.input)) {
-            fps = clip.fps;
-            rate = clip.rate;
-        }
-        const double seconds = o.duration > 0 && (clip.duration <= 0 || o.duration < clip.duration) ? o.duration
-                                                                                                     : clip.duration;
-        expected = (o.fps > 0 || o.duration > 0) ? long(std::lround(seconds * fps)) : clip.frames;
+        picture = resizeImage(picture, width, height);
     }
-
-    fitEncoder(o.output, width, height);
-    if (o.inputIsPicture) picture = resizeImage(picture, width, height);
-    if (!session.start(width, height, error)) return fail(error);
     session.apply(job.settings);
-    const FramePacer pacer(fps, clipSpeed(job), job.speed ? job.speed->max : 0.0f);
+    const FramePacer pacer(plan.fps, clipSpeed(job), job.speed ? job.speed->max : 0.0f);
+
+    // A clip file goes to a temporary name; a sequence's frames go straight
+    // to their names (none of them is an input frame: checked before).
+    PendingFile pending;
+    const bool sequenceOut = isSequencePattern(o.output);
+    if (!sequenceOut && !pending.create(o.output, error)) return fail(error);
 
     // A child that stops reading must not kill us with SIGPIPE: the failed
     // write says it, and ffmpeg's own message says why.
@@ -107,36 +118,40 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
         DecodeRequest d;
         d.input = o.input;
         d.sequence = isSequencePattern(o.input);
-        if (d.sequence) d.inputRate = rate;
-        else if (o.fps > 0) d.outputRate = rate;
+        if (d.sequence) {
+            d.inputRate = plan.rate;
+            d.startNumber = job.sequenceStart;
+        } else if (o.fps > 0) {
+            d.outputRate = plan.rate;
+        }
         d.width = width;
         d.height = height;
         d.duration = o.duration;
-        if (!decoder.start(decodeCommand(d), false, true, error)) return fail(error);
+        if (!decoder.start(decodeCommand(d), false, true, error, ErrorStream::Captured)) return fail(error);
     }
-    EncodeRequest e{o.output, width, height, rate};
-    if (!encoder.start(encodeCommand(e), true, false, error)) return fail(error);
+    const EncodeRequest e{sequenceOut ? o.output : pending.path(), width, height, plan.rate};
+    if (!encoder.start(encodeCommand(e), true, false, error, ErrorStream::Captured)) return fail(error);
 
     const bool keepAlpha = outputKeepsAlpha(o.output);
     const size_t frameBytes = size_t(width) * size_t(height) * 4;
-    Image in(width, height), out;
+    Image in(o.inputIsPicture ? 0 : width, o.inputIsPicture ? 0 : height), out;
     ProgressLine progress(!o.quiet);
     long done = 0;
     double lastStart = 0.0;
-    bool truncated = false, encoderGone = false;
+    bool partialFrame = false, encoderGone = false;
     for (;;) {
         if (o.inputIsPicture) {
-            if (done >= expected) break;
+            if (done >= plan.total) break;
             if (done == 0) session.setInput(picture);
         } else {
             size_t got = 0;
             if (!decoder.readExactly(in.rgba.data(), frameBytes, got)) {
-                truncated = got != 0;
+                partialFrame = got != 0;
                 break;
             }
             session.setInput(in);
         }
-        const double outputTime = double(done) / fps;
+        const double outputTime = double(done) / plan.fps;
         if (o.beatGiven)
             session.setBeat(float(o.bpm), float(FramePacer::barPhaseAt(o.barPhase, o.bpm, outputTime)));
         if (done == 0) {
@@ -154,19 +169,24 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
             break;
         }
         ++done;
-        progress.update("frame " + frameCount(done, expected) + "  (" + rateText(outputTime) + " s of clip)");
+        progress.count(done, plan.total, kFrames);
     }
 
     encoder.closeInput();
     const int encoded = encoder.wait();
     const int decoded = o.inputIsPicture ? 0 : (decoder.closeOutput(), decoder.wait());
+    const std::string readMessages = o.inputIsPicture ? std::string() : toolMessageBlock(decoder.errorText());
     if (encoderGone || encoded != 0)
-        return fail("ffmpeg could not write " + o.output + " (its message is above)");
-    if (decoded != 0) return fail("ffmpeg could not read " + o.input + " (its message is above)");
-    if (truncated) return fail(o.input + ": the last frame came incomplete");
-    if (done == 0) return fail(o.input + ": no frames");
-    progress.finish("wrote " + o.output + " (" + std::to_string(done) + " frames, " + std::to_string(width) + "x" +
-                    std::to_string(height) + " at " + rate + " fps)");
+        return fail("ffmpeg could not write " + o.output + toolMessageBlock(encoder.errorText()));
+    if (decoded != 0) return fail("ffmpeg could not read " + o.input + readMessages);
+    if (partialFrame) return fail(o.input + ": the last frame came incomplete" + readMessages);
+    if (done == 0) return fail(o.input + ": no frames" + readMessages);
+    if (endedEarly(done, plan))
+        return fail(o.input + ": the clip ended early: " + std::to_string(done) + " of " +
+                    countText(plan.total, "frame") + " read" + readMessages);
+    if (!sequenceOut && !pending.commit(error)) return fail(error);
+    progress.finish("wrote " + o.output + " (" + countText(done, "frame") + ", " + std::to_string(width) + "x" +
+                    std::to_string(height) + " at " + rateLabel(plan.rate) + ")");
     return 0;
 }
 

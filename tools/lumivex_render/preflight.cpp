@@ -1,0 +1,128 @@
+#include "lumivex_render/preflight.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include "lumivex_render/pending_file.h"
+
+namespace lumivex {
+namespace {
+
+struct NamedFile {
+    std::string path;
+    struct stat st;
+};
+
+// The files behind the names that exist (links followed).
+std::vector<NamedFile> existing(const std::vector<std::string>& paths) {
+    std::vector<NamedFile> files;
+    for (const std::string& p : paths) {
+        NamedFile f{p, {}};
+        if (stat(p.c_str(), &f.st) == 0) files.push_back(f);
+    }
+    return files;
+}
+
+bool checkInput(const Options& o, JobFiles& files, std::string& error) {
+    if (isSequencePattern(o.input)) {
+        SequencePattern pattern;
+        if (!parseSequencePattern(o.input, pattern, error) || !listSequenceFiles(pattern, files.inputFrames, error))
+            return false;
+        if (files.inputFrames.empty()) {
+            error = o.input + ": no files match this pattern (frame 1 would be " +
+                    (pattern.folder.empty() ? "" : pattern.folder + "/") + sequenceName(pattern, 1) + ")";
+            return false;
+        }
+        return true;
+    }
+    struct stat st;
+    if (stat(o.input.c_str(), &st) != 0) {
+        error = o.input + ": cannot open (" + std::strerror(errno) + ")";
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        std::string folder = o.input;
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        error = o.input + " is a folder; give a picture or clip, or for the pictures in it a sequence pattern like " +
+                folder + "/%04d.png";
+        return false;
+    }
+    if (access(o.input.c_str(), R_OK) != 0) {
+        error = o.input + ": cannot open (" + std::strerror(errno) + ")";
+        return false;
+    }
+    return true;
+}
+
+bool checkFolder(const std::string& folder, const std::string& output, std::string& error) {
+    const std::string shown = folder.empty() ? "/" : folder;
+    struct stat st;
+    if (stat(shown.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        error = output + ": the folder " + shown + " does not exist";
+        return false;
+    }
+    if (access(shown.c_str(), W_OK | X_OK) != 0) {
+        error = output + ": cannot write in the folder " + shown + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    return true;
+}
+
+bool checkOutput(const Options& o, std::vector<std::string>& outputs, std::string& error) {
+    if (isSequencePattern(o.output)) {
+        SequencePattern pattern;
+        std::vector<SequenceFile> frames;
+        if (!parseSequencePattern(o.output, pattern, error)) return false;
+        if (!checkFolder(pattern.folder.empty() ? "." : pattern.folder, o.output, error)) return false;
+        if (!listSequenceFiles(pattern, frames, error)) return false;
+        for (const SequenceFile& f : frames) outputs.push_back(f.path);
+        return true;
+    }
+    struct stat st;
+    if (stat(o.output.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        error = o.output + " is a folder; give the output a file name";
+        return false;
+    }
+    // The result is renamed onto the output: a device or pipe (a link to
+    // /dev/null, say) would be replaced by a file, not written to.
+    if (stat(o.output.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = o.output + " is not a regular file (a device, pipe or socket); give the output a file name";
+        return false;
+    }
+    const std::string target = resolvedOutput(o.output);
+    const size_t slash = target.find_last_of('/');
+    if (!checkFolder(slash == std::string::npos ? "." : target.substr(0, slash), o.output, error)) return false;
+    outputs.push_back(o.output);
+    return true;
+}
+
+}  // namespace
+
+bool checkJobFiles(const Options& o, JobFiles& files, std::string& error) {
+    files = JobFiles();
+    std::vector<std::string> outputs;
+    if (!checkInput(o, files, error) || !checkOutput(o, outputs, error)) return false;
+
+    std::vector<std::string> inputs;
+    if (files.inputFrames.empty()) inputs.push_back(o.input);
+    for (const SequenceFile& f : files.inputFrames) inputs.push_back(f.path);
+    std::map<std::pair<dev_t, ino_t>, std::string> in;
+    for (const NamedFile& f : existing(inputs)) in.emplace(std::make_pair(f.st.st_dev, f.st.st_ino), f.path);
+    for (const NamedFile& a : existing(outputs)) {
+        const auto same = in.find(std::make_pair(a.st.st_dev, a.st.st_ino));
+        if (same == in.end()) continue;
+        const std::string& b = same->second;
+        error = (a.path == o.output ? a.path : a.path + " (named by " + o.output + ")") +
+                " is the same file as the input" + (b == o.input ? " " + b : " frame " + b) +
+                "; writing it would destroy the input: choose another output";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace lumivex

@@ -1,0 +1,20 @@
+// Settings the user gave that cannot show in the output as the job stands.
+// The plugin takes them without complaint, so without a word the user would
+// look for a fault in the picture: custom colours do nothing while the
+// "Colors" option shows the look's own colours.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lumivex_render/param_catalog.h"
+#include "lumivex_render/param_values.h"
+
+namespace lumivex {
+
+// One line per such setting. `typed` are the --set texts as given,
+// `resolved` every setting of the job in order (the last value wins).
+std::vector<std::string> settingNotes(const ParamCatalog& catalog, const std::vector<std::string>& typed,
+                                      const std::vector<ParamSetting>& resolved);
+
+}  // namespace lumivex
