@@ -14,8 +14,8 @@ void FF_CALL printPluginLog(char* text) { std::fprintf(stderr, "plugin: %s\n", t
 
 // Without the sample picture: a smooth gradient with a bright disc, so the
 // relief has shape.
-lumivex::Image syntheticPicture() {
-    lumivex::Image image(512, 512);
+renderer::Image syntheticPicture() {
+    renderer::Image image(512, 512);
     for (int y = 0; y < 512; ++y)
         for (int x = 0; x < 512; ++x) {
             const int dx = x - 256, dy = y - 220;
@@ -63,7 +63,7 @@ bool BenchHost::open(const std::string& pluginPath, const std::string& picturePa
         return false;
     }
     std::string why;
-    if (!lumivex::readPicture(picturePath, picture, why)) {
+    if (!renderer::readPicture(picturePath, picture, why)) {
         std::fprintf(stderr, "lumivex-bench: %s; using a generated picture\n", why.c_str());
         picture = syntheticPicture();
     }
@@ -82,8 +82,8 @@ SizedTarget* BenchHost::target(int width, int height, std::string& error, bool w
     auto t = std::make_unique<SizedTarget>();
     t->width = width;
     t->height = height;
-    lumivex::Image scaled = lumivex::resizeImage(picture, width, height);
-    lumivex::flipRows(scaled.rgba, width, height);  // GL rows run bottom-up; the picture is opaque
+    renderer::Image scaled = renderer::resizeImage(picture, width, height);
+    renderer::flipRows(scaled.rgba, width, height);  // GL rows run bottom-up; the picture is opaque
     t->input = ffglhost::createInputTextureRGBA8(FFUInt32(width), FFUInt32(height), scaled.rgba.data());
     t->framebuffer = ffglhost::createFramebuffer(FFUInt32(width), FFUInt32(height));
     if (!t->framebuffer.fbo) {

@@ -50,7 +50,7 @@ private:
     ffglhost::GlContext context;
     ffglhost::PluginModule module;
     bool initialised = false;
-    lumivex::Image picture;
+    renderer::Image picture;
     std::string path;
     std::vector<std::string> looks;
     std::vector<std::unique_ptr<SizedTarget>> targets;

@@ -1,14 +1,45 @@
-// The 24 looks, by index. The "Look" option list is built from this table in
-// this order; each look's program is built from the final stage with the
-// look's GLSL function.
+// The looks, in the order of the "Look" list: the one list of them. A new
+// look is a row here plus its two functions in the final stage's text.
 #pragma once
+
+#include <iterator>
 
 namespace lumivex {
 
-constexpr int kLookCount = 24;
+struct Look {
+    const char* name;   // as the "Look" list shows it
+    // Its shading function in the final stage; its setup, run by the vertex
+    // stage, is this name followed by "Setup".
+    const char* function;
+};
 
-extern const char* const kLookNames[kLookCount];
-// Name of the look's function in the final stage's text.
-extern const char* const kLookFunctions[kLookCount];
+inline constexpr Look kLooks[] = {
+    {"Split Lighting", "splitLighting"},
+    {"Neon Pink", "neonPink"},
+    {"Golden Hour", "goldenHour"},
+    {"Stage Spotlight", "stageSpotlight"},
+    {"Lightning Storm", "lightningStorm"},
+    {"Direct Flash", "directFlash"},
+    {"Teal & Orange", "tealAndOrange"},
+    {"High Key", "highKey"},
+    {"Low Key", "lowKey"},
+    {"Disco Ball", "discoBall"},
+    {"Halloween", "halloween"},
+    {"Rim Light", "rimLight"},
+    {"Rembrandt", "rembrandt"},
+    {"Underwater", "underwater"},
+    {"Venetian Blinds", "venetianBlinds"},
+    {"Moonlight", "moonlight"},
+    {"Candlelight", "candlelight"},
+    {"Neon Light", "neonLight"},
+    {"Monochrome", "monochrome"},
+    {"Police Lights", "policeLights"},
+    {"Club Laser", "clubLaser"},
+    {"Sunset", "sunset"},
+    {"Fire Glow", "fireGlow"},
+    {"Blue Hour", "blueHour"},
+};
+
+inline constexpr int kLookCount = static_cast<int>(std::size(kLooks));
 
 }  // namespace lumivex

@@ -15,7 +15,8 @@ const fx::EffectDescriptor Lumivex::descriptor = {
 };
 
 Lumivex::Lumivex() : fx::FxPlugin(descriptor) {
-    const std::vector<std::string> looks(lumivex::kLookNames, lumivex::kLookNames + lumivex::kLookCount);
+    std::vector<std::string> looks;
+    for (const lumivex::Look& look : lumivex::kLooks) looks.push_back(look.name);
 
     lookParam = addOptionParam("Look", looks, 0, "Light");
     amountParam = addFloatParam("Amount", 1.0f, 0.0f, 1.0f, "Light");

@@ -18,6 +18,7 @@ public:
     bool buildPrograms() override;
     void releaseGL() override;
     void render() override;
+    GLuint sampledTextureUnits() const override;
 
     // The controls as they stand now, in their declared units.
     lumivex::LookControls readControls() const;

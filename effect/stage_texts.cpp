@@ -26,7 +26,7 @@ std::string stageText(const char* body, const std::string& defines = std::string
 
 // Names the look's setup and shading functions for the final stage's main.
 std::string lookDefines(int look) {
-    const std::string shade = kLookFunctions[look];
+    const std::string shade = kLooks[look].function;
     return "#define LOOK_SETUP " + shade + "Setup\n#define LOOK_SHADE " + shade + "\n";
 }
 

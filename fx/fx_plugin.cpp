@@ -15,10 +15,6 @@ namespace {
 // Instances are initialised from the host's GL thread, one at a time.
 bool glEntryPointsLoaded = false;
 
-// Texture units the effect's passes sample from; a host's sampler object
-// there would override our textures' filtering and wrapping.
-constexpr GLuint kSampledTextureUnits = 3;
-
 struct SavedHostState {
     GLuint framebuffer = 0;
     FFGLViewportStruct viewport = {0, 0, 0, 0};
@@ -159,7 +155,9 @@ FFResult FxPlugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     glDisable(GL_CULL_FACE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    for (GLuint unit = 0; unit < kSampledTextureUnits; ++unit) glBindSampler(unit, 0);
+    // A host's sampler object on a unit the effect samples from would
+    // override its textures' filtering and wrapping.
+    for (GLuint unit = 0; unit < sampledTextureUnits(); ++unit) glBindSampler(unit, 0);
     // Blending would mix each pass with what its target held, and a bound
     // unpack buffer would be read as the data of a map being allocated.
     glDisable(GL_BLEND);

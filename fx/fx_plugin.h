@@ -56,6 +56,8 @@ public:
     virtual void releaseGL() = 0;
     virtual void render() = 0;
     virtual void onTextParamChanged(int handle);
+    // How many texture units, from 0, the effect's passes sample from.
+    virtual GLuint sampledTextureUnits() const { return 1; }
 
     // Parameter registry, effect side. A negative or unknown handle is absent.
     float paramValue(int handle) const;

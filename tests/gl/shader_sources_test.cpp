@@ -401,7 +401,7 @@ TEST_F(ShaderTest, EveryProgramBuildsAndKeepsItsUniforms) {
     const char* const everyLook[] = {"uIn",     "uSurface", "uMaxUV",  "uSurfaceUV", "uAmount", "uIntensity",
                                      "uAmbient", "uCustom", "uKeyCol", "uFillCol",   "uContrast"};
     for (int look = 0; look < lumivex::kLookCount; ++look) {
-        SCOPED_TRACE(lumivex::kLookNames[look]);
+        SCOPED_TRACE(lumivex::kLooks[look].name);
         fx::GlProgram& program =
             buildStages(lumivex::finalFragmentStage(look), "lumivex-final", lumivex::finalVertexStage(look));
         ASSERT_NE(program.id, 0u);
@@ -566,7 +566,7 @@ protected:
 
     fx::GlProgram& look(int index) {
         if (!lookPrograms[index])
-            lookPrograms[index] = &buildStages(lumivex::finalFragmentStage(index), lumivex::kLookNames[index],
+            lookPrograms[index] = &buildStages(lumivex::finalFragmentStage(index), lumivex::kLooks[index].name,
                                                lumivex::finalVertexStage(index));
         return *lookPrograms[index];
     }
@@ -636,14 +636,14 @@ TEST_F(ShaderFinalTest, MidGreyAtTheCentreForKnownLooks) {
         {5, {1, 1, 1, 1}},                     // "Direct Flash"
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(lumivex::kLookNames[c.look]);
+        SCOPED_TRACE(lumivex::kLooks[c.look].name);
         expectColour(centre(drawFlat(c.look, {0.5f, 0.5f, 0.5f, 1})), c.expected, 1e-3f);  // the figures have 3 digits
     }
 }
 
 TEST_F(ShaderFinalTest, AmountZeroAndTransparentPixelsPassTheInputThrough) {
     for (int index = 0; index < lumivex::kLookCount; ++index) {
-        SCOPED_TRACE(lumivex::kLookNames[index]);
+        SCOPED_TRACE(lumivex::kLooks[index].name);
         const Texel input{0.3f, 0.15f, 0.05f, 0.6f};
         const auto kept = drawFlat(index, input, [&](fx::GlProgram& p) {
             p.setFloat("uAmount", 0.0f);

@@ -57,7 +57,7 @@ TEST_F(Golden, AllLooksOnTheSamplePortrait) {
     const FFGLViewportStruct vp = {0, 0, kTile, kTile};
     PngImage sheet;
     sheet.width = kTile * kColumns;
-    sheet.height = kTile * (lumivex::kLookCount / kColumns);
+    sheet.height = kTile * ((lumivex::kLookCount + kColumns - 1) / kColumns);  // a last row part filled
     sheet.rgba.assign(size_t(sheet.width) * sheet.height * 4, 0);
 
     for (int look = 0; look < lumivex::kLookCount; ++look) {
@@ -99,8 +99,8 @@ TEST_F(Golden, AllLooksOnTheSamplePortrait) {
                 sum += d;
             }
         const double mean = sum / (kTile * kTile * 4);
-        EXPECT_LE(worst, kMaxChannelDelta) << lumivex::kLookNames[look];
-        EXPECT_LE(mean, kMaxMeanDelta) << lumivex::kLookNames[look];
+        EXPECT_LE(worst, kMaxChannelDelta) << lumivex::kLooks[look].name;
+        EXPECT_LE(mean, kMaxMeanDelta) << lumivex::kLooks[look].name;
     }
     if (HasFailure()) {
         const std::string actual = "golden_looks_actual.png";

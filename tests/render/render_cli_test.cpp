@@ -31,7 +31,7 @@
 #include "lumivex_render/image_io.h"
 #include "lumivex_render/tile_layout.h"
 
-using namespace lumivex;
+using namespace renderer;
 namespace fs = std::filesystem;
 
 namespace {

@@ -26,7 +26,7 @@
 #include "lumivex_render/tile_layout.h"
 #include "lumivex_render/time_plan.h"
 
-using namespace lumivex;
+using namespace renderer;
 
 namespace {
 

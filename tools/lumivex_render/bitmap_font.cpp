@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace lumivex {
+namespace renderer {
 namespace {
 
 // Each glyph drawn as 7 rows of 5 columns, '#' set and '.' clear, in the
@@ -153,4 +153,4 @@ std::string fitText(const std::string& text, int scale, int maxWidth) {
     return cut.empty() ? std::string() : cut + "..";
 }
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -8,7 +8,7 @@
 
 #include "lumivex_render/image.h"
 
-namespace lumivex {
+namespace renderer {
 
 constexpr int kGlyphWidth = 5;
 constexpr int kGlyphHeight = 7;
@@ -26,4 +26,4 @@ void drawText(Image& image, int x, int y, const std::string& text, int scale, co
 // Shortens `text` with a trailing ".." until it fits `maxWidth` pixels.
 std::string fitText(const std::string& text, int scale, int maxWidth);
 
-}  // namespace lumivex
+}  // namespace renderer

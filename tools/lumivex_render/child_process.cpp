@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace lumivex {
+namespace renderer {
 
 std::string findOnPath(const std::string& program) {
     if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0 ? program : std::string();
@@ -217,4 +217,4 @@ std::string ChildProcess::errorText() const {
     return text;
 }
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace lumivex {
+namespace renderer {
 
 // The full path of `program` found on PATH, or "" when it is not there.
 std::string findOnPath(const std::string& program);
@@ -59,4 +59,4 @@ private:
     int errorFd = -1;
 };
 
-}  // namespace lumivex
+}  // namespace renderer

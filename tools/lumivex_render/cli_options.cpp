@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace lumivex {
+namespace renderer {
 namespace {
 
 std::string lowerExtension(const std::string& path) {
@@ -358,4 +358,4 @@ one of the inputs. Ctrl-C stops cleanly: nothing half-written is left.
 )";
 }
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace lumivex {
+namespace renderer {
 
 enum class Mode { Help, List, Still, Gallery, Video };
 
@@ -54,4 +54,4 @@ bool parseNumber(const std::string& text, double& value);
 // "WxH" with whole numbers 0..16384, not both 0.
 bool parseSize(const std::string& text, int& width, int& height);
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace lumivex {
+namespace renderer {
 namespace {
 
 // Frames a cut after `seconds` keeps: those that start before it.
@@ -62,4 +62,4 @@ ClipPlan planDecodedClip(const Options& o, const ClipInfo& clip) {
 
 bool endedEarly(long done, const ClipPlan& plan) { return plan.total > 0 && done + plan.tolerance < plan.total; }
 
-}  // namespace lumivex
+}  // namespace renderer

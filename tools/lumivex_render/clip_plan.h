@@ -11,7 +11,7 @@
 #include "lumivex_render/cli_options.h"
 #include "lumivex_render/ffmpeg_commands.h"
 
-namespace lumivex {
+namespace renderer {
 
 constexpr double kPictureClipSeconds = 5.0;  // a picture made into a clip, without --duration
 constexpr double kDefaultFps = 25.0;         // pictures and sequences, without --fps
@@ -32,4 +32,4 @@ ClipPlan planDecodedClip(const Options& options, const ClipInfo& clip);
 // Whether `done` frames are fewer than the plan allows.
 bool endedEarly(long done, const ClipPlan& plan);
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -7,7 +7,7 @@
 #include "ffgl_host/gl_state.h"
 #include "ffgl_host/host.h"
 
-namespace lumivex {
+namespace renderer {
 namespace {
 
 // The plugin's diagnostics go to our standard error as they come.
@@ -166,4 +166,4 @@ Image EffectSession::readFrame(bool premultiplied) {
     return frame;
 }
 
-}  // namespace lumivex
+}  // namespace renderer

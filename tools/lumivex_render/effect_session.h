@@ -15,7 +15,7 @@
 #include "lumivex_render/param_catalog.h"
 #include "lumivex_render/param_values.h"
 
-namespace lumivex {
+namespace renderer {
 
 class EffectSession {
 public:
@@ -70,4 +70,4 @@ private:
     std::vector<uint8_t> upload;
 };
 
-}  // namespace lumivex
+}  // namespace renderer

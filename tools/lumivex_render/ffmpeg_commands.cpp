@@ -9,7 +9,7 @@
 
 #include "lumivex_render/cli_options.h"
 
-namespace lumivex {
+namespace renderer {
 namespace {
 
 std::string lowerExtension(const std::string& path) {
@@ -141,4 +141,4 @@ std::vector<std::string> encodeCommand(const EncodeRequest& r) {
     return args;
 }
 
-}  // namespace lumivex
+}  // namespace renderer

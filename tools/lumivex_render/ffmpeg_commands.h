@@ -8,7 +8,7 @@
 
 #include "lumivex_render/frame_rate.h"
 
-namespace lumivex {
+namespace renderer {
 
 struct ClipInfo {
     int width = 0, height = 0;  // as ffmpeg delivers the frames: turned by the rotation
@@ -69,4 +69,4 @@ void fitEncoder(const std::string& output, int& width, int& height);
 // as a protocol ("name:" before any '/').
 std::string fileArgument(const std::string& path);
 
-}  // namespace lumivex
+}  // namespace renderer

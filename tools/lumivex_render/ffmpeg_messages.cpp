@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace lumivex {
+namespace renderer {
 namespace {
 
 // "[mov,mp4 @ 0x55af0e4b48c0] stream 0: partial file" -> "stream 0: partial file"
@@ -66,4 +66,4 @@ std::string toolMessageBlock(const std::string& text) {
     return block;
 }
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace lumivex {
+namespace renderer {
 
 std::vector<std::string> trimToolMessages(const std::string& text, size_t maxLines = 6);
 
@@ -16,4 +16,4 @@ std::vector<std::string> trimToolMessages(const std::string& text, size_t maxLin
 // under a message; "" when there are none.
 std::string toolMessageBlock(const std::string& text);
 
-}  // namespace lumivex
+}  // namespace renderer

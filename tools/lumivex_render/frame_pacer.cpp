@@ -5,7 +5,7 @@
 
 #include "lumivex_render/time_plan.h"
 
-namespace lumivex {
+namespace renderer {
 
 float FramePacer::speedFor(double elapsed) const {
     const double step = std::min<double>(std::max(elapsed, 1.0 / fps), kLongestStep);
@@ -19,4 +19,4 @@ double FramePacer::barPhaseAt(double phase0, double bpm, double seconds) {
     return p - std::floor(p);
 }
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -8,7 +8,7 @@
 // The plugin limits a step to 0.25 s, which the scaling takes into account.
 #pragma once
 
-namespace lumivex {
+namespace renderer {
 
 class FramePacer {
 public:
@@ -30,4 +30,4 @@ private:
     float maxSpeed;
 };
 
-}  // namespace lumivex
+}  // namespace renderer

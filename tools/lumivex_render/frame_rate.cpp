@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace lumivex {
+namespace renderer {
 namespace {
 
 bool wholeNumber(const std::string& text, long long& value) {
@@ -81,4 +81,4 @@ std::string numberText(double value) {
     return text;
 }
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace lumivex {
+namespace renderer {
 
 // "30000/1001" or "25" to frames per second; 0 when unreadable. Lenient:
 // reads ffprobe's answers, which may say "0/0".
@@ -27,4 +27,4 @@ std::string rateLabel(const std::string& rate);
 // A plain number for ffmpeg's options and messages: "2.5", "0.04".
 std::string numberText(double value);
 
-}  // namespace lumivex
+}  // namespace renderer

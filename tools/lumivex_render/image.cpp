@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace lumivex {
+namespace renderer {
 
 void premultiply(std::vector<uint8_t>& rgba) {
     for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
@@ -157,4 +157,4 @@ void fitSize(int sourceWidth, int sourceHeight, int requestedWidth, int requeste
     }
 }
 
-}  // namespace lumivex
+}  // namespace renderer

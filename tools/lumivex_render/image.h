@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace lumivex {
+namespace renderer {
 
 struct Image {
     int width = 0;
@@ -47,4 +47,4 @@ bool isOpaque(const Image& image);
 // scale, keeping the source's aspect ratio (at least 1 pixel).
 void fitSize(int sourceWidth, int sourceHeight, int requestedWidth, int requestedHeight, int& width, int& height);
 
-}  // namespace lumivex
+}  // namespace renderer

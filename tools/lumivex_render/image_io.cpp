@@ -11,7 +11,7 @@
 
 #include "lumivex_render/orientation.h"
 
-namespace lumivex {
+namespace renderer {
 namespace {
 
 // libjpeg reports fatal errors through a callback that must not return:
@@ -210,4 +210,4 @@ bool writePng(const std::string& path, const Image& image, std::string& error) {
     return true;
 }
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -9,7 +9,7 @@
 
 #include "lumivex_render/image.h"
 
-namespace lumivex {
+namespace renderer {
 
 struct PictureInfo {
     int width = 0, height = 0;  // as shown
@@ -23,4 +23,4 @@ bool readPicture(const std::string& path, Image& image, std::string& error);
 // Writes RGB when every pixel is opaque (a third smaller), else RGBA.
 bool writePng(const std::string& path, const Image& image, std::string& error);
 
-}  // namespace lumivex
+}  // namespace renderer

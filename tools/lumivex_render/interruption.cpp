@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstring>
 
-namespace lumivex {
+namespace renderer {
 namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -107,4 +107,4 @@ void watchPendingFile(const std::string& path) {
 
 void forgetPendingFile() { pendingSet = 0; }
 
-}  // namespace lumivex
+}  // namespace renderer

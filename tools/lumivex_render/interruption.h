@@ -14,7 +14,7 @@
 
 #include <string>
 
-namespace lumivex {
+namespace renderer {
 
 // Installs the handler for SIGINT, SIGTERM and SIGHUP.
 void installInterruptHandlers();
@@ -38,4 +38,4 @@ void forgetChild(int pid);
 void watchPendingFile(const std::string& path);
 void forgetPendingFile();
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -4,7 +4,7 @@
 
 #include "lumivex_render/time_plan.h"
 
-namespace lumivex {
+namespace renderer {
 
 bool renderAtLookTime(EffectSession& session, const ParamInfo* speed, double lookTime, ProgressLine& progress,
                       double& frameStart, std::string& error) {
@@ -33,4 +33,4 @@ bool renderAtLookTime(EffectSession& session, const ParamInfo* speed, double loo
     return true;
 }
 
-}  // namespace lumivex
+}  // namespace renderer

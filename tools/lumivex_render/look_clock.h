@@ -9,7 +9,7 @@
 #include "lumivex_render/effect_session.h"
 #include "lumivex_render/progress_line.h"
 
-namespace lumivex {
+namespace renderer {
 
 // `speed` is the plugin's "Speed" parameter (null when it has none: then
 // only T = 0 can be drawn). `frameStart` gets the clock reading taken just
@@ -17,4 +17,4 @@ namespace lumivex {
 bool renderAtLookTime(EffectSession& session, const ParamInfo* speed, double lookTime, ProgressLine& progress,
                       double& frameStart, std::string& error);
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -21,7 +21,7 @@
 #define LUMIVEX_DEFAULT_PLUGIN "VandoLumivex.so"
 #endif
 
-namespace lumivex {
+namespace renderer {
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "lumivex-render: %s\n", message.c_str());
@@ -54,10 +54,10 @@ bool resolveJobSettings(const Options& o, const ParamCatalog& catalog, std::vect
 }
 
 }  // namespace
-}  // namespace lumivex
+}  // namespace renderer
 
 int main(int argc, char** argv) {
-    using namespace lumivex;
+    using namespace renderer;
     const std::vector<std::string> args(argv + 1, argv + argc);
     Options options;
     std::string error;

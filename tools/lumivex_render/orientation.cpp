@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace lumivex {
+namespace renderer {
 namespace {
 
 constexpr uint16_t kOrientationTag = 0x0112;
@@ -69,4 +69,4 @@ Image orientImage(const Image& stored, int orientation) {
     return shown;
 }
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -9,7 +9,7 @@
 
 #include "lumivex_render/image.h"
 
-namespace lumivex {
+namespace renderer {
 
 // The orientation in an APP1 Exif segment's payload (starting with
 // "Exif\0\0"); 1 (as stored) when it has none or cannot be read.
@@ -21,4 +21,4 @@ bool swapsSides(int orientation);
 // The stored picture turned the way it is shown.
 Image orientImage(const Image& stored, int orientation);
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -2,7 +2,7 @@
 
 #include "ffgl_host/host.h"
 
-namespace lumivex {
+namespace renderer {
 
 ParamCatalog readCatalog(const ffglhost::PluginModule& module) {
     ParamCatalog catalog;
@@ -57,4 +57,4 @@ std::string typeName(unsigned type) {
     }
 }
 
-}  // namespace lumivex
+}  // namespace renderer

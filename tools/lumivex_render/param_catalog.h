@@ -8,7 +8,7 @@
 
 #include "ffgl_host/plugin_module.h"
 
-namespace lumivex {
+namespace renderer {
 
 struct OptionElement {
     std::string name;
@@ -33,4 +33,4 @@ ParamCatalog readCatalog(const ffglhost::PluginModule& module);
 // A short name of an FFGL parameter type for listings ("slider", "option" ...).
 std::string typeName(unsigned type);
 
-}  // namespace lumivex
+}  // namespace renderer

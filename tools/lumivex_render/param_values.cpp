@@ -8,7 +8,7 @@
 #include "host/ffgl_types.h"
 #include "lumivex_render/cli_options.h"
 
-namespace lumivex {
+namespace renderer {
 namespace {
 
 std::string trim(const std::string& s) {
@@ -252,4 +252,4 @@ bool resolveLook(const ParamCatalog& catalog, const std::string& nameOrIndex, Pa
     return false;
 }
 
-}  // namespace lumivex
+}  // namespace renderer

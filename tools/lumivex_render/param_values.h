@@ -8,7 +8,7 @@
 
 #include "lumivex_render/param_catalog.h"
 
-namespace lumivex {
+namespace renderer {
 
 struct ParamSetting {
     unsigned index = 0;
@@ -34,4 +34,4 @@ std::string closestName(const std::vector<std::string>& candidates, const std::s
 // Numbers for messages: 45, 0.5, -180.
 std::string formatNumber(double value);
 
-}  // namespace lumivex
+}  // namespace renderer

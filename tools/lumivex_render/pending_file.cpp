@@ -11,7 +11,7 @@
 
 #include "lumivex_render/interruption.h"
 
-namespace lumivex {
+namespace renderer {
 namespace {
 
 // The mode a new file gets from open(..., 0666): the umask's part of it.
@@ -90,4 +90,4 @@ void PendingFile::discard() {
     temporary.clear();
 }
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace lumivex {
+namespace renderer {
 
 class PendingFile {
 public:
@@ -35,4 +35,4 @@ private:
 // existing file the file it points to.
 std::string resolvedOutput(const std::string& output);
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -5,7 +5,7 @@
 #include "ffgl_host/host.h"
 #include "lumivex_render/render_modes.h"
 
-namespace lumivex {
+namespace renderer {
 namespace {
 
 std::string fixedText(const char* text, size_t size) {
@@ -65,4 +65,4 @@ int listPlugin(EffectSession& session) {
     return 0;
 }
 
-}  // namespace lumivex
+}  // namespace renderer

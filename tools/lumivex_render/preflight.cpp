@@ -10,7 +10,7 @@
 
 #include "lumivex_render/pending_file.h"
 
-namespace lumivex {
+namespace renderer {
 namespace {
 
 struct NamedFile {
@@ -125,4 +125,4 @@ bool checkJobFiles(const Options& o, JobFiles& files, std::string& error) {
     return true;
 }
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -13,7 +13,7 @@
 #include "lumivex_render/cli_options.h"
 #include "lumivex_render/sequence_pattern.h"
 
-namespace lumivex {
+namespace renderer {
 
 struct JobFiles {
     std::vector<SequenceFile> inputFrames;  // an input sequence's existing frames, in order
@@ -22,4 +22,4 @@ struct JobFiles {
 // False with a message when the job must not start.
 bool checkJobFiles(const Options& options, JobFiles& files, std::string& error);
 
-}  // namespace lumivex
+}  // namespace renderer

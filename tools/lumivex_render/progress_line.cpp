@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <thread>
 
-namespace lumivex {
+namespace renderer {
 
 double hostSeconds() {
     using Clock = std::chrono::steady_clock;
@@ -60,4 +60,4 @@ void ProgressLine::finish(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
 }
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -9,7 +9,7 @@
 
 #include "lumivex_render/progress_text.h"
 
-namespace lumivex {
+namespace renderer {
 
 class ProgressLine {
 public:
@@ -37,4 +37,4 @@ double hostSeconds();
 // Sleeps until hostSeconds() >= `when`.
 void sleepUntil(double when);
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace lumivex {
+namespace renderer {
 
 std::string countText(long count, const char* singular) {
     return std::to_string(count) + " " + singular + (count == 1 ? "" : "s");
@@ -39,4 +39,4 @@ bool reachesMilestone(long before, long done, long total) {
     return done * 10 / total > before * 10 / total;
 }
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace lumivex {
+namespace renderer {
 
 struct ProgressUnit {
     const char* name;  // singular: "frame"
@@ -25,4 +25,4 @@ std::string progressText(long done, long total, double perSecond, const Progress
 // The end itself is left to the closing line.
 bool reachesMilestone(long before, long done, long total);
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -12,7 +12,7 @@
 #include "lumivex_render/size_limits.h"
 #include "lumivex_render/tile_layout.h"
 
-namespace lumivex {
+namespace renderer {
 namespace {
 
 constexpr int kDefaultTileWidth = 320;
@@ -94,4 +94,4 @@ int renderGallery(EffectSession& session, const RenderJob& job) {
     return 0;
 }
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -8,7 +8,7 @@
 #include "lumivex_render/effect_session.h"
 #include "lumivex_render/param_values.h"
 
-namespace lumivex {
+namespace renderer {
 
 struct RenderJob {
     const Options& options;
@@ -28,4 +28,4 @@ int fail(const std::string& message);
 // user did not ask for but should know (--quiet keeps it).
 void note(const std::string& message);
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -7,7 +7,7 @@
 #include "lumivex_render/render_modes.h"
 #include "lumivex_render/size_limits.h"
 
-namespace lumivex {
+namespace renderer {
 
 int renderStill(EffectSession& session, const RenderJob& job) {
     const Options& o = job.options;
@@ -36,4 +36,4 @@ int renderStill(EffectSession& session, const RenderJob& job) {
     return 0;
 }
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -26,7 +26,7 @@
 #include "lumivex_render/render_modes.h"
 #include "lumivex_render/size_limits.h"
 
-namespace lumivex {
+namespace renderer {
 namespace {
 
 const char* const kNoFfmpeg =
@@ -190,4 +190,4 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
     return 0;
 }
 
-}  // namespace lumivex
+}  // namespace renderer

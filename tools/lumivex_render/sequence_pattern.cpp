@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace lumivex {
+namespace renderer {
 namespace {
 
 // Digits of a %d conversion starting at text[i] == '%'; npos when the
@@ -104,4 +104,4 @@ bool listSequenceFiles(const SequencePattern& pattern, std::vector<SequenceFile>
     return true;
 }
 
-}  // namespace lumivex
+}  // namespace renderer

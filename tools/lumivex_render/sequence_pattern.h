@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace lumivex {
+namespace renderer {
 
 struct SequencePattern {
     std::string folder;  // "" for the working folder, else ends without '/'
@@ -35,4 +35,4 @@ struct SequenceFile {
 // message when the folder cannot be read.
 bool listSequenceFiles(const SequencePattern& pattern, std::vector<SequenceFile>& files, std::string& error);
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -5,7 +5,7 @@
 
 #include "host/ffgl_types.h"
 
-namespace lumivex {
+namespace renderer {
 namespace {
 
 bool isColourType(unsigned type) {
@@ -62,4 +62,4 @@ std::vector<std::string> settingNotes(const ParamCatalog& catalog, const std::ve
     return notes;
 }
 
-}  // namespace lumivex
+}  // namespace renderer

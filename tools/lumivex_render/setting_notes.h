@@ -10,11 +10,11 @@
 #include "lumivex_render/param_catalog.h"
 #include "lumivex_render/param_values.h"
 
-namespace lumivex {
+namespace renderer {
 
 // One line per such setting. `typed` are the --set texts as given,
 // `resolved` every setting of the job in order (the last value wins).
 std::vector<std::string> settingNotes(const ParamCatalog& catalog, const std::vector<std::string>& typed,
                                       const std::vector<ParamSetting>& resolved);
 
-}  // namespace lumivex
+}  // namespace renderer

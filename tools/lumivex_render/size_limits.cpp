@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace lumivex {
+namespace renderer {
 namespace {
 
 std::string sizeText(double width, double height) {
@@ -68,4 +68,4 @@ bool checkComposedSize(int width, int height, std::string& error) {
     return false;
 }
 
-}  // namespace lumivex
+}  // namespace renderer

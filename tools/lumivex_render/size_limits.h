@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace lumivex {
+namespace renderer {
 
 constexpr int kMaxSide = 16384;  // the command line's limit, and common GL drivers'
 // What one picture job may hold at once: the decoded source, the resampler's
@@ -31,4 +31,4 @@ bool checkPictureWork(int sourceWidth, int sourceHeight, int width, int height, 
 // kMaxSide x kMaxSide pixels in all.
 bool checkComposedSize(int width, int height, std::string& error);
 
-}  // namespace lumivex
+}  // namespace renderer

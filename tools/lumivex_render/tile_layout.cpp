@@ -4,7 +4,7 @@
 
 #include "lumivex_render/bitmap_font.h"
 
-namespace lumivex {
+namespace renderer {
 
 SheetLayout layoutSheet(int count, int tileWidth, int tileHeight, int columns) {
     SheetLayout s;
@@ -30,4 +30,4 @@ SheetLayout layoutSheet(int count, int tileWidth, int tileHeight, int columns) {
     return s;
 }
 
-}  // namespace lumivex
+}  // namespace renderer

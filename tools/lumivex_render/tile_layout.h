@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace lumivex {
+namespace renderer {
 
 struct TilePlace {
     int labelX = 0, labelY = 0;      // top-left of the title strip
@@ -26,4 +26,4 @@ struct SheetLayout {
 // tiles on.
 SheetLayout layoutSheet(int count, int tileWidth, int tileHeight, int columns);
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace lumivex {
+namespace renderer {
 
 std::vector<float> planLookTime(double lookTime, float maxSpeed) {
     std::vector<float> speeds;
@@ -28,4 +28,4 @@ double lookTimeAfter(const std::vector<float>& speeds) {
     return t;
 }
 
-}  // namespace lumivex
+}  // namespace renderer

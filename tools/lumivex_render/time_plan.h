@@ -14,7 +14,7 @@
 
 #include <vector>
 
-namespace lumivex {
+namespace renderer {
 
 constexpr float kFirstFrameStep = 1.0f / 60.0f;  // the plugin's step on its first frame
 constexpr float kLongestStep = 0.25f;            // the plugin's longest step
@@ -27,4 +27,4 @@ std::vector<float> planLookTime(double lookTime, float maxSpeed);
 // does (each step x Speed in single precision, summed in double).
 double lookTimeAfter(const std::vector<float>& speeds);
 
-}  // namespace lumivex
+}  // namespace renderer

@@ -1,4 +1,4 @@
-// Lumivex's GL side: build and release its programs, draw one frame.
+// Lumivex's GL pipeline: build and release its programs, draw one frame.
 
 #include <string>
 
@@ -29,6 +29,8 @@ void assignSampler(fx::GlProgram& program, const char* sampler, unsigned unit) {
 
 }  // namespace
 
+GLuint Lumivex::sampledTextureUnits() const { return kMapUnit + 1; }
+
 bool Lumivex::buildPrograms() {
     // All are always built so that every failing stage is logged. The
     // selected look is built now, so a new instance's first frame does not
@@ -53,7 +55,7 @@ fx::GlProgram* Lumivex::lookProgram(int look) {
     // A look that failed to build is not retried every frame: its log line
     // was written once, and its frames stay clear.
     if (lookBuildFailed[look]) return nullptr;
-    const std::string name = std::string("lumivex-final (") + lumivex::kLookNames[look] + ")";
+    const std::string name = std::string("lumivex-final (") + lumivex::kLooks[look].name + ")";
     if (!program.build(lumivex::finalVertexStage(look).c_str(), lumivex::finalFragmentStage(look).c_str(),
                        name.c_str())) {
         lookBuildFailed[look] = true;
