@@ -21,7 +21,7 @@ using hosttest::joinLines;
 namespace {
 
 constexpr FFUInt32 kLook = 0, kSmooth = 21, kSpeed = 7;
-constexpr int kSampledUnits = 3;  // the effect's passes sample from units 0, 1 and 2
+constexpr int kSampledUnits = 2;  // the effect's passes sample from units 0 and 1
 
 class HostileState : public HostFixture {
 protected:
