@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "effect/controls.h"
 #include "effect/looks.h"
 
 const fx::EffectDescriptor Lumivex::descriptor = {
@@ -15,61 +16,36 @@ const fx::EffectDescriptor Lumivex::descriptor = {
 };
 
 Lumivex::Lumivex() : fx::FxPlugin(descriptor) {
-    std::vector<std::string> looks;
-    for (const lumivex::Look& look : lumivex::kLooks) looks.push_back(look.name);
-
-    lookParam = addOptionParam("Look", looks, 0, "Light");
-    amountParam = addFloatParam("Amount", 1.0f, 0.0f, 1.0f, "Light");
-    intensityParam = addFloatParam("Intensity", 1.0f, 0.0f, 3.0f, "Light");
-    angleParam = addFloatParam("Light Angle", 0.0f, -180.0f, 180.0f, "Light");
-    heightParam = addFloatParam("Light Height", 0.0f, -1.0f, 1.0f, "Light");
-    softnessParam = addFloatParam("Softness", 0.4f, 0.0f, 1.0f, "Light");
-    ambientParam = addFloatParam("Ambient", 1.0f, 0.0f, 3.0f, "Light");
-    speedParam = addFloatParam("Speed", 1.0f, 0.0f, 4.0f, "Light");
-    flashParam = addBoolParam("Flash On Beat", false, "Light");
-
-    colorsParam = addOptionParam("Colors", {"Look", "Custom"}, 0, "Color");
-    keyColorParam = addColorParam("Key Color", 1.0f, 0.6f, 0.3f, "Color");
-    fillColorParam = addColorParam("Fill Color", 0.1f, 0.3f, 0.6f, "Color");
-    saturationParam = addFloatParam("Saturation", 1.0f, 0.0f, 2.0f, "Color");
-    contrastParam = addFloatParam("Contrast", 1.0f, 0.5f, 2.0f, "Color");
-    vignetteParam = addFloatParam("Vignette", 1.0f, 0.0f, 2.0f, "Color");
-    glowParam = addFloatParam("Glow", 1.0f, 0.0f, 3.0f, "Color");
-
-    depthParam = addFloatParam("Depth", 1.0f, 0.0f, 3.0f, "Shape");
-    smoothParam = addFloatParam("Smooth", 0.5f, 0.0f, 1.0f, "Shape");
-    patternParam = addFloatParam("Pattern Size", 1.0f, 0.3f, 3.0f, "Shape");
-    spotXParam = addFloatParam("Spot X", 0.5f, 0.0f, 1.0f, "Shape");
-    spotYParam = addFloatParam("Spot Y", 0.45f, 0.0f, 1.0f, "Shape");
+    // The host numbers parameters in declaration order, from 0: the table's
+    // order, a colour taking three (lumivex::parameterIndex).
+    for (const lumivex::Control& c : lumivex::kControls) {
+        switch (c.kind) {
+        case lumivex::ControlKind::slider:
+            addFloatParam(c.name, c.value[0], c.min, c.max, c.group);
+            break;
+        case lumivex::ControlKind::toggle:
+            addBoolParam(c.name, c.value[0] > 0.5f, c.group);
+            break;
+        case lumivex::ControlKind::colour:
+            addColorParam(c.name, c.value[0], c.value[1], c.value[2], c.group);
+            break;
+        case lumivex::ControlKind::option: {
+            std::vector<std::string> options;
+            if (c.use == lumivex::ControlUse::look) {
+                for (const lumivex::Look& look : lumivex::kLooks) options.push_back(look.name);
+            } else {
+                options.assign(c.options, c.options + c.optionCount);
+            }
+            addOptionParam(c.name, options, static_cast<int>(c.value[0]), c.group);
+            break;
+        }
+        }
+    }
 }
 
 // Frees names and caches only; GL objects went with releaseGL.
 Lumivex::~Lumivex() = default;
 
-lumivex::LookControls Lumivex::readControls() const {
-    lumivex::LookControls c;
-    c.look = paramValue(lookParam);
-    c.amount = paramValue(amountParam);
-    c.intensity = paramValue(intensityParam);
-    c.lightAngle = paramValue(angleParam);
-    c.lightHeight = paramValue(heightParam);
-    c.softness = paramValue(softnessParam);
-    c.ambient = paramValue(ambientParam);
-    c.speed = paramValue(speedParam);
-    c.flashOnBeat = paramValue(flashParam);
-    c.colors = paramValue(colorsParam);
-    for (int i = 0; i < 3; ++i) {
-        c.keyColor[i] = paramValue(keyColorParam + i);
-        c.fillColor[i] = paramValue(fillColorParam + i);
-    }
-    c.saturation = paramValue(saturationParam);
-    c.contrast = paramValue(contrastParam);
-    c.vignette = paramValue(vignetteParam);
-    c.glow = paramValue(glowParam);
-    c.depth = paramValue(depthParam);
-    c.smooth = paramValue(smoothParam);
-    c.patternSize = paramValue(patternParam);
-    c.spotX = paramValue(spotXParam);
-    c.spotY = paramValue(spotYParam);
-    return c;
+void Lumivex::readParameters(float (&values)[lumivex::kParameterCount]) const {
+    for (int i = 0; i < lumivex::kParameterCount; ++i) values[i] = paramValue(i);
 }

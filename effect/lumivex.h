@@ -1,4 +1,4 @@
-// Lumivex: relights the picture as a relief with one of 24 named looks.
+// Lumivex: relights the picture as a relief with one of its named looks.
 // Per frame: analysis (luma, alpha) → two blur passes (fine and coarse maps
 // side by side) → surface pass (the relief's tilt at map size) → the look's
 // final pass (lights, grade) into the host framebuffer.
@@ -20,36 +20,13 @@ public:
     void render() override;
     GLuint sampledTextureUnits() const override;
 
-    // The controls as they stand now, in their declared units.
-    lumivex::LookControls readControls() const;
+    // The stored value of every host parameter, by index.
+    void readParameters(float (&values)[lumivex::kParameterCount]) const;
     double animationTime() const { return animationClock; }
 
     static const fx::EffectDescriptor descriptor;
 
 private:
-    // Parameter handles, in declaration order.
-    int lookParam = -1;
-    int amountParam = -1;
-    int intensityParam = -1;
-    int angleParam = -1;
-    int heightParam = -1;
-    int softnessParam = -1;
-    int ambientParam = -1;
-    int speedParam = -1;
-    int flashParam = -1;
-    int colorsParam = -1;
-    int keyColorParam = -1;
-    int fillColorParam = -1;
-    int saturationParam = -1;
-    int contrastParam = -1;
-    int vignetteParam = -1;
-    int glowParam = -1;
-    int depthParam = -1;
-    int smoothParam = -1;
-    int patternParam = -1;
-    int spotXParam = -1;
-    int spotYParam = -1;
-
     // The program of a look, built on its first use and kept: a look shown
     // once switches back without a pause. Null when it does not build.
     fx::GlProgram* lookProgram(int look);

@@ -14,6 +14,16 @@ namespace {
 const GLenum kMapFormat = GL_RGBA16F;
 const GLenum kSurfaceFormat = GL_RGBA32F;
 
+// Host parameters the pipeline reads itself.
+constexpr int parameterUsedFor(lumivex::ControlUse use) {
+    return lumivex::parameterIndex(lumivex::controlUsedFor(use));
+}
+constexpr int kLookParameter = parameterUsedFor(lumivex::ControlUse::look);
+constexpr int kSpeedParameter = parameterUsedFor(lumivex::ControlUse::speed);
+constexpr int kFlashParameter = parameterUsedFor(lumivex::ControlUse::beatFlash);
+constexpr int kSmoothParameter = parameterUsedFor(lumivex::ControlUse::blur);
+constexpr int kDepthParameter = parameterUsedFor(lumivex::ControlUse::depth);
+
 // Texture units: the input on 0 (the active unit throughout), a map on 1.
 const unsigned kInputUnit = 0;
 const unsigned kMapUnit = 1;
@@ -45,7 +55,7 @@ bool Lumivex::buildPrograms() {
     assignSampler(blurProgram, "uSrc", kInputUnit);
     assignSampler(surfaceProgram, "uMaps", kInputUnit);
     for (bool& failed : lookBuildFailed) failed = false;
-    const bool look = lookProgram(lumivex::lookIndex(paramValue(lookParam))) != nullptr;
+    const bool look = lookProgram(lumivex::lookIndex(paramValue(kLookParameter))) != nullptr;
     return ana && blur && surface && look;
 }
 
@@ -82,8 +92,9 @@ void Lumivex::render() {
     // keeps what it holds and the animation does not advance.
     if (inputTexture == 0) return;
 
-    const lumivex::LookControls controls = readControls();
-    fx::GlProgram* finalProgram = lookProgram(lumivex::lookIndex(controls.look));
+    float stored[lumivex::kParameterCount];
+    readParameters(stored);
+    fx::GlProgram* finalProgram = lookProgram(lumivex::lookIndex(stored[kLookParameter]));
     if (finalProgram == nullptr) {
         // The look's program did not build: its frames stay clear, as the
         // effect's are when GL initialisation fails.
@@ -114,7 +125,7 @@ void Lumivex::render() {
     // Separable blurs, horizontal then vertical: a small step for the fine
     // map (detail) and a big one for the coarse map (shape), side by side in
     // the channels. No pass reads the target it draws into.
-    const lumivex::BlurSteps steps = lumivex::blurSteps(controls.smooth);
+    const lumivex::BlurSteps steps = lumivex::blurSteps(stored[kSmoothParameter]);
     const float fmw = static_cast<float>(mw);
     const float fmh = static_cast<float>(mh);
     glUseProgram(blurProgram.id);
@@ -133,11 +144,13 @@ void Lumivex::render() {
     surfaceMap.bind();
     glUseProgram(surfaceProgram.id);
     glBindTexture(GL_TEXTURE_2D, blurredMaps.texture.id);
-    surfaceProgram.setFloat("uShape", controls.depth);
+    surfaceProgram.setFloat("uShape", stored[kDepthParameter]);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
 
-    const lumivex::FinalUniforms u = lumivex::finalUniforms(controls, frameTimeStep, beatPhase, animationClock);
+    animationClock = lumivex::advanceAnimationClock(animationClock, frameTimeStep, stored[kSpeedParameter]);
+    const float beatFlash = lumivex::beatFlash(stored[kFlashParameter], beatPhase);
+    const lumivex::ControlUniforms controls = lumivex::controlUniforms(stored);
 
     // Final pass into the host framebuffer, always at origin (0, 0).
     fx::GlProgram& fin = *finalProgram;
@@ -154,23 +167,20 @@ void Lumivex::render() {
     const float sh = static_cast<float>(mh + 2);
     fin.setVec4("uSurfaceUV", fmw / sw, fmh / sh, 1.0f / sw, 1.0f / sh);
     // Looks that do not use a value have no such uniform: those are skipped.
-    fin.setFloat("uAmount", u.amount);
-    fin.setFloat("uTime", u.time);
-    fin.setFloat("uBeatFlash", u.beatFlash);
-    fin.setFloat("uAngle", u.angle);
-    fin.setFloat("uHeight", u.height);
-    fin.setFloat("uIntensity", u.intensity);
-    fin.setFloat("uSoft", u.soft);
-    fin.setFloat("uAmbient", u.ambient);
-    fin.setInt("uCustom", u.custom);
-    fin.setVec3("uKeyCol", u.keyCol[0], u.keyCol[1], u.keyCol[2]);
-    fin.setVec3("uFillCol", u.fillCol[0], u.fillCol[1], u.fillCol[2]);
-    fin.setFloat("uPattern", u.pattern);
-    fin.setFloat("uContrast", u.contrast);
-    fin.setFloat("uSat", u.sat);
-    fin.setFloat("uVignette", u.vignette);
-    fin.setFloat("uGlow", u.glow);
-    fin.setVec2("uSpot", u.spot[0], u.spot[1]);
+    fin.setFloat("uTime", lumivex::wrappedTime(animationClock));
+    fin.setFloat("uBeatFlash", beatFlash);
+    for (int i = 0; i < controls.count; ++i) {
+        const lumivex::ControlUniform& c = controls.uniform[i];
+        if (c.isInt) {
+            fin.setInt(c.name, static_cast<int>(c.value[0]));
+        } else if (c.components == 3) {
+            fin.setVec3(c.name, c.value[0], c.value[1], c.value[2]);
+        } else if (c.components == 2) {
+            fin.setVec2(c.name, c.value[0], c.value[1]);
+        } else {
+            fin.setFloat(c.name, c.value[0]);
+        }
+    }
     drawFullscreen(fin);
     // The frame driver hands the host its texture units and program back.
 }

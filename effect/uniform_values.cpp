@@ -1,6 +1,7 @@
 #include "effect/uniform_values.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "effect/looks.h"
 
@@ -18,7 +19,7 @@ int lookIndex(float look) {
     return n;
 }
 
-int customColorSwitch(float colors) {
+int optionSwitch(float colors) {
     float c = colors;
     if (!(c == c)) return 0;
     if (c < -1e8f) c = -1e8f;
@@ -39,32 +40,31 @@ double advanceAnimationClock(double clock, float frameTimeStep, float speed) {
 
 float wrappedTime(double clock) { return static_cast<float>(std::fmod(clock, 1000.0)); }
 
-FinalUniforms finalUniforms(const LookControls& c, float frameTimeStep, float beatPhase, double& animationClock) {
-    animationClock = advanceAnimationClock(animationClock, frameTimeStep, c.speed);
-    FinalUniforms u;
-    u.preset = lookIndex(c.look);
-    u.amount = c.amount;
-    u.time = wrappedTime(animationClock);
-    u.beatFlash = beatFlash(c.flashOnBeat, beatPhase);
-    u.angle = angleRadians(c.lightAngle);
-    u.height = c.lightHeight;
-    u.intensity = c.intensity;
-    u.soft = c.softness;
-    u.ambient = c.ambient;
-    u.custom = customColorSwitch(c.colors);
-    for (int i = 0; i < 3; ++i) {
-        u.keyCol[i] = c.keyColor[i];
-        u.fillCol[i] = c.fillColor[i];
+ControlUniforms controlUniforms(const float (&parameterValues)[kParameterCount]) {
+    ControlUniforms out{};
+    for (int i = 0; i < kControlCount; ++i) {
+        const Control& control = kControls[i];
+        if (control.uniform == nullptr) continue;
+        ControlUniform* u = nullptr;
+        for (int k = 0; k < out.count; ++k)
+            if (std::strcmp(out.uniform[k].name, control.uniform) == 0) u = &out.uniform[k];
+        if (u == nullptr) {
+            u = &out.uniform[out.count++];
+            u->name = control.uniform;
+            u->components = 0;
+            u->isInt = control.use == ControlUse::optionSwitch;
+        }
+        const float* stored = &parameterValues[parameterIndex(i)];
+        const int channels = parameterCount(control);
+        for (int c = 0; c < channels; ++c) {
+            float v = stored[c];
+            if (control.use == ControlUse::radians) v = angleRadians(v);
+            if (control.use == ControlUse::optionSwitch) v = static_cast<float>(optionSwitch(v));
+            u->value[control.component + c] = v;
+        }
+        if (control.component + channels > u->components) u->components = control.component + channels;
     }
-    u.pattern = c.patternSize;
-    u.shape = c.depth;
-    u.contrast = c.contrast;
-    u.sat = c.saturation;
-    u.vignette = c.vignette;
-    u.glow = c.glow;
-    u.spot[0] = c.spotX;
-    u.spot[1] = c.spotY;
-    return u;
+    return out;
 }
 
 BlurSteps blurSteps(float smooth) { return {0.4f + 0.6f * smooth, 1.2f + 2.4f * smooth}; }

@@ -1,61 +1,17 @@
 // How the effect's controls, clock and beat become the final stage's uniform
-// values. Plain functions, no GL: the render uploads exactly what these return.
+// values. Plain functions, no GL: the pipeline uploads exactly what these return.
 #pragma once
+
+#include "effect/controls.h"
 
 namespace lumivex {
 
-// The 21 controls as read this frame, in their declared units.
-struct LookControls {
-    float look = 0.0f;
-    float amount = 1.0f;
-    float intensity = 1.0f;
-    float lightAngle = 0.0f;  // degrees
-    float lightHeight = 0.0f;
-    float softness = 0.4f;
-    float ambient = 1.0f;
-    float speed = 1.0f;
-    float flashOnBeat = 0.0f;
-    float colors = 0.0f;
-    float keyColor[3] = {1.0f, 0.6f, 0.3f};
-    float fillColor[3] = {0.1f, 0.3f, 0.6f};
-    float saturation = 1.0f;
-    float contrast = 1.0f;
-    float vignette = 1.0f;
-    float glow = 1.0f;
-    float depth = 1.0f;
-    float smooth = 0.5f;
-    float patternSize = 1.0f;
-    float spotX = 0.5f;
-    float spotY = 0.45f;
-};
-
-// Values of the final stage's look uniforms, in upload order.
-struct FinalUniforms {
-    int preset;
-    float amount;
-    float time;
-    float beatFlash;
-    float angle;
-    float height;
-    float intensity;
-    float soft;
-    float ambient;
-    int custom;
-    float keyCol[3];
-    float fillCol[3];
-    float pattern;
-    float shape;
-    float contrast;
-    float sat;
-    float vignette;
-    float glow;
-    float spot[2];
-};
-
-// "Look" → look index 0..23, halves rounded away from zero.
+// "Look" → an index into the look list, halves rounded away from zero; values
+// beyond either end choose that end (NaN the first look).
 int lookIndex(float look);
-// "Colors" → 1 when it rounds to 1 ("Custom"), else 0.
-int customColorSwitch(float colors);
+// An option list's value → 1 when it rounds to the second option ("Custom" of
+// "Colors"), else 0.
+int optionSwitch(float value);
 // exp(-5 × beat phase) while the toggle is on, else 0.
 float beatFlash(float flashOnBeat, float beatPhase);
 // Degrees to radians, multiply first, then divide, in single precision.
@@ -64,9 +20,24 @@ float angleRadians(float degrees);
 double advanceAnimationClock(double clock, float frameTimeStep, float speed);
 float wrappedTime(double clock);
 
-// Advances `animationClock` by this frame and returns every look uniform.
-FinalUniforms finalUniforms(const LookControls& controls, float frameTimeStep, float beatPhase,
-                            double& animationClock);
+// A uniform of the final stage that controls feed: up to three float
+// components, or an int.
+struct ControlUniform {
+    const char* name;
+    int components;
+    bool isInt;
+    float value[3];
+};
+
+// The uniforms the controls feed, one per name, in the order of the control
+// table: what the pipeline uploads every frame.
+struct ControlUniforms {
+    ControlUniform uniform[kControlCount];
+    int count;
+};
+
+// From the stored value of every host parameter, by its index.
+ControlUniforms controlUniforms(const float (&parameterValues)[kParameterCount]);
 
 // Blur steps in map texels for the fine and the coarse map, from "Smooth".
 struct BlurSteps {

@@ -4,39 +4,76 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <string>
 
 #include "effect/uniform_values.h"
 
 using namespace lumivex;
 
-TEST(UniformValues, DefaultsReachTheFinalStageUnchanged) {
-    LookControls c;
-    double clock = 0.0;
-    const FinalUniforms u = finalUniforms(c, 1.0f / 60.0f, 0.0f, clock);
-    EXPECT_EQ(u.preset, 0);
-    EXPECT_EQ(u.amount, 1.0f);
-    EXPECT_EQ(u.angle, 0.0f);
-    EXPECT_EQ(u.height, 0.0f);
-    EXPECT_EQ(u.intensity, 1.0f);
-    EXPECT_EQ(u.soft, 0.4f);
-    EXPECT_EQ(u.ambient, 1.0f);
-    EXPECT_EQ(u.custom, 0);
-    EXPECT_EQ(u.keyCol[0], 1.0f);
-    EXPECT_EQ(u.keyCol[1], 0.6f);
-    EXPECT_EQ(u.keyCol[2], 0.3f);
-    EXPECT_EQ(u.fillCol[0], 0.1f);
-    EXPECT_EQ(u.fillCol[1], 0.3f);
-    EXPECT_EQ(u.fillCol[2], 0.6f);
-    EXPECT_EQ(u.pattern, 1.0f);
-    EXPECT_EQ(u.shape, 1.0f);
-    EXPECT_EQ(u.contrast, 1.0f);
-    EXPECT_EQ(u.sat, 1.0f);
-    EXPECT_EQ(u.vignette, 1.0f);
-    EXPECT_EQ(u.glow, 1.0f);
-    EXPECT_EQ(u.spot[0], 0.5f);
-    EXPECT_EQ(u.spot[1], 0.45f);
-    EXPECT_EQ(u.beatFlash, 0.0f);
-    EXPECT_EQ(u.time, static_cast<float>(1.0f / 60.0f));
+// The uniform a control feeds, by name, from a set of parameter values.
+const ControlUniform* uniformNamed(const ControlUniforms& all, const char* name) {
+    for (int i = 0; i < all.count; ++i)
+        if (std::string(all.uniform[i].name) == name) return &all.uniform[i];
+    return nullptr;
+}
+
+TEST(UniformValues, ControlsFeedTheirUniforms) {
+    float stored[kParameterCount];
+    defaultParameters(stored);
+    struct Expected {
+        const char* uniform;
+        int components;
+        bool isInt;
+        float value[3];
+    };
+    const Expected defaults[] = {
+        {"uAmount", 1, false, {1.0f}},   {"uIntensity", 1, false, {1.0f}},       {"uAngle", 1, false, {0.0f}},
+        {"uHeight", 1, false, {0.0f}},   {"uSoft", 1, false, {0.4f}},            {"uAmbient", 1, false, {1.0f}},
+        {"uCustom", 1, true, {0.0f}},    {"uKeyCol", 3, false, {1.0f, 0.6f, 0.3f}},
+        {"uFillCol", 3, false, {0.1f, 0.3f, 0.6f}},                              {"uSat", 1, false, {1.0f}},
+        {"uContrast", 1, false, {1.0f}}, {"uVignette", 1, false, {1.0f}},        {"uGlow", 1, false, {1.0f}},
+        {"uPattern", 1, false, {1.0f}},  {"uSpot", 2, false, {0.5f, 0.45f}},
+    };
+    const ControlUniforms all = controlUniforms(stored);
+    EXPECT_EQ(all.count, static_cast<int>(std::size(defaults)));
+    for (const Expected& e : defaults) {
+        SCOPED_TRACE(e.uniform);
+        const ControlUniform* u = uniformNamed(all, e.uniform);
+        ASSERT_NE(u, nullptr);
+        EXPECT_EQ(u->components, e.components);
+        EXPECT_EQ(u->isInt, e.isInt);
+        for (int c = 0; c < e.components; ++c) EXPECT_EQ(u->value[c], e.value[c]);
+    }
+
+    // Degrees become radians, an option becomes its switch; values are
+    // passed as stored, also outside the declared range.
+    stored[parameterIndex(controlNamed("Light Angle"))] = 90.0f;
+    stored[parameterIndex(controlNamed("Colors"))] = 1.0f;
+    stored[parameterIndex(controlNamed("Spot Y"))] = 7.5f;
+    stored[parameterIndex(controlNamed("Fill Color")) + 2] = 0.25f;
+    const ControlUniforms changed = controlUniforms(stored);
+    EXPECT_EQ(uniformNamed(changed, "uAngle")->value[0], angleRadians(90.0f));
+    EXPECT_EQ(uniformNamed(changed, "uCustom")->value[0], 1.0f);
+    EXPECT_EQ(uniformNamed(changed, "uSpot")->value[1], 7.5f);
+    EXPECT_EQ(uniformNamed(changed, "uFillCol")->value[2], 0.25f);
+}
+
+TEST(Controls, HostParametersFollowTheTable) {
+    // 21 controls, two colours of three: the 25 parameters hosts list.
+    EXPECT_EQ(kControlCount, 21);
+    EXPECT_EQ(kParameterCount, 25);
+    EXPECT_EQ(parameterIndex(controlNamed("Key Color")), 10);
+    EXPECT_EQ(parameterIndex(controlNamed("Saturation")), 16);
+    EXPECT_EQ(parameterIndex(controlNamed("Spot Y")), 24);
+    EXPECT_EQ(controlNamed("Nonexistent"), -1);
+    // Each use the pipeline reads itself belongs to exactly one control.
+    for (ControlUse use : {ControlUse::look, ControlUse::speed, ControlUse::beatFlash, ControlUse::blur,
+                           ControlUse::depth}) {
+        int rows = 0;
+        for (const Control& c : kControls) rows += c.use == use;
+        EXPECT_EQ(rows, 1);
+    }
 }
 
 TEST(UniformValues, LookIndexRoundsHalvesAwayAndHoldsToTheList) {
@@ -54,7 +91,7 @@ TEST(UniformValues, CustomColorSwitch) {
         int on;
     } cases[] = {{0.0f, 0}, {0.49f, 0}, {0.5f, 1}, {1.0f, 1}, {1.49f, 1}, {1.5f, 0}, {2.0f, 0}, {-1.0f, 0},
                  {1e20f, 0}, {NAN, 0}};
-    for (const auto& c : cases) EXPECT_EQ(customColorSwitch(c.v), c.on) << c.v;
+    for (const auto& c : cases) EXPECT_EQ(optionSwitch(c.v), c.on) << c.v;
 }
 
 TEST(UniformValues, BeatFlashAndAngle) {
@@ -69,21 +106,17 @@ TEST(UniformValues, BeatFlashAndAngle) {
 
 TEST(UniformValues, AnimationClockAdvancesBySpeedAndWraps) {
     double clock = 0.0;
-    LookControls c;
-    c.speed = 0.0f;
-    for (int i = 0; i < 10; ++i) finalUniforms(c, 0.25f, 0.0f, clock);
+    for (int i = 0; i < 10; ++i) clock = advanceAnimationClock(clock, 0.25f, 0.0f);
     EXPECT_EQ(clock, 0.0);  // speed 0 stands still
 
-    c.speed = 4.0f;
-    FinalUniforms u = finalUniforms(c, 1.0f / 60.0f, 0.0f, clock);
-    EXPECT_NEAR(u.time, 0.0667, 1e-4);
-    u = finalUniforms(c, 0.25f, 0.0f, clock);  // a long frame is already limited to 0.25 s
-    EXPECT_NEAR(u.time - 0.0667f, 1.0f, 1e-4);
+    clock = advanceAnimationClock(clock, 1.0f / 60.0f, 4.0f);
+    EXPECT_NEAR(wrappedTime(clock), 0.0667, 1e-4);
+    clock = advanceAnimationClock(clock, 0.25f, 4.0f);  // a long frame is already limited to 0.25 s
+    EXPECT_NEAR(wrappedTime(clock) - 0.0667f, 1.0f, 1e-4);
 
     // 250 s of drawing at speed 4 wraps from just under 1000 to near 0.
-    clock = 999.99;
-    u = finalUniforms(c, 1.0f / 60.0f, 0.0f, clock);
-    EXPECT_NEAR(u.time, 0.0567, 1e-3);
+    clock = advanceAnimationClock(999.99, 1.0f / 60.0f, 4.0f);
+    EXPECT_NEAR(wrappedTime(clock), 0.0567, 1e-3);
     EXPECT_EQ(wrappedTime(999.5), 999.5f);
 }
 

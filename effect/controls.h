@@ -1,0 +1,111 @@
+// The effect's controls: one row each, in the order the host lists them. The
+// effect declares its parameters from this table, the pipeline feeds the
+// final stage from it, and the tests and the README check against it. A new
+// control is a row here plus its use in the final stage's text.
+#pragma once
+
+#include <iterator>
+
+namespace lumivex {
+
+enum class ControlKind {
+    slider,  // a float in [min, max]
+    option,  // one of a list; the "Look" list is the look list
+    toggle,  // off 0, on 1
+    colour,  // red, green and blue: three parameters in a row
+};
+
+// What the pipeline does with a control's value.
+enum class ControlUse {
+    uniform,       // the value as set, into `uniform` (its `component` for a vector)
+    radians,       // degrees, into `uniform` as radians
+    optionSwitch,  // 1 when the value rounds to the second option, else 0, into the int `uniform`
+    look,          // chooses the look's program
+    speed,         // the rate of the animation clock behind uTime
+    beatFlash,     // switches the flash on the beat behind uBeatFlash
+    blur,          // the blur steps of the fine and coarse maps
+    depth,         // the relief's depth: uShape of the surface pass
+};
+
+struct Control {
+    const char* name;
+    ControlKind kind;
+    const char* group;
+    float value[3];  // the default: a colour's channels, else value[0]
+    float min, max;  // a slider's range
+    ControlUse use;
+    const char* uniform;  // of the final stage, for the uses that name one
+    int component;        // of a vector uniform
+    const char* const* options;  // an option list but the look list
+    int optionCount;
+};
+
+inline constexpr const char* kColorsOptions[] = {"Look", "Custom"};
+
+inline constexpr Control kControls[] = {
+    {"Look", ControlKind::option, "Light", {0}, 0, 0, ControlUse::look, nullptr, 0, nullptr, 0},
+    {"Amount", ControlKind::slider, "Light", {1.0f}, 0.0f, 1.0f, ControlUse::uniform, "uAmount", 0, nullptr, 0},
+    {"Intensity", ControlKind::slider, "Light", {1.0f}, 0.0f, 3.0f, ControlUse::uniform, "uIntensity", 0, nullptr, 0},
+    {"Light Angle", ControlKind::slider, "Light", {0.0f}, -180.0f, 180.0f, ControlUse::radians, "uAngle", 0, nullptr,
+     0},
+    {"Light Height", ControlKind::slider, "Light", {0.0f}, -1.0f, 1.0f, ControlUse::uniform, "uHeight", 0, nullptr, 0},
+    {"Softness", ControlKind::slider, "Light", {0.4f}, 0.0f, 1.0f, ControlUse::uniform, "uSoft", 0, nullptr, 0},
+    {"Ambient", ControlKind::slider, "Light", {1.0f}, 0.0f, 3.0f, ControlUse::uniform, "uAmbient", 0, nullptr, 0},
+    {"Speed", ControlKind::slider, "Light", {1.0f}, 0.0f, 4.0f, ControlUse::speed, nullptr, 0, nullptr, 0},
+    {"Flash On Beat", ControlKind::toggle, "Light", {0.0f}, 0, 1, ControlUse::beatFlash, nullptr, 0, nullptr, 0},
+    {"Colors", ControlKind::option, "Color", {0.0f}, 0, 0, ControlUse::optionSwitch, "uCustom", 0, kColorsOptions,
+     static_cast<int>(std::size(kColorsOptions))},
+    {"Key Color", ControlKind::colour, "Color", {1.0f, 0.6f, 0.3f}, 0, 1, ControlUse::uniform, "uKeyCol", 0, nullptr,
+     0},
+    {"Fill Color", ControlKind::colour, "Color", {0.1f, 0.3f, 0.6f}, 0, 1, ControlUse::uniform, "uFillCol", 0, nullptr,
+     0},
+    {"Saturation", ControlKind::slider, "Color", {1.0f}, 0.0f, 2.0f, ControlUse::uniform, "uSat", 0, nullptr, 0},
+    {"Contrast", ControlKind::slider, "Color", {1.0f}, 0.5f, 2.0f, ControlUse::uniform, "uContrast", 0, nullptr, 0},
+    {"Vignette", ControlKind::slider, "Color", {1.0f}, 0.0f, 2.0f, ControlUse::uniform, "uVignette", 0, nullptr, 0},
+    {"Glow", ControlKind::slider, "Color", {1.0f}, 0.0f, 3.0f, ControlUse::uniform, "uGlow", 0, nullptr, 0},
+    {"Depth", ControlKind::slider, "Shape", {1.0f}, 0.0f, 3.0f, ControlUse::depth, nullptr, 0, nullptr, 0},
+    {"Smooth", ControlKind::slider, "Shape", {0.5f}, 0.0f, 1.0f, ControlUse::blur, nullptr, 0, nullptr, 0},
+    {"Pattern Size", ControlKind::slider, "Shape", {1.0f}, 0.3f, 3.0f, ControlUse::uniform, "uPattern", 0, nullptr, 0},
+    {"Spot X", ControlKind::slider, "Shape", {0.5f}, 0.0f, 1.0f, ControlUse::uniform, "uSpot", 0, nullptr, 0},
+    {"Spot Y", ControlKind::slider, "Shape", {0.45f}, 0.0f, 1.0f, ControlUse::uniform, "uSpot", 1, nullptr, 0},
+};
+
+inline constexpr int kControlCount = static_cast<int>(std::size(kControls));
+
+// Host parameters a control takes: three for a colour, else one.
+constexpr int parameterCount(const Control& c) { return c.kind == ControlKind::colour ? 3 : 1; }
+
+// The first host parameter index of each control, as the host numbers them.
+constexpr int parameterIndex(int control) {
+    int index = 0;
+    for (int i = 0; i < control; ++i) index += parameterCount(kControls[i]);
+    return index;
+}
+
+inline constexpr int kParameterCount = parameterIndex(kControlCount);
+
+// Every host parameter at its control's default, by index.
+inline void defaultParameters(float (&values)[kParameterCount]) {
+    for (int i = 0; i < kControlCount; ++i)
+        for (int c = 0; c < parameterCount(kControls[i]); ++c) values[parameterIndex(i) + c] = kControls[i].value[c];
+}
+
+// The row of a control by its name, or -1.
+constexpr int controlNamed(const char* name) {
+    for (int i = 0; i < kControlCount; ++i) {
+        const char* a = kControls[i].name;
+        const char* b = name;
+        while (*a && *a == *b) ++a, ++b;
+        if (*a == *b) return i;
+    }
+    return -1;
+}
+
+// The row of the control with a use the pipeline itself reads, or -1.
+constexpr int controlUsedFor(ControlUse use) {
+    for (int i = 0; i < kControlCount; ++i)
+        if (kControls[i].use == use) return i;
+    return -1;
+}
+
+}  // namespace lumivex
