@@ -101,6 +101,12 @@ constexpr int controlNamed(const char* name) {
     return -1;
 }
 
+// The first host parameter of a control by its name, or -1.
+constexpr int parameterNamed(const char* name) {
+    const int control = controlNamed(name);
+    return control < 0 ? -1 : parameterIndex(control);
+}
+
 // The row of the control with a use the pipeline itself reads, or -1.
 constexpr int controlUsedFor(ControlUse use) {
     for (int i = 0; i < kControlCount; ++i)

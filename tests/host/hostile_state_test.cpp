@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "effect/controls.h"
 #include "host_fixture.h"
 
 using namespace ffglhost;
@@ -20,7 +21,8 @@ using hosttest::joinLines;
 
 namespace {
 
-constexpr FFUInt32 kLook = 0, kSmooth = 21, kSpeed = 7;
+constexpr FFUInt32 kLook = lumivex::parameterNamed("Look"), kSmooth = lumivex::parameterNamed("Smooth"),
+                   kSpeed = lumivex::parameterNamed("Speed");
 constexpr int kSampledUnits = 2;  // the effect's passes sample from units 0 and 1
 
 class HostileState : public HostFixture {

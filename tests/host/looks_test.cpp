@@ -8,17 +8,35 @@
 #include <string>
 #include <vector>
 
+#include "effect/controls.h"
 #include "host/host_fixture.h"
 
 namespace {
 
 using hosttest::HostFixture;
 
-enum Param : FFUInt32 {
-    kLook = 0, kAmount = 1, kIntensity = 2, kAngle = 3, kHeight = 4, kSoftness = 5, kAmbient = 6, kSpeed = 7,
-    kFlash = 8, kColors = 9, kKeyR = 10, kFillR = 13, kSaturation = 16, kContrast = 17, kVignette = 18, kGlow = 19,
-    kDepth = 20, kSmooth = 21, kPattern = 22, kSpotX = 23, kSpotY = 24,
-};
+// Host parameter indices, from the control table.
+constexpr FFUInt32 kLook = lumivex::parameterNamed("Look");
+constexpr FFUInt32 kAmount = lumivex::parameterNamed("Amount");
+constexpr FFUInt32 kIntensity = lumivex::parameterNamed("Intensity");
+constexpr FFUInt32 kAngle = lumivex::parameterNamed("Light Angle");
+constexpr FFUInt32 kHeight = lumivex::parameterNamed("Light Height");
+constexpr FFUInt32 kSoftness = lumivex::parameterNamed("Softness");
+constexpr FFUInt32 kAmbient = lumivex::parameterNamed("Ambient");
+constexpr FFUInt32 kSpeed = lumivex::parameterNamed("Speed");
+constexpr FFUInt32 kFlash = lumivex::parameterNamed("Flash On Beat");
+constexpr FFUInt32 kColors = lumivex::parameterNamed("Colors");
+constexpr FFUInt32 kKeyR = lumivex::parameterNamed("Key Color");
+constexpr FFUInt32 kFillR = lumivex::parameterNamed("Fill Color");
+constexpr FFUInt32 kSaturation = lumivex::parameterNamed("Saturation");
+constexpr FFUInt32 kContrast = lumivex::parameterNamed("Contrast");
+constexpr FFUInt32 kVignette = lumivex::parameterNamed("Vignette");
+constexpr FFUInt32 kGlow = lumivex::parameterNamed("Glow");
+constexpr FFUInt32 kDepth = lumivex::parameterNamed("Depth");
+constexpr FFUInt32 kSmooth = lumivex::parameterNamed("Smooth");
+constexpr FFUInt32 kPattern = lumivex::parameterNamed("Pattern Size");
+constexpr FFUInt32 kSpotX = lumivex::parameterNamed("Spot X");
+constexpr FFUInt32 kSpotY = lumivex::parameterNamed("Spot Y");
 
 struct Rgba {
     float r, g, b, a;

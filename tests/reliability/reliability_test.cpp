@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "effect/controls.h"
 #include "host/host_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -48,7 +49,10 @@ constexpr FFUInt32 kW = 64, kH = 48;
 constexpr FFGLViewportStruct kFull = {0, 0, kW, kH};
 
 // Parameters the tests steer by index.
-constexpr FFUInt32 kLook = 0, kIntensity = 2, kAngle = 3, kSpeed = 7, kFlash = 8, kDepth = 20, kSmooth = 21;
+constexpr FFUInt32 kLook = lumivex::parameterNamed("Look"), kIntensity = lumivex::parameterNamed("Intensity"),
+                   kAngle = lumivex::parameterNamed("Light Angle"), kSpeed = lumivex::parameterNamed("Speed"),
+                   kFlash = lumivex::parameterNamed("Flash On Beat"), kDepth = lumivex::parameterNamed("Depth"),
+                   kSmooth = lumivex::parameterNamed("Smooth");
 
 // Heap growth allowed from the end of warm-up to the end of a run. A leak of
 // a hundred bytes per frame or a few kilobytes per instance over the runs

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "effect/controls.h"
 #include "ffgl_host/gl_context.h"
 #include "ffgl_host/gl_images.h"
 #include "ffgl_host/host.h"
@@ -128,7 +129,8 @@ const LookCase kLooks[] = {
 };
 
 // Parameter indices used below.
-constexpr FFUInt32 kLook = 0, kSpeed = 7, kColors = 9;
+constexpr FFUInt32 kLook = lumivex::parameterNamed("Look"), kSpeed = lumivex::parameterNamed("Speed"),
+                   kColors = lumivex::parameterNamed("Colors");
 
 struct ParamCase {
     FFUInt32 index;
