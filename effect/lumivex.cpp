@@ -70,5 +70,6 @@ lumivex::LookControls Lumivex::readControls() const {
     c.patternSize = paramValue(patternParam);
     c.spotX = paramValue(spotXParam);
     c.spotY = paramValue(spotYParam);
-    return c;
+    // Every pass gets values its arithmetic can take, whatever the host stored.
+    return lumivex::heldControls(c);
 }

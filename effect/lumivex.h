@@ -19,7 +19,8 @@ public:
     void releaseGL() override;
     void render() override;
 
-    // The controls as they stand now, in their declared units.
+    // The controls as they stand now, in their declared units, held where a
+    // stored value would break a pass's arithmetic (lumivex::heldControls).
     lumivex::LookControls readControls() const;
     double animationTime() const { return animationClock; }
 

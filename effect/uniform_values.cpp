@@ -39,7 +39,48 @@ double advanceAnimationClock(double clock, float frameTimeStep, float speed) {
 
 float wrappedTime(double clock) { return static_cast<float>(std::fmod(clock, 1000.0)); }
 
-FinalUniforms finalUniforms(const LookControls& c, float frameTimeStep, float beatPhase, double& animationClock) {
+namespace {
+
+float held(float v, float lo, float hi) {
+    if (!(v == v)) v = 0.0f;  // as the registry stores a NaN
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+float far(float v) { return held(v, -kFarValue, kFarValue); }
+
+}  // namespace
+
+LookControls heldControls(const LookControls& stored) {
+    LookControls c = stored;
+    c.amount = far(c.amount);
+    c.intensity = far(c.intensity);
+    if (!(c.lightAngle >= -180.0f && c.lightAngle <= 180.0f))
+        c.lightAngle = std::isfinite(c.lightAngle) ? std::remainder(c.lightAngle, 360.0f) : 0.0f;
+    c.lightHeight = held(c.lightHeight, -4.0f, 4.0f);
+    c.softness = held(c.softness, kMinSoftness, kFarValue);
+    c.ambient = far(c.ambient);
+    c.speed = far(c.speed);
+    for (int i = 0; i < 3; ++i) {
+        c.keyColor[i] = far(c.keyColor[i]);
+        c.fillColor[i] = far(c.fillColor[i]);
+    }
+    c.saturation = far(c.saturation);
+    c.contrast = far(c.contrast);
+    c.vignette = far(c.vignette);
+    c.glow = far(c.glow);
+    c.depth = far(c.depth);
+    c.smooth = far(c.smooth);
+    c.patternSize = held(c.patternSize, kMinPatternSize, kFarValue);
+    c.spotX = far(c.spotX);
+    c.spotY = far(c.spotY);
+    return c;
+}
+
+FinalUniforms finalUniforms(const LookControls& stored, float frameTimeStep, float beatPhase,
+                            double& animationClock) {
+    // Held here as well as where the controls are read: the final stage is
+    // safe whoever hands these in.
+    const LookControls c = heldControls(stored);
     animationClock = advanceAnimationClock(animationClock, frameTimeStep, c.speed);
     FinalUniforms u;
     u.preset = lookIndex(c.look);

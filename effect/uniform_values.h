@@ -29,6 +29,25 @@ struct LookControls {
     float spotY = 0.45f;
 };
 
+// The controls with every value that would break a stage's arithmetic held
+// to one that does not; values inside the controls' ranges come back bit for
+// bit. Hosts may store anything a float holds (the registry turns NaN and
+// infinities into 0, but FLT_MAX and 1e30 get through), and a divisor of 0, an
+// overflow to infinity or a NaN that reaches clamp() gives black or undefined
+// pixels on a GPU:
+// - Pattern Size is at least kMinPatternSize: the looks divide by it;
+// - Softness is at least kMinSoftness, so 1 + wrap, a divisor, stays >= 0.4;
+// - Light Angle outside -180..180 is wrapped into it (the same light);
+// - Light Height is held to -4..4: past that the light's clamp gives the same;
+// - every other value is held to -kFarValue..kFarValue, NaN to 0.
+LookControls heldControls(const LookControls& stored);
+constexpr float kMinPatternSize = 0.01f;
+constexpr float kMinSoftness = -1.0f;
+// Far outside every range, and small enough that the final stage's chain of
+// gains (light or ambient x colour x saturation x contrast x glow x amount)
+// stays below float's limit: an infinity there times a zero factor is NaN.
+constexpr float kFarValue = 1e4f;
+
 // Values of the final stage's look uniforms, in upload order.
 struct FinalUniforms {
     int preset;
@@ -64,7 +83,8 @@ float angleRadians(float degrees);
 double advanceAnimationClock(double clock, float frameTimeStep, float speed);
 float wrappedTime(double clock);
 
-// Advances `animationClock` by this frame and returns every look uniform.
+// Advances `animationClock` by this frame and returns every look uniform,
+// from the controls as heldControls() gives them.
 FinalUniforms finalUniforms(const LookControls& controls, float frameTimeStep, float beatPhase,
                             double& animationClock);
 
