@@ -27,6 +27,11 @@ enum class ControlUse {
     depth,         // the relief's depth: uShape of the surface pass
 };
 
+// Far outside every range, and small enough that the final stage's chain of
+// gains (light or ambient x colour x saturation x contrast x glow x amount)
+// stays below float's limit: an infinity there times a zero factor is NaN.
+inline constexpr float kFarValue = 1e4f;
+
 struct Control {
     const char* name;
     ControlKind kind;
@@ -38,6 +43,14 @@ struct Control {
     int component;        // of a vector uniform
     const char* const* options;  // an option list but the look list
     int optionCount;
+    // Where a stored value is held (NaN as 0) before any stage uses it. Hosts
+    // may store anything a float holds, and a divisor of 0, an overflow to
+    // infinity or a NaN reaching clamp() gives black or undefined pixels on
+    // a GPU. Every range lies well inside, so values in range are kept bit
+    // for bit. A "radians" control outside its range is instead wrapped
+    // into it: the same light.
+    float holdMin = -kFarValue;
+    float holdMax = kFarValue;
 };
 
 inline constexpr const char* kColorsOptions[] = {"Look", "Custom"};
@@ -48,8 +61,12 @@ inline constexpr Control kControls[] = {
     {"Intensity", ControlKind::slider, "Light", {1.0f}, 0.0f, 3.0f, ControlUse::uniform, "uIntensity", 0, nullptr, 0},
     {"Light Angle", ControlKind::slider, "Light", {0.0f}, -180.0f, 180.0f, ControlUse::radians, "uAngle", 0, nullptr,
      0},
-    {"Light Height", ControlKind::slider, "Light", {0.0f}, -1.0f, 1.0f, ControlUse::uniform, "uHeight", 0, nullptr, 0},
-    {"Softness", ControlKind::slider, "Light", {0.4f}, 0.0f, 1.0f, ControlUse::uniform, "uSoft", 0, nullptr, 0},
+    // Past 4 the light's own clamp gives the same height.
+    {"Light Height", ControlKind::slider, "Light", {0.0f}, -1.0f, 1.0f, ControlUse::uniform, "uHeight", 0, nullptr, 0,
+     -4.0f, 4.0f},
+    // 1 + wrap divides: at -1, the lowest, it stays at least 0.4.
+    {"Softness", ControlKind::slider, "Light", {0.4f}, 0.0f, 1.0f, ControlUse::uniform, "uSoft", 0, nullptr, 0,
+     -1.0f, kFarValue},
     {"Ambient", ControlKind::slider, "Light", {1.0f}, 0.0f, 3.0f, ControlUse::uniform, "uAmbient", 0, nullptr, 0},
     {"Speed", ControlKind::slider, "Light", {1.0f}, 0.0f, 4.0f, ControlUse::speed, nullptr, 0, nullptr, 0},
     {"Flash On Beat", ControlKind::toggle, "Light", {0.0f}, 0, 1, ControlUse::beatFlash, nullptr, 0, nullptr, 0},
@@ -65,7 +82,9 @@ inline constexpr Control kControls[] = {
     {"Glow", ControlKind::slider, "Color", {1.0f}, 0.0f, 3.0f, ControlUse::uniform, "uGlow", 0, nullptr, 0},
     {"Depth", ControlKind::slider, "Shape", {1.0f}, 0.0f, 3.0f, ControlUse::depth, nullptr, 0, nullptr, 0},
     {"Smooth", ControlKind::slider, "Shape", {0.5f}, 0.0f, 1.0f, ControlUse::blur, nullptr, 0, nullptr, 0},
-    {"Pattern Size", ControlKind::slider, "Shape", {1.0f}, 0.3f, 3.0f, ControlUse::uniform, "uPattern", 0, nullptr, 0},
+    // The patterns divide by it.
+    {"Pattern Size", ControlKind::slider, "Shape", {1.0f}, 0.3f, 3.0f, ControlUse::uniform, "uPattern", 0, nullptr, 0,
+     0.01f, kFarValue},
     {"Spot X", ControlKind::slider, "Shape", {0.5f}, 0.0f, 1.0f, ControlUse::uniform, "uSpot", 0, nullptr, 0},
     {"Spot Y", ControlKind::slider, "Shape", {0.45f}, 0.0f, 1.0f, ControlUse::uniform, "uSpot", 1, nullptr, 0},
 };

@@ -48,4 +48,5 @@ Lumivex::~Lumivex() = default;
 
 void Lumivex::readParameters(float (&values)[lumivex::kParameterCount]) const {
     for (int i = 0; i < lumivex::kParameterCount; ++i) values[i] = paramValue(i);
+    lumivex::holdParameters(values);
 }

@@ -20,7 +20,8 @@ public:
     void render() override;
     GLuint sampledTextureUnits() const override;
 
-    // The stored value of every host parameter, by index.
+    // Every host parameter's value, by index, held where a stored value would
+    // break a stage's arithmetic.
     void readParameters(float (&values)[lumivex::kParameterCount]) const;
     double animationTime() const { return animationClock; }
 

@@ -40,6 +40,21 @@ double advanceAnimationClock(double clock, float frameTimeStep, float speed) {
 
 float wrappedTime(double clock) { return static_cast<float>(std::fmod(clock, 1000.0)); }
 
+float heldValue(const Control& control, float stored) {
+    if (!(stored == stored)) stored = 0.0f;  // as the registry stores a NaN
+    if (control.use == ControlUse::radians && !(stored >= control.min && stored <= control.max))
+        return std::isfinite(stored) ? std::remainder(stored, control.max - control.min) : 0.0f;
+    return stored < control.holdMin ? control.holdMin : (stored > control.holdMax ? control.holdMax : stored);
+}
+
+void holdParameters(float (&parameterValues)[kParameterCount]) {
+    for (int i = 0; i < kControlCount; ++i)
+        for (int c = 0; c < parameterCount(kControls[i]); ++c) {
+            float& v = parameterValues[parameterIndex(i) + c];
+            v = heldValue(kControls[i], v);
+        }
+}
+
 ControlUniforms controlUniforms(const float (&parameterValues)[kParameterCount]) {
     ControlUniforms out{};
     for (int i = 0; i < kControlCount; ++i) {

@@ -36,8 +36,15 @@ struct ControlUniforms {
     int count;
 };
 
-// From the stored value of every host parameter, by its index.
+// From the held value of every host parameter, by its index.
 ControlUniforms controlUniforms(const float (&parameterValues)[kParameterCount]);
+
+// A stored value held where it would break a stage's arithmetic (the
+// control's holdMin .. holdMax, NaN as 0, a "radians" control wrapped into
+// its range); values in the control's range come back bit for bit.
+float heldValue(const Control& control, float stored);
+// heldValue on every host parameter, by its index.
+void holdParameters(float (&parameterValues)[kParameterCount]);
 
 // Blur steps in map texels for the fine and the coarse map, from "Smooth".
 struct BlurSteps {

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
 
+#include "effect/looks.h"
 #include "effect/uniform_values.h"
 
 using namespace lumivex;
@@ -143,5 +148,157 @@ TEST(Pipeline, BlurStepsFollowSmooth) {
         const BlurSteps s = blurSteps(c.smooth);
         EXPECT_FLOAT_EQ(s.fine, c.fine);
         EXPECT_FLOAT_EQ(s.coarse, c.coarse);
+    }
+}
+
+// --- Stored values outside the ranges ------------------------------------------
+
+namespace {
+
+const float kHostile[] = {0.0f, -1.0f, NAN, INFINITY, -INFINITY, 1e30f, -1e30f, FLT_MAX, -FLT_MAX, 1e-40f};
+
+uint32_t bitsOf(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+
+// Every parameter at its default, one changed, then held as the effect does.
+struct Stored {
+    float values[kParameterCount];
+    Stored() { defaultParameters(values); }
+    float& operator[](const char* name) { return values[parameterNamed(name)]; }
+    void hold() { holdParameters(values); }
+};
+
+// Why the values of one frame could give a non-finite or undefined pixel in
+// some pass, or "" when they cannot. The checks redo, in single precision,
+// what the stages compute from the values.
+std::string unsafe(Stored& held) {
+    const ControlUniforms all = controlUniforms(held.values);
+    for (int i = 0; i < all.count; ++i)
+        for (int c = 0; c < all.uniform[i].components; ++c)
+            if (!std::isfinite(all.uniform[i].value[c])) return std::string(all.uniform[i].name) + " is not finite";
+    auto value = [&](const char* uniform, int c = 0) {
+        for (int i = 0; i < all.count; ++i)
+            if (std::string(all.uniform[i].name) == uniform) return all.uniform[i].value[c];
+        return NAN;
+    };
+    const int look = lookIndex(held["Look"]);
+    if (look < 0 || look >= kLookCount) return "look index outside the list";
+    // The vertex stage's divisions by the pattern size; length(), products
+    // and exp() of them must not overflow either.
+    const float p = value("uPattern");
+    const float quotients[] = {9.0f / p, 6.0f / p, 14.0f / p, 160.0f / p, 1.0f / (0.42f * p - 0.22f * p)};
+    for (float q : quotients)
+        if (!(std::isfinite(q) && q > 0.0f && q * 1e4f < FLT_MAX)) return "a division by the pattern size";
+    // lightFrom divides by 1 + wrap, wrap scaled per look by 0.35 .. 1.
+    const float soft = value("uSoft");
+    const float wrap = 0.15f * (1.0f - soft) + 0.9f * soft;
+    for (float scale : {0.35f, 0.5f, 0.6f, 1.0f})
+        if (!(1.0f + scale * wrap >= 0.25f && std::isfinite(1.0f / (1.0f + scale * wrap))))
+            return "1 + wrap is near or below 0";
+    // cos/sin are only accurate near the circle.
+    if (!(std::fabs(value("uAngle")) <= 3.1415927f)) return "the light angle is far from the circle";
+    // The final stage's chain of gains for the brightest light (5.4), the
+    // strongest straight colour of an 8-bit input (255 x 1.31), the looks'
+    // own grade, saturation, contrast and glow: no overflow, so no inf x 0.
+    const float key =
+        std::max({std::fabs(value("uKeyCol", 0)), std::fabs(value("uKeyCol", 1)), std::fabs(value("uKeyCol", 2)), 1.0f});
+    const float fill = std::max(
+        {std::fabs(value("uFillCol", 0)), std::fabs(value("uFillCol", 1)), std::fabs(value("uFillCol", 2)), 1.0f});
+    float lit = 255.0f * 1.31f *
+                (fill * 0.7f * std::fabs(value("uAmbient")) + key * 5.4f * std::fabs(value("uIntensity"))) * 1.33f;
+    lit *= 1.0f + 1.35f * std::fabs(value("uSat"));
+    lit *= 1.0f + 1.35f * std::fabs(value("uContrast"));
+    lit *= 1.0f + 2.0f * std::fabs(value("uGlow"));
+    lit *= 1.0f + std::fabs(value("uAmount"));
+    if (!std::isfinite(lit * 4.0f)) return "the chain of gains overflows";
+    // The surface pass: the relief's tilt times the depth, squared.
+    const float tilt = 2.5f * 19.0f * held["Depth"];
+    if (!std::isfinite(tilt * tilt * 2.0f)) return "the relief's tilt overflows";
+    const BlurSteps steps = blurSteps(held["Smooth"]);
+    if (!(std::isfinite(steps.fine * 6.0f) && std::isfinite(steps.coarse * 6.0f))) return "blur steps not finite";
+    double clock = 12.5;
+    for (int frame = 0; frame < 3; ++frame) clock = advanceAnimationClock(clock, 0.25f, held["Speed"]);
+    if (!std::isfinite(clock) || !std::isfinite(wrappedTime(clock))) return "the animation clock is not finite";
+    if (!std::isfinite(beatFlash(held["Flash On Beat"], 0.999f))) return "the beat flash is not finite";
+    return "";
+}
+
+}  // namespace
+
+TEST(StoredValues, AnyStoredValueGivesFiniteSafeUniformsForEveryLook) {
+    for (int look = 0; look < kLookCount; ++look)
+        for (int p = 0; p < kParameterCount; ++p)
+            for (float value : kHostile) {
+                Stored stored;
+                stored["Look"] = float(look);
+                stored.values[p] = value;
+                stored.hold();
+                EXPECT_EQ(unsafe(stored), "") << "look " << look << ", parameter " << p << " = " << value;
+            }
+}
+
+TEST(StoredValues, EveryControlHostileAtOnceStaysSafe) {
+    for (int look = 0; look < kLookCount; ++look)
+        for (float value : kHostile) {
+            Stored stored;
+            for (float& v : stored.values) v = value;
+            stored["Look"] = float(look);
+            stored.hold();
+            EXPECT_EQ(unsafe(stored), "") << "look " << look << ", every parameter = " << value;
+        }
+}
+
+TEST(StoredValues, ValuesInsideTheRangesAreKeptBitForBit) {
+    for (const Control& control : kControls) {
+        // Toggles and option lists store 0 .. 1 or an index.
+        const float lo = control.kind == ControlKind::slider ? control.min : 0.0f;
+        const float hi = control.kind == ControlKind::slider      ? control.max
+                         : control.use == ControlUse::look        ? float(kLookCount - 1)
+                                                                  : 1.0f;
+        for (int i = 0; i <= 1000; ++i) {
+            const float value = i == 1000 ? hi : lo + (hi - lo) * (float(i) / 1000.0f);
+            EXPECT_EQ(bitsOf(heldValue(control, value)), bitsOf(value)) << control.name << " = " << value;
+        }
+        // -0 too, where the range holds 0: its sign reaches the shader unchanged.
+        if (lo <= 0.0f && hi >= 0.0f) {
+            EXPECT_EQ(bitsOf(heldValue(control, -0.0f)), bitsOf(-0.0f)) << control.name;
+        }
+    }
+}
+
+TEST(StoredValues, OutOfRangeValuesAreHeldWhereTheyBreakAndKeptWhereTheyDoNot) {
+    const struct {
+        const char* name;
+        float stored, held;
+    } cases[] = {
+        // Divisors: held at their floors.
+        {"Pattern Size", 0.0f, 0.01f},
+        {"Pattern Size", -1.0f, 0.01f},
+        {"Pattern Size", NAN, 0.01f},
+        {"Pattern Size", 0.05f, 0.05f},
+        {"Softness", -1.5333f, -1.0f},
+        {"Softness", -0.5f, -0.5f},
+        // Periodic: the same light.
+        {"Light Angle", 540.0f, -180.0f},
+        {"Light Angle", -200.0f, 160.0f},
+        {"Light Angle", 1e30f, std::remainder(1e30f, 360.0f)},
+        {"Light Angle", INFINITY, 0.0f},
+        // Past 4 the shader's clamp gives the same light.
+        {"Light Height", 1e30f, 4.0f},
+        {"Light Height", -2.5f, -2.5f},
+        // Gains keep out-of-range values up to far beyond any range.
+        {"Intensity", 7.0f, 7.0f},
+        {"Intensity", -1.0f, -1.0f},
+        {"Intensity", FLT_MAX, kFarValue},
+        {"Glow", -INFINITY, -kFarValue},
+        {"Speed", NAN, 0.0f},
+    };
+    for (const auto& c : cases) {
+        const int control = controlNamed(c.name);
+        ASSERT_GE(control, 0) << c.name;
+        EXPECT_EQ(heldValue(kControls[control], c.stored), c.held) << c.name << " = " << c.stored;
     }
 }
