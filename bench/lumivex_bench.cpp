@@ -81,7 +81,9 @@ void measure(benchmark::State& state, DrawFrame drawFrame, std::map<int, double>
     state.counters["fps"] = 1000.0 / msPerFrame;
 }
 
-void effectFrame(benchmark::State& state, FrameSize size) {
+// One benchmark of frames at one size: the effect's through plugMain, or
+// the copy pass's.
+void frames(benchmark::State& state, FrameSize size, bool effect) {
     std::string error;
     bench::SizedTarget* t = host->target(size.width, size.height, error);
     if (!t) {
@@ -89,26 +91,16 @@ void effectFrame(benchmark::State& state, FrameSize size) {
         return;
     }
     bool ok = true;
-    measure(
-        state,
-        [&] {
+    auto drawFrame = [&] {
+        if (effect) {
             host->bind(*t);
             ok = host->processFrame(*t) && ok;
-        },
-        effectMs, size.width);
+        } else {
+            copyPass.draw(t->input.Handle, t->framebuffer.fbo, t->width, t->height);
+        }
+    };
+    measure(state, drawFrame, effect ? effectMs : copyMs, size.width);
     if (!ok) state.SkipWithError("the plugin failed a frame");
-}
-
-void copyFrame(benchmark::State& state, FrameSize size) {
-    std::string error;
-    bench::SizedTarget* t = host->target(size.width, size.height, error);
-    if (!t) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    measure(
-        state, [&] { copyPass.draw(t->input.Handle, t->framebuffer.fbo, t->width, t->height); },
-        copyMs, size.width);
 }
 
 void printCostTable() {
@@ -293,14 +285,11 @@ int main(int argc, char** argv) {
             if (!measured) std::fprintf(stderr, "lumivex-bench: %s\n", error.c_str());
         }
         for (const FrameSize& s : kSizes) {
-            benchmark::RegisterBenchmark(("effect/" + sizeName(s)).c_str(), effectFrame, s)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->MinTime(1.0);
-            benchmark::RegisterBenchmark(("copy/" + sizeName(s)).c_str(), copyFrame, s)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->MinTime(1.0);
+            for (bool effect : {true, false})
+                benchmark::RegisterBenchmark(((effect ? "effect/" : "copy/") + sizeName(s)).c_str(), frames, s, effect)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime()
+                    ->MinTime(1.0);
         }
         benchmark::RunSpecifiedBenchmarks();
         printCostTable();
