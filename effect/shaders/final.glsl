@@ -128,6 +128,24 @@ float diffuse(vec4 lightAndWrap)
     return clamp(dot(n, lightAndWrap.xyz) + lightAndWrap.w, 0.0, 1.0);
 }
 
+// sin(x) for the caustics, which take twelve per pixel: drivers that shade
+// on the CPU spend half again as much on GLSL's sin. The angle is reduced to
+// [-pi, pi] by whole turns and folded into [-pi/2, pi/2], then an odd
+// polynomial: error below 7e-6, far below what a pixel can show.
+float causticSin(float x)
+{
+    float turns = x * 0.15915494;
+    float r = (turns - floor(turns + 0.5)) * 6.2831853;
+    r = abs(r) > 1.5707963 ? 3.1415927 * sign(r) - r : r;  // sin(pi - r) = sin(r)
+    float r2 = r * r;
+    return r * (1.0 + r2 * (-0.16666 + r2 * (0.0083143 + r2 * -0.00018542)));
+}
+
+float causticCos(float x)
+{
+    return causticSin(x + 1.5707963);
+}
+
 // Swimming-pool caustics for "Underwater": three rounds of domain warping,
 // each adding a bright web where a product of waves crosses zero. The result
 // lies in [1/9, 1].
@@ -138,9 +156,9 @@ float caustics(vec2 p, float t)
     for (int i = 0; i < 3; ++i) {
         float fi = float(i);
         // Both components from q as it was before this round.
-        q += 0.6 * vec2(sin(1.7 * q.y + 0.9 * t + fi),
-                        cos(1.3 * q.x - 0.7 * t + 1.7 * fi));
-        c += 1.0 / (1.0 + 8.0 * abs(sin(q.x + 0.6 * q.y + t) * cos(q.y - 0.4 * q.x - 0.6 * t)));
+        q += 0.6 * vec2(causticSin(1.7 * q.y + 0.9 * t + fi),
+                        causticCos(1.3 * q.x - 0.7 * t + 1.7 * fi));
+        c += 1.0 / (1.0 + 8.0 * abs(causticSin(q.x + 0.6 * q.y + t) * causticCos(q.y - 0.4 * q.x - 0.6 * t)));
     }
     return c / 3.0;
 }
