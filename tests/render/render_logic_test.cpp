@@ -151,6 +151,7 @@ ParamCatalog testCatalog() {
     add("Key Color_green", FF_TYPE_GREEN, 0, 1);
     add("Key Color_blue", FF_TYPE_BLUE, 0, 1);
     add("Speed", FF_TYPE_STANDARD, 0, 4);
+    add("Pattern Size", FF_TYPE_STANDARD, 0.3f, 3.0f);
     return c;
 }
 
@@ -170,6 +171,7 @@ TEST(ParamValues, AcceptsNamesValuesAndColours) {
         {"Key Color=1,0.5,0.2", {{4, 1.0f}, {5, 0.5f}, {6, 0.2f}}},
         {"Key Color_green=0.25", {{5, 0.25f}}},
         {"Look=Disco Ball", {{0, 2.0f}}},
+        {"Pattern Size=0.3", {{8, 0.3f}}},  // a range's end that float cannot hold exactly
     };
     for (const Case& k : cases) {
         std::vector<ParamSetting> out;

@@ -54,8 +54,11 @@ bool numberInRange(const ParamInfo& p, const std::string& text, float& value, st
         error = quoted(p.name) + ": " + quoted(trim(text)) + " is not a number";
         return false;
     }
+    // Compared as the float the host receives: 0.3 typed for a range that
+    // starts at 0.3 is the range's own end, not just below it.
+    const float f = static_cast<float>(v);
     const float lo = std::min(p.min, p.max), hi = std::max(p.min, p.max);
-    if (v < lo || v > hi) {
+    if (!(f >= lo && f <= hi)) {
         error = quoted(p.name) + " = " + trim(text) + " is out of range " + rangeText(p);
         return false;
     }
@@ -63,7 +66,7 @@ bool numberInRange(const ParamInfo& p, const std::string& text, float& value, st
         error = quoted(p.name) + " = " + trim(text) + ": must be a whole number";
         return false;
     }
-    value = float(v);
+    value = f;
     return true;
 }
 
