@@ -46,33 +46,33 @@ float held(float v, float lo, float hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-float far(float v) { return held(v, -kFarValue, kFarValue); }
+float heldToFar(float v) { return held(v, -kFarValue, kFarValue); }
 
 }  // namespace
 
 LookControls heldControls(const LookControls& stored) {
     LookControls c = stored;
-    c.amount = far(c.amount);
-    c.intensity = far(c.intensity);
+    c.amount = heldToFar(c.amount);
+    c.intensity = heldToFar(c.intensity);
     if (!(c.lightAngle >= -180.0f && c.lightAngle <= 180.0f))
         c.lightAngle = std::isfinite(c.lightAngle) ? std::remainder(c.lightAngle, 360.0f) : 0.0f;
     c.lightHeight = held(c.lightHeight, -4.0f, 4.0f);
     c.softness = held(c.softness, kMinSoftness, kFarValue);
-    c.ambient = far(c.ambient);
-    c.speed = far(c.speed);
+    c.ambient = heldToFar(c.ambient);
+    c.speed = heldToFar(c.speed);
     for (int i = 0; i < 3; ++i) {
-        c.keyColor[i] = far(c.keyColor[i]);
-        c.fillColor[i] = far(c.fillColor[i]);
+        c.keyColor[i] = heldToFar(c.keyColor[i]);
+        c.fillColor[i] = heldToFar(c.fillColor[i]);
     }
-    c.saturation = far(c.saturation);
-    c.contrast = far(c.contrast);
-    c.vignette = far(c.vignette);
-    c.glow = far(c.glow);
-    c.depth = far(c.depth);
-    c.smooth = far(c.smooth);
+    c.saturation = heldToFar(c.saturation);
+    c.contrast = heldToFar(c.contrast);
+    c.vignette = heldToFar(c.vignette);
+    c.glow = heldToFar(c.glow);
+    c.depth = heldToFar(c.depth);
+    c.smooth = heldToFar(c.smooth);
     c.patternSize = held(c.patternSize, kMinPatternSize, kFarValue);
-    c.spotX = far(c.spotX);
-    c.spotY = far(c.spotY);
+    c.spotX = heldToFar(c.spotX);
+    c.spotY = heldToFar(c.spotY);
     return c;
 }
 
