@@ -14,6 +14,9 @@
 //   then, for a call: instance byte, record byte (low three bits 0 = null record), and the
 //   code's own arguments (see buildInput).
 //
+// Every plugMain call is counted; the totals are printed at exit (see
+// reportCalls).
+//
 // Besides the sanitizers, it checks what must hold whatever the input:
 // texts the module returns are readable and terminated, log lines start with
 // "Vando" and fit 1023 characters, and after every accepted frame,
@@ -38,6 +41,36 @@
 
 extern "C" FFMixed plugMain(FFUInt32 functionCode, FFMixed inputValue, FFInstanceID instanceID);
 extern "C" void SetLogCallback(FFLogCallback callback);
+
+namespace {
+
+// Every plugMain call goes through here: a run is measured in host calls,
+// which inputs (each up to 256 operations) are not.
+uint64_t plugMainCalls = 0;
+uint64_t inputsRun = 0;
+
+FFMixed callPlugMain(FFUInt32 functionCode, FFMixed inputValue, FFInstanceID instanceID) {
+    ++plugMainCalls;
+    return plugMain(functionCode, inputValue, instanceID);
+}
+
+// At exit: the totals on stderr, and appended as "inputs calls" to the file
+// PLUGMAIN_FUZZER_CALLS names, one line per process, so that scripts/fuzz.sh
+// can add up the workers of a -fork run. A process that crashes ends without
+// exit handlers and is not counted.
+void reportCalls() {
+    std::fprintf(stderr, "plugmain_fuzzer: %llu inputs, %llu plugMain calls\n",
+                 static_cast<unsigned long long>(inputsRun), static_cast<unsigned long long>(plugMainCalls));
+    if (const char* path = std::getenv("PLUGMAIN_FUZZER_CALLS")) {
+        if (FILE* f = std::fopen(path, "a")) {
+            std::fprintf(f, "%llu %llu\n", static_cast<unsigned long long>(inputsRun),
+                         static_cast<unsigned long long>(plugMainCalls));
+            std::fclose(f);
+        }
+    }
+}
+
+}  // namespace
 
 // Mesa's llvmpipe runs LLVM, which frees some blocks it took with operator new
 // through free(); ASan cannot suppress that check per library, so it is off.
@@ -597,7 +630,7 @@ void readAnswer(FFUInt32 code, FFMixed input, FFMixed answer, FFInstanceID insta
             break;
         case FF_GET_PARAMETER_DEFAULT:
         case FF_GET_PARAMETER: {
-            const FFUInt32 type = plugMain(FF_GET_PARAMETER_TYPE, uintInput(input.UIntValue), instance).UIntValue;
+            const FFUInt32 type = callPlugMain(FF_GET_PARAMETER_TYPE, uintInput(input.UIntValue), instance).UIntValue;
             if (ffIsTextType(type) && !isFailPointer(answer)) readText(answer.PointerValue);
             break;
         }
@@ -615,7 +648,7 @@ void call(FFUInt32 code, Script& s, Session& session) {
     }
     const FFMixed input = buildInput(code, s, session);
     if (trace) std::fprintf(stderr, "plugMain(%u, %p, %p)\n", code, input.PointerValue, instance);
-    const FFMixed answer = plugMain(code, input, instance);
+    const FFMixed answer = callPlugMain(code, input, instance);
     if (trace) std::fprintf(stderr, "  -> %p\n", answer.PointerValue);
     readAnswer(code, input, answer, instance);
 
@@ -659,10 +692,12 @@ void hostAction(uint8_t op, Script& s) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setUpHost();
+    std::atexit(reportCalls);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ++inputsRun;
     Script s(data, size);
     Session session;
     for (int n = 0; n < kMaxOperations && !s.done(); ++n) {
@@ -679,10 +714,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // logging on, GL at its defaults.
     resetHostState();
     for (FFInstanceID id : session.live) {
-        if (plugMain(FF_DEINSTANTIATE_GL, uintInput(0), id).UIntValue != FF_SUCCESS)
+        if (callPlugMain(FF_DEINSTANTIATE_GL, uintInput(0), id).UIntValue != FF_SUCCESS)
             fail("a live instance refused to be deinstantiated");
     }
-    plugMain(FF_DEINITIALISE, uintInput(0), nullptr);
+    callPlugMain(FF_DEINITIALISE, uintInput(0), nullptr);
     SetLogCallback(&logLine);
     resetHostState();
     return 0;

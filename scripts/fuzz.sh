@@ -8,6 +8,8 @@
 # give it time and a folder that keeps what it finds between runs, and on
 # both cores:
 #   bash scripts/fuzz.sh 3600 build-fuzz/corpus -fork=2
+# It ends with the inputs run, the plugMain calls made and calls per second
+# (counted by the fuzzer itself, in every worker process that ended normally).
 # A crash stops the run and leaves its input in build-fuzz/artifacts/; replay
 # it, every call printed, with
 #   PLUGMAIN_FUZZER_TRACE=1 build-fuzz/fuzz/plugmain_fuzzer build-fuzz/artifacts/crash-...
@@ -36,11 +38,28 @@ source tests/sanitizers/options.sh
 
 # New inputs go to the first folder; the seeds are only read.
 log=build-fuzz/fuzz.log
+# Each fuzzer process (each worker of a -fork run too) adds "inputs calls" here at exit.
+export PLUGMAIN_FUZZER_CALLS=build-fuzz/calls.txt
+: >"$PLUGMAIN_FUZZER_CALLS"
 echo "fuzz: ${seconds} s, log in ${log}"
-if ! build-fuzz/fuzz/plugmain_fuzzer -max_total_time="$seconds" -max_len=1024 -timeout=60 -rss_limit_mb=4096 \
-    -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/ "$@" "$corpus" fuzz/corpus >"$log" 2>&1; then
+started=$(date +%s.%N)
+status=0
+build-fuzz/fuzz/plugmain_fuzzer -max_total_time="$seconds" -max_len=1024 -timeout=60 -rss_limit_mb=4096 \
+  -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/ "$@" "$corpus" fuzz/corpus >"$log" 2>&1 || status=$?
+ended=$(date +%s.%N)
+if [ "$status" -ne 0 ]; then
   tail -n 120 "$log"
+fi
+grep -E '^(Done|stat::)' "$log" || true
+# Inputs and plugMain calls of every process that ended normally, per second of the whole run.
+awk -v t="$started" -v e="$ended" '
+  { inputs += $1; calls += $2 }
+  END {
+    s = e - t
+    printf "fuzz: %d inputs, %d plugMain calls in %.0f s: %.0f calls/s, %.1f inputs/s\n",
+      inputs, calls, s, (s > 0 ? calls / s : 0), (s > 0 ? inputs / s : 0)
+  }' "$PLUGMAIN_FUZZER_CALLS"
+if [ "$status" -ne 0 ]; then
   echo "fuzz: FAILED (input kept in build-fuzz/artifacts/)" >&2
   exit 1
 fi
-grep -E '^(Done|stat::)' "$log" || true
