@@ -89,6 +89,9 @@ bool EffectSession::instantiate(std::string& error) {
         error = "the plugin refused to make an instance";
         return false;
     }
+    // Values set before there was an instance, or sent to one that was
+    // replaced, go to the new one.
+    for (const auto& entry : sent) apply(entry.second);
     return true;
 }
 
@@ -113,9 +116,7 @@ bool EffectSession::resize(int w, int h, std::string& error) {
         ffglhost::deinstantiate(plugin, instance);
         instance = nullptr;
     }
-    if (!instantiate(error)) return false;
-    for (const auto& entry : sent) apply(entry.second);
-    return true;
+    return instantiate(error);
 }
 
 void EffectSession::setFloat(unsigned index, float value) {

@@ -49,6 +49,7 @@ public:
     const FFGLTextureStruct& inputTexture() const { return input; }
     const ffglhost::HostFramebuffer& outputFramebuffer() const { return output; }
 
+    // Values sent before start() wait for the instance.
     void apply(const ParamSetting& setting);
     void apply(const std::vector<ParamSetting>& settings);
     void setFloat(unsigned index, float value);
