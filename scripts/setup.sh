@@ -8,9 +8,10 @@ packages=(
   libglew-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libgtest-dev libbenchmark-dev
   libpng-dev libjpeg-dev
+  libglfw3-dev libimgui-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
   ffmpeg
-  g++-mingw-w64-x86-64-posix wine64 xvfb xauth
+  g++-mingw-w64-x86-64-posix wine64 xvfb xauth xdotool
 )
 
 missing=()

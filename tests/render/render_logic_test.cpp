@@ -428,6 +428,28 @@ TEST(FfmpegCommands, ProbeAnswersAndCommandLines) {
     EXPECT_EQ(decode[6], "-start_number");
     EXPECT_EQ(decode[7], "7");
     EXPECT_EQ(decode.back(), "-");
+
+    // A camera: its format and options go before the input, which is the
+    // device's own name, never turned into a file name.
+    DecodeRequest camera;
+    camera.input = "/dev/video0";
+    camera.source = {"v4l2", {{"video_size", "640x480"}, {"framerate", "30"}}};
+    camera.width = 640;
+    camera.height = 480;
+    const auto live = decodeCommand(camera);
+    const std::vector<std::string> cameraInput = {"-f", "v4l2", "-video_size", "640x480", "-framerate", "30",
+                                                  "-i", "/dev/video0"};
+    EXPECT_NE(std::search(live.begin(), live.end(), cameraInput.begin(), cameraInput.end()), live.end());
+    const auto cameraProbe = probeCommand("testsrc2=size=64x48", SequenceInput(), InputFormat{"lavfi", {}});
+    EXPECT_EQ(std::vector<std::string>(cameraProbe.end() - 3, cameraProbe.end()),
+              (std::vector<std::string>{"-f", "lavfi", "testsrc2=size=64x48"}));
+    // A clip played live: from the start again at its end, at its own pace.
+    DecodeRequest looped;
+    looped.input = "-take.mp4";
+    looped.loop = looped.realTime = true;
+    const auto loop = decodeCommand(looped);
+    const std::vector<std::string> loopInput = {"-stream_loop", "-1", "-re", "-i", "./-take.mp4"};
+    EXPECT_NE(std::search(loop.begin(), loop.end(), loopInput.begin(), loopInput.end()), loop.end());
 }
 
 TEST(CommandLine, PluginNamesBecomeAbsoluteForTheLoader) {

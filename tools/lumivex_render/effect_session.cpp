@@ -21,11 +21,11 @@ EffectSession::~EffectSession() { stop(); }
 
 void EffectSession::stop() {
     if (instance) {
-        context.makeCurrent();
+        if (!sharedContext) context.makeCurrent();
         ffglhost::deinstantiate(plugin, instance);
         instance = nullptr;
     }
-    if (context.valid()) {
+    if (context.valid() || sharedContext) {
         ffglhost::deleteTexture(input);
         ffglhost::deleteFramebuffer(output);
         ffglhost::deleteFramebuffer(scratch);
@@ -41,12 +41,12 @@ void EffectSession::stop() {
     context.destroy();
 }
 
-bool EffectSession::load(const std::string& pluginPath, std::string& error) {
+bool EffectSession::load(const std::string& pluginPath, std::string& error, FFLogCallback log) {
     if (!plugin.load(pluginPath, error)) {
         error = "cannot load the plugin " + pluginPath + ": " + error;
         return false;
     }
-    plugin.setLogCallback(&printPluginLog);
+    plugin.setLogCallback(log ? log : &printPluginLog);
     if (ffglhost::initialise(plugin) != FF_SUCCESS) {
         error = "the plugin " + pluginPath + " refused to initialise";
         return false;
@@ -57,11 +57,13 @@ bool EffectSession::load(const std::string& pluginPath, std::string& error) {
 }
 
 bool EffectSession::start(int w, int h, std::string& error) {
-    if (!context.valid() && !context.create(error)) {
-        error = "no OpenGL 4.1 context: " + error;
-        return false;
+    if (!sharedContext) {
+        if (!context.valid() && !context.create(error)) {
+            error = "no OpenGL 4.1 context: " + error;
+            return false;
+        }
+        context.makeCurrent();
     }
-    context.makeCurrent();
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
     if (w > maxTexture || h > maxTexture) {
         error = "size " + std::to_string(w) + "x" + std::to_string(h) + " is beyond this GL driver's limit of " +
@@ -71,34 +73,79 @@ bool EffectSession::start(int w, int h, std::string& error) {
     width = w;
     height = h;
     output = ffglhost::createFramebuffer(FFUInt32(w), FFUInt32(h));
-    scratch = ffglhost::createFramebuffer(kScratchSize, kScratchSize);
+    if (!scratch.fbo) scratch = ffglhost::createFramebuffer(kScratchSize, kScratchSize);
     if (!output.fbo || !scratch.fbo) {
         error = "cannot make a " + std::to_string(w) + "x" + std::to_string(h) + " framebuffer";
         return false;
     }
-    ffglhost::bindHostTarget(output.fbo, FFGLViewportStruct{0, 0, FFUInt32(w), FFUInt32(h)});
-    instance = ffglhost::instantiate(plugin, FFGLViewportStruct{0, 0, FFUInt32(w), FFUInt32(h)});
+    return instantiate(error);
+}
+
+bool EffectSession::instantiate(std::string& error) {
+    const FFGLViewportStruct viewport{0, 0, FFUInt32(width), FFUInt32(height)};
+    ffglhost::bindHostTarget(output.fbo, viewport);
+    instance = ffglhost::instantiate(plugin, viewport);
     if (!instance) {
         error = "the plugin refused to make an instance";
         return false;
     }
+    // Values set before there was an instance, or sent to one that was
+    // replaced, go to the new one.
+    for (const auto& entry : sent) apply(entry.second);
     return true;
 }
 
-void EffectSession::setFloat(unsigned index, float value) { ffglhost::setParameterFloat(plugin, instance, index, value); }
+bool EffectSession::resize(int w, int h, std::string& error) {
+    if (w == width && h == height && instance) return true;
+    if (w > maxTexture || h > maxTexture) {
+        error = "size " + std::to_string(w) + "x" + std::to_string(h) + " is beyond this GL driver's limit of " +
+                std::to_string(maxTexture) + " pixels a side";
+        return false;
+    }
+    ffglhost::deleteFramebuffer(output);
+    output = ffglhost::createFramebuffer(FFUInt32(w), FFUInt32(h));
+    if (!output.fbo) {
+        error = "cannot make a " + std::to_string(w) + "x" + std::to_string(h) + " framebuffer";
+        return false;
+    }
+    width = w;
+    height = h;
+    const FFGLViewportStruct viewport{0, 0, FFUInt32(w), FFUInt32(h)};
+    if (instance && ffglhost::resize(plugin, instance, viewport) == FF_SUCCESS) return true;
+    if (instance) {
+        ffglhost::deinstantiate(plugin, instance);
+        instance = nullptr;
+    }
+    return instantiate(error);
+}
+
+void EffectSession::setFloat(unsigned index, float value) {
+    ParamSetting s;
+    s.index = index;
+    s.value = value;
+    apply(s);
+}
 
 void EffectSession::apply(const ParamSetting& s) {
+    sent[s.index] = s;
+    if (!instance) return;  // sent when there is one
     if (s.isText)
         ffglhost::setParameterText(plugin, instance, s.index, s.text.c_str());
     else
-        setFloat(s.index, s.value);
+        ffglhost::setParameterFloat(plugin, instance, s.index, s.value);
 }
 
 void EffectSession::apply(const std::vector<ParamSetting>& settings) {
     for (const ParamSetting& s : settings) apply(s);
 }
 
-void EffectSession::setBeat(float bpm, float barPhase) { ffglhost::setBeatInfo(plugin, instance, bpm, barPhase); }
+void EffectSession::setBeat(float bpm, float barPhase) {
+    if (instance) ffglhost::setBeatInfo(plugin, instance, bpm, barPhase);
+}
+
+void EffectSession::setTime(double seconds) {
+    if (instance) ffglhost::setTime(plugin, instance, seconds);
+}
 
 void EffectSession::setInput(const Image& picture) {
     upload = picture.rgba;
@@ -122,6 +169,10 @@ void EffectSession::setInput(const Image& picture) {
 }
 
 bool EffectSession::process(const ffglhost::HostFramebuffer& target, std::string& error) {
+    if (!instance) {
+        error = "the plugin has no instance to draw with";
+        return false;
+    }
     const FFGLViewportStruct viewport{0, 0, target.width, target.height};
     ffglhost::bindHostTarget(target.fbo, viewport);
     if (ffglhost::processFrame(plugin, instance, {input}, target.fbo) != FF_SUCCESS) {

@@ -1,10 +1,11 @@
-// The renderer as an FFGL host: a GL context of its own, the plugin module
-// loaded and driven only through plugMain (via ffglhost), one instance, the
-// input texture it hands over and the framebuffer it gets drawn into.
-// Pictures go in with straight alpha and are uploaded premultiplied, as
-// hosts do; frames come back top row first.
+// A program as an FFGL host: a GL context of its own (or a window's), the
+// plugin module loaded and driven only through plugMain (via ffglhost), one
+// instance, the input texture it hands over and the framebuffer it gets
+// drawn into. Pictures go in with straight alpha and are uploaded
+// premultiplied, as hosts do; frames come back top row first.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,20 +25,37 @@ public:
     EffectSession(const EffectSession&) = delete;
     EffectSession& operator=(const EffectSession&) = delete;
 
+    // Draw in the GL context that is current when start() is called (a
+    // window's) instead of making one; it must stay current meanwhile.
+    void useCurrentContext() { sharedContext = true; }
+
     // Loads the module and initialises it; reads its parameter catalogue.
-    // Needs no GL context (--list uses only this).
-    bool load(const std::string& pluginPath, std::string& error);
+    // Needs no GL context (--list uses only this). The module's log lines go
+    // to `log`, or to standard error as "plugin: ..." when it is null.
+    bool load(const std::string& pluginPath, std::string& error, FFLogCallback log = nullptr);
     // Creates the GL context and an instance drawing width x height.
     bool start(int width, int height, std::string& error);
+    // A new output size, as a host's output changes: FF_RESIZE, or, for a
+    // module that refuses it, a new instance that gets every value sent so far.
+    bool resize(int width, int height, std::string& error);
 
     const ffglhost::PluginModule& module() const { return plugin; }
     const ParamCatalog& catalog() const { return params; }
+    FFInstanceID instanceId() const { return instance; }
     int maxTextureSize() const { return maxTexture; }
+    int outputWidth() const { return width; }
+    int outputHeight() const { return height; }
+    // What the host hands over and gets back, for showing them.
+    const FFGLTextureStruct& inputTexture() const { return input; }
+    const ffglhost::HostFramebuffer& outputFramebuffer() const { return output; }
 
+    // Values sent before start() wait for the instance.
     void apply(const ParamSetting& setting);
     void apply(const std::vector<ParamSetting>& settings);
     void setFloat(unsigned index, float value);
     void setBeat(float bpm, float barPhase);
+    // The host's time in seconds (FF_SET_TIME).
+    void setTime(double seconds);
 
     // Hands `picture` (straight alpha, top row first) to the plugin as its
     // input from the next frame on.
@@ -55,10 +73,12 @@ public:
 
 private:
     bool process(const ffglhost::HostFramebuffer& target, std::string& error);
+    bool instantiate(std::string& error);
     void stop();
 
     ffglhost::PluginModule plugin;
     ffglhost::GlContext context;
+    bool sharedContext = false;
     ParamCatalog params;
     bool initialised = false;
     FFInstanceID instance = nullptr;
@@ -68,6 +88,7 @@ private:
     ffglhost::HostFramebuffer output;
     ffglhost::HostFramebuffer scratch;
     std::vector<uint8_t> upload;
+    std::map<unsigned, ParamSetting> sent;  // the last value sent to each parameter
 };
 
 }  // namespace renderer

@@ -21,6 +21,18 @@ std::string lowerExtension(const std::string& path) {
     return ext;
 }
 
+// A named format comes with its options before the input, which is then
+// the format's own name for its source and goes over as written.
+void addFormat(std::vector<std::string>& args, const InputFormat& source) {
+    if (source.format.empty()) return;
+    args.insert(args.end(), {"-f", source.format});
+    for (const auto& option : source.options) args.insert(args.end(), {"-" + option.first, option.second});
+}
+
+std::string inputArgument(const std::string& input, const InputFormat& source) {
+    return source.format.empty() ? fileArgument(input) : input;
+}
+
 }  // namespace
 
 std::string fileArgument(const std::string& path) {
@@ -30,7 +42,8 @@ std::string fileArgument(const std::string& path) {
     return (path[0] == '-' || protocolLike) ? "./" + path : path;
 }
 
-std::vector<std::string> probeCommand(const std::string& input, const SequenceInput& sequence) {
+std::vector<std::string> probeCommand(const std::string& input, const SequenceInput& sequence,
+                                      const InputFormat& source) {
     std::vector<std::string> args = {"ffprobe", "-v", "error"};
     if (sequence.sequence) {
         // The sequence's duration is its frame count at the rate it is read
@@ -42,7 +55,9 @@ std::vector<std::string> probeCommand(const std::string& input, const SequenceIn
                 {"-show_entries",
                  "stream=codec_type,width,height,r_frame_rate,avg_frame_rate,nb_frames:stream_side_data=rotation:"
                  "format=duration",
-                 "-of", "default=noprint_wrappers=1", fileArgument(input)});
+                 "-of", "default=noprint_wrappers=1"});
+    addFormat(args, source);
+    args.push_back(inputArgument(input, source));
     return args;
 }
 
@@ -95,8 +110,10 @@ std::vector<std::string> decodeCommand(const DecodeRequest& r) {
     std::vector<std::string> args = {"ffmpeg", "-v", "error", "-nostdin"};
     if (r.sequence && !r.inputRate.empty()) args.insert(args.end(), {"-framerate", r.inputRate});
     if (r.sequence && r.startNumber >= 0) args.insert(args.end(), {"-start_number", std::to_string(r.startNumber)});
-    args.push_back("-i");
-    args.push_back(fileArgument(r.input));
+    if (r.loop) args.insert(args.end(), {"-stream_loop", "-1"});
+    if (r.realTime) args.push_back("-re");
+    addFormat(args, r.source);
+    args.insert(args.end(), {"-i", inputArgument(r.input, r.source)});
     if (r.duration > 0) {
         args.push_back("-t");
         args.push_back(numberText(r.duration));

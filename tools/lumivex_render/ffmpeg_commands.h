@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lumivex_render/frame_rate.h"
@@ -28,14 +29,26 @@ struct SequenceInput {
     long startNumber = -1;  // -1: ffmpeg's own search (0 .. 4)
 };
 
+// An input read through a named ffmpeg format with its own options (a
+// camera: "v4l2" with video_size=640x480); empty for files, which ffmpeg
+// recognises itself. The input is then the format's own name for its
+// source (a device, a display), handed over as written.
+struct InputFormat {
+    std::string format;
+    std::vector<std::pair<std::string, std::string>> options;  // each becomes -key value
+};
+
 struct DecodeRequest {
     std::string input;
+    InputFormat source;
     bool sequence = false;  // an image-sequence pattern
     std::string inputRate;  // frame rate of a sequence
     long startNumber = -1;  // a sequence's first frame number; -1: ffmpeg finds it
     std::string outputRate;  // resample a clip to this rate; "" keeps its own
     int width = 0, height = 0;
     double duration = 0.0;  // cut after this many seconds; 0 keeps all
+    bool loop = false;      // start again at the end, for ever
+    bool realTime = false;  // frames no faster than they play
 };
 
 struct EncodeRequest {
@@ -44,7 +57,8 @@ struct EncodeRequest {
     std::string rate;
 };
 
-std::vector<std::string> probeCommand(const std::string& input, const SequenceInput& sequence = SequenceInput());
+std::vector<std::string> probeCommand(const std::string& input, const SequenceInput& sequence = SequenceInput(),
+                                      const InputFormat& source = InputFormat());
 // Reads ffprobe's "key=value" lines: for each stream codec_type first, then
 // width, height, r_frame_rate, avg_frame_rate, nb_frames and the display
 // rotation; the format's duration last. The first video stream counts.

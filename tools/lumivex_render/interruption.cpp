@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstring>
 
@@ -18,6 +19,8 @@ volatile sig_atomic_t children[kChildSlots] = {};
 char pendingPath[PATH_MAX + 1] = {};
 volatile sig_atomic_t pendingSet = 0;
 volatile sig_atomic_t terminalLine = 0;  // a progress line may be on screen
+// The handler may only write: its three lines are made when it is installed.
+char interruptedLine[3][128] = {};
 int holdDepth = 0;
 sigset_t heldBefore;
 
@@ -43,9 +46,7 @@ void onInterrupt(int signal) {
             }
     if (pendingSet) unlink(pendingPath);
     if (terminalLine) say("\r\033[K");
-    say(signal == SIGINT    ? "lumivex-render: interrupted\n"
-        : signal == SIGHUP  ? "lumivex-render: interrupted (the terminal closed)\n"
-                            : "lumivex-render: interrupted (terminated)\n");
+    say(interruptedLine[signal == SIGINT ? 0 : signal == SIGHUP ? 1 : 2]);
     _exit(128 + signal);
 }
 
@@ -58,8 +59,11 @@ sigset_t interruptSignals() {
 
 }  // namespace
 
-void installInterruptHandlers() {
+void installInterruptHandlers(const char* program) {
     terminalLine = isatty(STDERR_FILENO) ? 1 : 0;
+    const char* const endings[3] = {"interrupted\n", "interrupted (the terminal closed)\n", "interrupted (terminated)\n"};
+    for (int i = 0; i < 3; ++i)
+        std::snprintf(interruptedLine[i], sizeof(interruptedLine[i]), "%.64s: %s", program, endings[i]);
     struct sigaction action;
     std::memset(&action, 0, sizeof(action));
     action.sa_handler = onInterrupt;

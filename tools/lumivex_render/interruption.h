@@ -16,8 +16,8 @@
 
 namespace renderer {
 
-// Installs the handler for SIGINT, SIGTERM and SIGHUP.
-void installInterruptHandlers();
+// Installs the handler for SIGINT, SIGTERM and SIGHUP; its line names `program`.
+void installInterruptHandlers(const char* program = "lumivex-render");
 
 // The signals held back for the life of the object; one that came in the
 // meantime is handled when the last hold ends.

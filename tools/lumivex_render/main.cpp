@@ -13,6 +13,7 @@
 #include "lumivex_render/cli_options.h"
 #include "lumivex_render/effect_session.h"
 #include "lumivex_render/interruption.h"
+#include "lumivex_render/plugin_listing.h"
 #include "lumivex_render/preflight.h"
 #include "lumivex_render/render_modes.h"
 #include "lumivex_render/setting_notes.h"
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
     }
     EffectSession session;
     if (!session.load(plugin, error)) return fail(error);
-    if (options.mode == Mode::List) return listPlugin(session);
+    if (options.mode == Mode::List) return listPlugin(session, error) ? 0 : fail(error);
 
     RenderJob job{options, {}, findParam(session.catalog(), "Speed")};
     if (!files.inputFrames.empty()) job.sequenceStart = files.inputFrames.front().number;

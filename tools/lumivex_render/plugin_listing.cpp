@@ -1,9 +1,8 @@
-// --list: what the plugin says about itself through the global FFGL codes.
+#include "lumivex_render/plugin_listing.h"
+
 #include <cstdio>
-#include <string>
 
 #include "ffgl_host/host.h"
-#include "lumivex_render/render_modes.h"
 
 namespace renderer {
 namespace {
@@ -32,12 +31,20 @@ std::string rangeText(const ParamInfo& p) {
 
 }  // namespace
 
-int listPlugin(EffectSession& session) {
+std::string pluginName(const ffglhost::PluginModule& module) {
+    const auto info = ffglhost::getInfo(module);
+    return info ? fixedText(info->PluginName, sizeof(info->PluginName)) : std::string();
+}
+
+bool listPlugin(EffectSession& session, std::string& error) {
     const ffglhost::PluginModule& m = session.module();
     const auto info = ffglhost::getInfo(m);
     const auto extended = ffglhost::getExtendedInfo(m);
-    if (!info) return fail("the plugin gives no information record");
-    std::printf("%s\n", fixedText(info->PluginName, sizeof(info->PluginName)).c_str());
+    if (!info) {
+        error = "the plugin gives no information record";
+        return false;
+    }
+    std::printf("%s\n", pluginName(m).c_str());
     std::printf("  module       %s\n", m.path.c_str());
     std::printf("  id           %s\n", fixedText(info->PluginUniqueID, sizeof(info->PluginUniqueID)).c_str());
     std::printf("  type         %s\n", info->PluginType == FF_EFFECT ? "effect" : info->PluginType == FF_SOURCE ? "source" : "mixer");
@@ -62,7 +69,7 @@ int listPlugin(EffectSession& session) {
         std::printf("\n%s (%zu)\n", p.name == "Look" ? "Looks" : p.name.c_str(), p.elements.size());
         for (size_t i = 0; i < p.elements.size(); ++i) std::printf("  %3zu  %s\n", i, p.elements[i].name.c_str());
     }
-    return 0;
+    return true;
 }
 
 }  // namespace renderer

@@ -17,7 +17,6 @@ struct RenderJob {
     long sequenceStart = -1;             // an input sequence's first frame number
 };
 
-int listPlugin(EffectSession& session);
 int renderStill(EffectSession& session, const RenderJob& job);
 int renderGallery(EffectSession& session, const RenderJob& job);
 int renderVideo(EffectSession& session, const RenderJob& job);

@@ -1,0 +1,235 @@
+// lumivex-live run as a user runs it, in a real X server: the scripted mode
+// writes the whole window at its size, the effect differs from its input
+// and follows the look, a value set on the command line shows in the
+// panel, keys typed into the window work, and a module that cannot be
+// loaded is reported in the window and by the exit code.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <fstream>
+#include <thread>
+
+#include "lumivex_live/view_layout.h"
+#include "lumivex_render/child_process.h"
+#include "lumivex_render/image_io.h"
+
+using namespace renderer;
+using namespace renderer::live;
+
+namespace {
+
+const std::string kSample = std::string(LUMIVEX_SOURCE_DIR) + "/samples/astronaut.png";
+constexpr int kWidth = 640, kHeight = 400;
+constexpr int kSampleSide = 512;  // the sample is square
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr together
+};
+
+RunResult run(const std::vector<std::string>& argv) {
+    RunResult r;
+    ChildProcess child;
+    std::string error;
+    if (!child.start(argv, false, true, error, ErrorStream::IntoOutput)) {
+        r.output = error;
+        return r;
+    }
+    r.output = child.readAll();
+    child.closeOutput();
+    r.exitCode = child.wait();
+    return r;
+}
+
+RunResult live(std::vector<std::string> args) {
+    args.insert(args.begin(), LUMIVEX_LIVE_PATH);
+    return run(args);
+}
+
+Image readPng(const std::string& path) {
+    Image image;
+    std::string error;
+    EXPECT_TRUE(readPicture(path, image, error)) << error;
+    return image;
+}
+
+// Mean absolute difference per channel inside a rectangle of two pictures.
+double meanDifference(const Image& a, const Image& b, const Rect& r) {
+    if (a.width != b.width || a.height != b.height) return 1e9;
+    double sum = 0;
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x)
+            for (int c = 0; c < 3; ++c) sum += std::fabs(double(a.pixel(x, y)[c]) - double(b.pixel(x, y)[c]));
+    return sum / (double(r.width) * r.height * 3);
+}
+
+Image crop(const Image& image, const Rect& r) {
+    Image out(r.width, r.height);
+    for (int y = 0; y < r.height; ++y)
+        std::memcpy(out.pixel(0, y), image.pixel(r.x, r.y + y), size_t(r.width) * 4);
+    return out;
+}
+
+// The effect's place in the test window, above the figures in its corner.
+Rect effectTop() {
+    Rect area = effectArea(kWidth, kHeight, kPanelWidth, kSampleSide, kSampleSide);
+    area.height /= 2;
+    return area;
+}
+
+std::vector<std::string> pngsIn(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return names;
+    while (dirent* e = readdir(d)) {
+        const std::string n = e->d_name;
+        // Screenshots are written under a hidden name and renamed when whole.
+        if (n[0] != '.' && n.size() > 4 && n.substr(n.size() - 4) == ".png") names.push_back(dir + "/" + n);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool waitFor(const std::function<bool()>& done, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+class LiveWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display: run these under xvfb-run";
+        char pattern[] = "/tmp/lumivex-live-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        if (!dir.empty()) {
+            EXPECT_EQ(run({"rm", "-rf", dir}).exitCode, 0);
+        }
+    }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    std::vector<std::string> scripted(const std::string& screenshot) const {
+        return {kSample, "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "--frames", "3",
+                "--screenshot", path(screenshot), "--presets", path("presets.json")};
+    }
+
+    std::string dir;
+};
+
+TEST_F(LiveWindow, ScriptedRunsShowTheEffectTheInputAndTheValuesSet) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra;
+    };
+    const Case cases[] = {
+        {"effect.png", {}},
+        // Recording goes on whichever side is shown.
+        {"input.png", {"--show-input", "--record", path("effect.mp4")}},
+        {"neon.png", {"--set", "Look=Neon Pink"}},
+    };
+    std::vector<Image> shots;
+    for (const Case& c : cases) {
+        std::vector<std::string> args = scripted(c.name);
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const RunResult r = live(args);
+        ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.output;
+        shots.push_back(readPng(path(c.name)));
+        // The whole window, panel included.
+        EXPECT_EQ(shots.back().width, kWidth) << c.name;
+        EXPECT_EQ(shots.back().height, kHeight) << c.name;
+    }
+    const Image &effect = shots[0], &input = shots[1], &neon = shots[2];
+
+    // The input side shows the picture itself; the effect relights it, and
+    // another look relights it otherwise.
+    const Rect area = effectTop();
+    const Rect top{0, 0, area.width, area.height};
+    const Image fitted = crop(resizeImage(readPng(kSample), area.width, area.height * 2), top);
+    EXPECT_LT(meanDifference(crop(input, area), fitted, top), 6.0);
+    EXPECT_GT(meanDifference(effect, input, area), 15.0);
+    EXPECT_GT(meanDifference(effect, neon, area), 15.0);
+
+    // --set shows in the panel: between the default look and "Neon Pink"
+    // the panel differs in one control's row and nowhere else.
+    int first = -1, last = -1;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kPanelWidth; ++x)
+            if (std::memcmp(effect.pixel(x, y), neon.pixel(x, y), 3) != 0) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+    ASSERT_GE(first, 0) << "the panel does not show the look set";
+    EXPECT_LE(last - first, 24) << "rows " << first << " to " << last << " differ";
+
+    // --record wrote a clip.
+    std::ifstream clip(path("effect.mp4"), std::ios::binary | std::ios::ate);
+    EXPECT_GT(clip.tellg(), 1000);
+}
+
+TEST_F(LiveWindow, KeysTypedIntoTheWindowToggleAbAndTakeScreenshots) {
+    if (findOnPath("xdotool").empty()) GTEST_SKIP() << "xdotool is missing (scripts/setup.sh installs it)";
+    ChildProcess window;
+    std::string error;
+    ASSERT_TRUE(window.start({LUMIVEX_LIVE_PATH, kSample, "--size", "640x400", "--output-dir", dir, "--presets",
+                              path("presets.json")},
+                             false, false, error, ErrorStream::Captured))
+        << error;
+    auto xdotool = [](std::vector<std::string> args) {
+        args.insert(args.begin(), {"timeout", "30", "xdotool"});
+        return run(args);
+    };
+    const RunResult found = xdotool({"search", "--sync", "--name", "^lumivex-live"});
+    ASSERT_EQ(found.exitCode, 0) << found.output;
+    const std::string id = found.output.substr(0, found.output.find('\n'));
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", id}).exitCode, 0);
+
+    ASSERT_EQ(xdotool({"key", "s"}).exitCode, 0);
+    ASSERT_TRUE(waitFor([&] { return pngsIn(dir).size() == 1; }, 60)) << window.errorText();
+    ASSERT_EQ(xdotool({"key", "b", "s"}).exitCode, 0);
+    ASSERT_TRUE(waitFor([&] { return pngsIn(dir).size() == 2; }, 60)) << window.errorText();
+    ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+    EXPECT_EQ(window.wait(), 0) << window.errorText();
+
+    const std::vector<std::string> shots = pngsIn(dir);
+    const Image before = readPng(shots[0]), after = readPng(shots[1]);
+    EXPECT_GT(meanDifference(before, after, effectTop()), 15.0) << "B did not switch to the input";
+}
+
+TEST_F(LiveWindow, AModuleThatCannotBeLoadedIsShownAndFailsTheRun) {
+    {
+        std::ofstream notAModule(path("text.so"));
+        notAModule << "just text";
+    }
+    for (const std::string& module : {path("missing.so"), path("text.so")}) {
+        std::vector<std::string> args = scripted("failed.png");
+        args.insert(args.end(), {"--plugin", module});
+        const RunResult r = live(args);
+        EXPECT_EQ(r.exitCode, 1) << module << "\n" << r.output;
+        EXPECT_NE(r.output.find("cannot load the plugin " + module), std::string::npos) << r.output;
+        // The message is in the window too, in the panel's error colour.
+        const Image shot = readPng(path("failed.png"));
+        int red = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < kPanelWidth; ++x) {
+                const uint8_t* p = shot.pixel(x, y);
+                if (p[0] > 200 && p[1] < 130 && p[2] < 130) ++red;
+            }
+        EXPECT_GT(red, 100) << module << ": no error text in the panel";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#include "lumivex_live/hud_view.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "lumivex_live/beat_clock.h"
+
+namespace renderer::live {
+namespace {
+
+const ImGuiWindowFlags kOverlay = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
+                                  ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                                  ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+constexpr float kPad = 8.0f;
+
+void drawFigures(const Rect& area, const HudInfo& info) {
+    ImGui::SetNextWindowPos(ImVec2(float(area.x) + kPad, float(area.y + area.height) - kPad), ImGuiCond_Always,
+                            ImVec2(0.0f, 1.0f));
+    ImGui::SetNextWindowBgAlpha(0.6f);
+    ImGui::Begin("figures", nullptr, kOverlay);
+    if (info.gpuMilliseconds >= 0.0)
+        ImGui::Text("%.1f fps   effect %.1f ms GPU   %dx%d", info.fps, info.gpuMilliseconds, info.effectWidth,
+                    info.effectHeight);
+    else
+        ImGui::Text("%.1f fps   %dx%d", info.fps, info.effectWidth, info.effectHeight);
+    ImGui::Text("%.1f BPM", info.bpm);
+    // One box per beat of the bar; the current one lit.
+    ImGui::SameLine();
+    const float box = ImGui::GetTextLineHeight() * 0.8f;
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const int beat = int(info.barPhase * kBeatsPerBar) % kBeatsPerBar;
+    for (int b = 0; b < kBeatsPerBar; ++b) {
+        const ImVec2 a(at.x + float(b) * (box + 4.0f), at.y + 2.0f);
+        const ImVec2 z(a.x + box, a.y + box);
+        if (b == beat)
+            draw->AddRectFilled(a, z, IM_COL32(255, 200, 60, 255));
+        else
+            draw->AddRect(a, z, IM_COL32(200, 200, 200, 160));
+    }
+    ImGui::Dummy(ImVec2(float(kBeatsPerBar) * (box + 4.0f), box));
+    if (info.showingInput) ImGui::TextColored(ImVec4(1.0f, 0.85f, 0.3f, 1.0f), "A/B: showing the input");
+    if (info.recording) {
+        const int s = int(info.recordSeconds);
+        ImGui::TextColored(ImVec4(1.0f, 0.3f, 0.3f, 1.0f), "REC %02d:%02d", s / 60, s % 60);
+    }
+    ImGui::End();
+}
+
+void drawCentreText(const Rect& area, const std::string& text) {
+    ImGui::SetNextWindowPos(ImVec2(float(area.x) + float(area.width) * 0.5f, float(area.y) + float(area.height) * 0.5f),
+                            ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowBgAlpha(0.6f);
+    ImGui::Begin("centre", nullptr, kOverlay);
+    // Wrapped at a fixed width: a window that sizes itself to its text
+    // cannot also wrap at its own width.
+    const float room = std::max(ImGui::GetFontSize() * 8.0f, float(area.width) - 4.0f * kPad);
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::min(room, ImGui::CalcTextSize(text.c_str()).x));
+    ImGui::TextWrapped("%s", text.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::End();
+}
+
+}  // namespace
+
+void drawHud(const Rect& area, const HudInfo& info) {
+    if (info.figures) drawFigures(area, info);
+    if (!info.centreText.empty()) drawCentreText(area, info.centreText);
+}
+
+}  // namespace renderer::live

@@ -1,0 +1,29 @@
+// The figures over the effect's bottom-left corner: frames per second, the
+// effect's GPU time, its size, the beat running through the bar, and what
+// is shown (the input, a recording). A line in the middle when there is
+// nothing to show yet.
+#pragma once
+
+#include <string>
+
+#include "lumivex_live/view_layout.h"
+
+namespace renderer::live {
+
+struct HudInfo {
+    bool figures = true;  // false while no effect is drawn
+    double fps = 0.0;
+    double gpuMilliseconds = -1.0;  // negative: not measured yet
+    int effectWidth = 0, effectHeight = 0;
+    double bpm = 120.0;
+    double barPhase = 0.0;
+    bool showingInput = false;
+    bool recording = false;
+    double recordSeconds = 0.0;
+    std::string centreText;  // "" for none
+};
+
+// `area` in window units.
+void drawHud(const Rect& area, const HudInfo& info);
+
+}  // namespace renderer::live

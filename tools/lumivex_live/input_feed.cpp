@@ -1,0 +1,137 @@
+#include "lumivex_live/input_feed.h"
+
+#include "lumivex_render/clip_plan.h"
+#include "lumivex_render/ffmpeg_messages.h"
+#include "lumivex_render/frame_rate.h"
+#include "lumivex_render/image_io.h"
+#include "lumivex_render/sequence_pattern.h"
+#include "lumivex_render/size_limits.h"
+
+namespace renderer::live {
+
+InputFeed::~InputFeed() { close(); }
+
+void InputFeed::close() {
+    if (decoder) decoder->terminate();
+    if (reader.joinable()) reader.join();
+    decoder.reset();  // collects the child
+    width = height = 0;
+    name.clear();
+    latest = Image();
+    fresh = false;
+    ended = false;
+    failureTaken = false;
+}
+
+bool InputFeed::open(const std::string& path, const InputFormat& source, std::string& error) {
+    close();
+    inputKind = classifyInput(path, source);
+    if (inputKind == InputKind::Module) {
+        error = path + " is an FFGL module, not an input";
+        return false;
+    }
+    if (inputKind == InputKind::Picture) {
+        PictureInfo info;
+        Image picture;
+        int w = 0, h = 0;
+        if (!probePicture(path, info, error)) return false;
+        workingSize(info.width, info.height, w, h);
+        if (!checkPictureWork(info.width, info.height, w, h, error) || !readPicture(path, picture, error))
+            return false;
+        latest = (w == picture.width && h == picture.height) ? std::move(picture) : resizeImage(picture, w, h);
+        fresh = true;
+        width = w;
+        height = h;
+        name = inputLabel(path);
+        return true;
+    }
+    if (!startDecoder(path, source, error)) {
+        close();
+        return false;
+    }
+    name = inputKind == InputKind::Stream ? source.format + ": " + path : inputLabel(path);
+    reader = std::thread(&InputFeed::readFrames, this);
+    return true;
+}
+
+bool InputFeed::startDecoder(const std::string& path, const InputFormat& source, std::string& error) {
+    if (findOnPath("ffmpeg").empty() || findOnPath("ffprobe").empty()) {
+        error = "clips, sequences and cameras need ffmpeg and ffprobe on the PATH (apt-get install ffmpeg)";
+        return false;
+    }
+    DecodeRequest request;
+    request.input = path;
+    request.source = source;
+    SequenceInput sequence;
+    if (inputKind == InputKind::Sequence) {
+        SequencePattern pattern;
+        std::vector<SequenceFile> files;
+        if (!parseSequencePattern(path, pattern, error) || !listSequenceFiles(pattern, files, error)) return false;
+        if (files.empty()) {
+            error = path + ": no frames of this sequence exist";
+            return false;
+        }
+        sequence = SequenceInput{true, rateText(kDefaultFps), files.front().number};
+        request.sequence = true;
+        request.inputRate = sequence.rate;
+        request.startNumber = sequence.startNumber;
+    }
+    ChildProcess probe;
+    if (!probe.start(probeCommand(path, sequence, source), false, true, error, ErrorStream::Captured)) return false;
+    const std::string answer = probe.readAll();
+    probe.closeOutput();
+    ClipInfo info;
+    std::string why;
+    if (probe.wait() != 0 || !parseProbe(answer, info, why)) {
+        error = path + ": ffmpeg cannot read it" + (why.empty() ? "" : " (" + why + ")") +
+                toolMessageBlock(probe.errorText());
+        return false;
+    }
+    if (!fitOutputSize(info.width, info.height, 0, 0, width, height, error)) return false;
+    workingSize(info.width, info.height, width, height);
+    request.width = width;
+    request.height = height;
+    // Files play at their own pace and start again at their end; a live
+    // source is read as it comes.
+    request.loop = inputKind != InputKind::Stream;
+    request.realTime = true;
+    decoder = std::make_unique<ChildProcess>();
+    if (!decoder->start(decodeCommand(request), false, true, error, ErrorStream::Captured)) return false;
+    latest = Image(width, height);
+    return true;
+}
+
+void InputFeed::readFrames() {
+    Image incoming(width, height);
+    const size_t bytes = incoming.rgba.size();
+    for (;;) {
+        size_t got = 0;
+        if (!decoder->readExactly(incoming.rgba.data(), bytes, got)) break;
+        std::lock_guard<std::mutex> lock(mutex);
+        std::swap(latest, incoming);
+        fresh = true;
+    }
+    ended = true;
+}
+
+bool InputFeed::takeFrame(Image& frame) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!fresh) return false;
+    std::swap(frame, latest);
+    if (latest.width != width || latest.height != height) latest = Image(width, height);
+    fresh = false;
+    return true;
+}
+
+bool InputFeed::takeFailure(std::string& error) {
+    if (!ended || failureTaken) return false;
+    failureTaken = true;
+    if (reader.joinable()) reader.join();
+    decoder->closeOutput();
+    const int rc = decoder->wait();
+    error = name + ": " + (inputKind == InputKind::Stream ? "the source stopped" : "ffmpeg stopped reading it") +
+            (rc > 0 ? " (exit " + std::to_string(rc) + ")" : "") + toolMessageBlock(decoder->errorText());
+    return true;
+}
+
+}  // namespace renderer::live

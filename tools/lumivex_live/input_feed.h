@@ -1,0 +1,60 @@
+// The window's input: a picture read once, or frames that ffmpeg decodes
+// on a child process (a clip or an image sequence played in a loop at its
+// own pace, a camera or any other source ffmpeg reads live). A thread of
+// its own reads the frames, so a slow effect never holds the decoder up:
+// the window takes the newest frame each time it draws.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "lumivex_live/input_kind.h"
+#include "lumivex_render/child_process.h"
+#include "lumivex_render/image.h"
+
+namespace renderer::live {
+
+class InputFeed {
+public:
+    InputFeed() = default;
+    ~InputFeed();
+    InputFeed(const InputFeed&) = delete;
+    InputFeed& operator=(const InputFeed&) = delete;
+
+    // Reads a picture now, or probes a clip and starts its decoder. False
+    // with a message when it cannot be read.
+    bool open(const std::string& path, const InputFormat& source, std::string& error);
+    void close();
+
+    bool isOpen() const { return width > 0; }
+    int frameWidth() const { return width; }
+    int frameHeight() const { return height; }
+    const std::string& label() const { return name; }
+    InputKind kind() const { return inputKind; }
+
+    // Moves a frame that came since the last call into `frame` (a picture
+    // comes once). False when there is none.
+    bool takeFrame(Image& frame);
+    // After the decoder stopped (a clip never should; a camera may): why.
+    bool takeFailure(std::string& error);
+
+private:
+    bool startDecoder(const std::string& path, const InputFormat& source, std::string& error);
+    void readFrames();
+
+    InputKind inputKind = InputKind::Picture;
+    std::string name;
+    int width = 0, height = 0;
+    std::unique_ptr<ChildProcess> decoder;  // one per input: its messages are its own
+    std::thread reader;
+    std::mutex mutex;
+    Image latest;       // guarded by mutex
+    bool fresh = false;  // guarded by mutex
+    std::atomic<bool> ended{false};
+    bool failureTaken = false;
+};
+
+}  // namespace renderer::live

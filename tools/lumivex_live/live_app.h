@@ -1,0 +1,89 @@
+// lumivex-live's frame loop: the window, the module, the input, and what
+// the keys, the panel and dropped files ask for. Every problem (a module
+// that will not load, instantiate or draw, an input ffmpeg cannot read, a
+// recording that fails) is shown in the window and printed on the terminal,
+// and the window goes on.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lumivex_live/beat_clock.h"
+#include "lumivex_live/frame_presenter.h"
+#include "lumivex_live/frame_stats.h"
+#include "lumivex_live/gpu_timer.h"
+#include "lumivex_live/input_feed.h"
+#include "lumivex_live/live_effect.h"
+#include "lumivex_live/live_options.h"
+#include "lumivex_live/live_window.h"
+#include "lumivex_live/panel_view.h"
+#include "lumivex_live/presets.h"
+#include "lumivex_live/recorder.h"
+#include "lumivex_live/tap_tempo.h"
+
+namespace renderer::live {
+
+class LiveApp {
+public:
+    LiveApp(const LiveOptions& options, const std::string& pluginPath);
+    ~LiveApp();
+
+    // Runs until the window is closed (or --frames ran). The exit code: 0,
+    // or with --frames 1 when any error was reported.
+    int run();
+
+private:
+    void report(const std::string& text, bool error);
+    void loadModule(const std::string& path);
+    void openInput(const std::string& path, const InputFormat& source);
+    void applyStartValues();
+    void handleEvents(const std::vector<WindowEvent>& events);
+    void handleActions(const PanelActions& actions);
+    void frame();
+    bool drawEffect(const Rect& area, double now);
+    void drawUi(const Rect& area, double now, PanelActions& actions);
+    void record(const Rect& area, double now);
+    void takeScreenshot(const std::string& path);
+    void toggleRecording();
+    void stopRecording(const std::string& why);
+    void savePreset(const std::string& name);
+    void loadPreset(const std::string& name);
+    std::string outputName(const std::string& extension) const;
+    std::string title() const;
+    bool waitingForInput(double now) const;
+
+    const LiveOptions& options;
+    // Declared first, so it goes last: everything below may hold GL objects.
+    LiveWindow window;
+    std::unique_ptr<LiveEffect> effect;
+    FramePresenter presenter;
+    GpuTimer timer;
+    InputFeed feed;
+    Image inputFrame;
+    bool inputPending = false;  // a frame the module has not been given yet
+    bool inputFailed = false;
+    Recorder recorder;
+    Image recordFrame;
+    bool startRecordingDone = false;
+    PanelView panel;
+    PresetBook presets;
+    std::string presetPath;
+    FrameStats stats;
+    BeatClock beat;
+    TapTempo taps;
+    std::vector<PanelMessage> messages;
+    std::string pluginPath;
+    std::string drawError;  // the last failure to draw, reported once
+    int failedWidth = 0, failedHeight = 0;  // a size the module refused
+    bool showInput = false;
+    bool panelShown = true;
+    bool errorsReported = false;
+    std::string screenshotPath;  // taken at the end of this frame
+    double startTime = 0.0;
+    double lastFrameTime = 0.0;
+    double lastBarPhase = 0.0;
+    long framesDone = 0;
+};
+
+}  // namespace renderer::live

@@ -1,0 +1,110 @@
+#include "lumivex_live/live_effect.h"
+
+#include "ffgl_host/host.h"
+#include "lumivex_live/input_kind.h"
+#include "lumivex_render/plugin_listing.h"
+
+namespace renderer::live {
+
+bool LiveEffect::load(const std::string& path, FFLogCallback log, std::string& error) {
+    modulePath = path;
+    moduleName = inputLabel(path);
+    session.useCurrentContext();  // the window's
+    if (!session.load(path, error, log)) return false;
+    const std::string given = pluginName(session.module());
+    if (!given.empty()) moduleName = given;
+    params = session.catalog();
+    current = defaultValues(params);
+    faces.assign(params.size(), ParamFace());
+    for (unsigned i = 0; i < params.size(); ++i)
+        faces[i].visible = ffglhost::getParameterVisibility(session.module(), i) != FF_FALSE;
+    rebuildPanel();
+    return true;
+}
+
+bool LiveEffect::ensureSize(int width, int height, std::string& error) {
+    if (!session.module().loaded()) {
+        error = "no module is loaded";
+        return false;
+    }
+    const FFInstanceID before = session.instanceId();
+    const bool ok = started ? session.resize(width, height, error) : session.start(width, height, error);
+    started = true;
+    // A new instance (the first, or one made for a new size) says what it holds.
+    if (ok && session.instanceId() != before) readInstance();
+    return ok;
+}
+
+void LiveEffect::readInstance() {
+    const auto& m = session.module();
+    const FFInstanceID instance = session.instanceId();
+    for (unsigned i = 0; i < params.size(); ++i) {
+        if (ffIsTextType(params[i].type))
+            current.texts[i] = ffglhost::str(ffglhost::getParameterText(m, instance, i));
+        else if (params[i].type != FF_TYPE_EVENT && params[i].type != FF_TYPE_BUFFER)
+            current.numbers[i] = ffglhost::getParameterFloat(m, instance, i);
+        readFace(i);
+    }
+    rebuildPanel();
+}
+
+void LiveEffect::readFace(unsigned index) {
+    const auto& m = session.module();
+    const FFInstanceID instance = session.instanceId();
+    faces[index].visible = ffglhost::getParameterVisibility(m, index, instance) != FF_FALSE;
+    std::string displayName;
+    if (ffglhost::getParameterDisplayName(m, instance, index, displayName) == FF_SUCCESS)
+        faces[index].displayName = displayName;
+}
+
+void LiveEffect::set(const ParamSetting& setting) {
+    if (setting.index >= params.size()) return;
+    applySetting(current, setting);
+    session.apply(setting);
+}
+
+void LiveEffect::set(const std::vector<ParamSetting>& settings) {
+    for (const ParamSetting& s : settings) set(s);
+}
+
+std::string LiveEffect::displayText(unsigned index) const {
+    if (!hasInstance()) return std::string();
+    return ffglhost::str(ffglhost::getParameterDisplay(session.module(), session.instanceId(), index));
+}
+
+void LiveEffect::followEvents() {
+    if (!hasInstance()) return;
+    const auto& m = session.module();
+    const FFInstanceID instance = session.instanceId();
+    FFUInt32 count = 0;
+    if (ffglhost::countParameterEvents(m, instance, count) != FF_SUCCESS || count == 0) return;
+    std::vector<ParamEventStruct> events;
+    ffglhost::takeParameterEvents(m, instance, count, events);
+    bool changedPanel = false;
+    for (const ParamEventStruct& e : events) {
+        const unsigned i = e.ParameterNumber;
+        if (i >= params.size()) continue;
+        if (e.eventFlags & FF_EVENT_FLAG_VALUE) {
+            if (ffIsTextType(params[i].type))
+                current.texts[i] = ffglhost::str(ffglhost::getParameterText(m, instance, i));
+            else
+                current.numbers[i] = ffglhost::getParameterFloat(m, instance, i);
+        }
+        if (e.eventFlags & (FF_EVENT_FLAG_VISIBILITY | FF_EVENT_FLAG_DISPLAY_NAME)) {
+            readFace(i);
+            changedPanel = true;
+        }
+        if (e.eventFlags & FF_EVENT_FLAG_ELEMENTS) {
+            const FFUInt32 n = ffglhost::getNumParameterElements(m, i, instance);
+            params[i].elements.clear();
+            for (FFUInt32 k = 0; n != FF_FAIL && k < n; ++k)
+                params[i].elements.push_back({ffglhost::str(ffglhost::getParameterElementName(m, i, k, instance)),
+                                              ffglhost::getParameterElementValue(m, i, k, instance)});
+        }
+    }
+    if (changedPanel) rebuildPanel();
+}
+
+void LiveEffect::rebuildPanel() { sections = buildPanel(params, faces); }
+
+}  // namespace renderer::live

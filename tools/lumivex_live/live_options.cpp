@@ -1,0 +1,215 @@
+#include "lumivex_live/live_options.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "lumivex_render/cli_options.h"
+
+namespace renderer::live {
+namespace {
+
+bool validOptionName(const std::string& name) {
+    if (name.empty()) return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+}
+
+}  // namespace
+
+bool parseInputOptions(const std::string& text, std::vector<std::pair<std::string, std::string>>& options,
+                       std::string& error) {
+    options.clear();
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const size_t eq = item.find('=');
+        const std::string name = item.substr(0, eq);
+        // A name is never an option of its own ("-i", "-y") nor a way into a
+        // second command: only ffmpeg's plain option names pass.
+        if (eq == std::string::npos || eq + 1 == item.size() || !validOptionName(name)) {
+            error = "--input-options: \"" + item + "\" is not name=value (names: letters, digits, _)";
+            return false;
+        }
+        options.emplace_back(name, item.substr(eq + 1));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return true;
+}
+
+bool parseLiveArguments(const std::vector<std::string>& args, LiveOptions& o, std::string& error) {
+    o = LiveOptions();
+    std::vector<std::string> positional;
+    bool optionsEnded = false;
+    std::string inputOptions;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (optionsEnded) {
+            positional.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string name = a, value;
+        bool inlineValue = false;
+        if (a.rfind("--", 0) == 0) {
+            const size_t eq = a.find('=');
+            if (eq != std::string::npos) {
+                name = a.substr(0, eq);
+                value = a.substr(eq + 1);
+                inlineValue = true;
+            }
+        }
+        auto takeValue = [&](std::string& out) {
+            if (inlineValue) {
+                out = value;
+            } else if (i + 1 < args.size()) {
+                out = args[++i];
+            } else {
+                error = name + " needs a value";
+                return false;
+            }
+            if (out.empty()) {
+                error = name + " needs a value";
+                return false;
+            }
+            return true;
+        };
+        auto takeWhole = [&](long& out, long lo, long hi) {
+            std::string text;
+            double v = 0;
+            if (!takeValue(text)) return false;
+            if (!parseNumber(text, v) || v != std::floor(v) || v < double(lo) || v > double(hi)) {
+                error = name + " " + text + ": expected a whole number " + std::to_string(lo) + " .. " +
+                        std::to_string(hi);
+                return false;
+            }
+            out = long(v);
+            return true;
+        };
+        bool ok = true;
+        if (a == "-h" || a == "--help") {
+            o.help = true;
+        } else if (a == "--list") {
+            o.list = true;
+        } else if (name == "--plugin") {
+            ok = takeValue(o.plugin);
+        } else if (name == "--set") {
+            std::string s;
+            ok = takeValue(s);
+            o.settings.push_back(s);
+        } else if (name == "--look") {
+            ok = takeValue(o.look);
+        } else if (name == "--preset") {
+            ok = takeValue(o.preset);
+        } else if (name == "--presets") {
+            ok = takeValue(o.presetFile);
+        } else if (name == "--input-format") {
+            ok = takeValue(o.source.format);
+        } else if (name == "--input-options") {
+            ok = takeValue(inputOptions) && parseInputOptions(inputOptions, o.source.options, error);
+        } else if (name == "--size") {
+            std::string text;
+            ok = takeValue(text);
+            if (ok && (!parseSize(text, o.width, o.height) || o.width < 320 || o.height < 240 || o.width > 8192 ||
+                       o.height > 8192)) {
+                error = "--size " + text + ": expected WxH, from 320x240 to 8192x8192";
+                ok = false;
+            }
+        } else if (name == "--bpm") {
+            std::string text;
+            ok = takeValue(text);
+            if (ok && (!parseNumber(text, o.bpm) || o.bpm < 20 || o.bpm > 300)) {
+                error = "--bpm " + text + ": expected a tempo from 20 to 300";
+                ok = false;
+            }
+        } else if (a == "--show-input") {
+            o.showInput = true;
+        } else if (a == "--hide-panel") {
+            o.hidePanel = true;
+        } else if (name == "--output-dir") {
+            ok = takeValue(o.outputDir);
+        } else if (name == "--record") {
+            ok = takeValue(o.record);
+        } else if (name == "--frames") {
+            ok = takeWhole(o.frames, 1, 1000000);
+        } else if (name == "--screenshot") {
+            ok = takeValue(o.screenshot);
+            if (ok && !isPngFile(o.screenshot)) {
+                error = "--screenshot " + o.screenshot + ": the window's picture is written as PNG (name.png)";
+                ok = false;
+            }
+        } else if (a.size() > 1 && a[0] == '-') {
+            error = "unknown option " + a + " (--help lists them)";
+            ok = false;
+        } else {
+            positional.push_back(a);
+        }
+        if (!ok) return false;
+    }
+    if (o.help || o.list) return true;
+    if (positional.size() > 1) {
+        error = "one input at a time (got " + std::to_string(positional.size()) + "): a picture, clip or sequence";
+        return false;
+    }
+    if (!positional.empty()) o.input = positional[0];
+    if (!o.source.format.empty() && o.input.empty()) {
+        error = "--input-format " + o.source.format + " needs an input to read (a device such as /dev/video0)";
+        return false;
+    }
+    if (!o.source.options.empty() && o.source.format.empty()) {
+        error = "--input-options go with --input-format";
+        return false;
+    }
+    if (!o.screenshot.empty() && o.frames == 0) {
+        error = "--screenshot needs --frames N: the picture is taken after the last frame";
+        return false;
+    }
+    return true;
+}
+
+std::string liveUsageText(const std::string& defaultPlugin) {
+    return R"(lumivex-live - an FFGL effect live in a window, with its parameters as controls
+
+Usage:
+  lumivex-live [options] [--] [INPUT]
+  lumivex-live --list [--plugin PATH]    the module's parameters, types, ranges and options
+  INPUT is a picture (PNG, JPEG), a clip (played in a loop), an image
+  sequence ('frames/%04d.png') or, with --input-format, any source ffmpeg
+  reads (a camera: --input-format v4l2 /dev/video0). Without one the window
+  opens empty: drop a file onto it.
+
+Options:
+  --plugin PATH            the FFGL 2.x module (default: )" +
+           defaultPlugin + R"()
+  --set "Name=value"       a parameter's starting value (repeatable); colours as r,g,b,
+                           toggles on/off, option lists by element name or index
+  --look NAME              the "Look" option by name or index
+  --preset NAME            start from a saved preset
+  --presets FILE           the preset file (default: ~/.config/lumivex-live/presets.json)
+  --input-format FMT       read INPUT through ffmpeg's format FMT (v4l2, lavfi, x11grab ...)
+  --input-options K=V,...  options of that format (video_size=640x480,framerate=30)
+  --size WxH               window size (default: fits the input)
+  --bpm N                  starting tempo (default 120)
+  --show-input             start on the input side of the A/B toggle
+  --hide-panel             start with the panel hidden
+  --output-dir DIR         where screenshots and recordings go (default: working folder)
+  --record FILE.mp4        record the effect from the first frame until exit
+  --frames N               run N frames, then exit (scripts and tests)
+  --screenshot FILE.png    with --frames: write the whole window after the last frame
+
+Keys (when no text field has the keyboard):
+  B  A/B: the effect or its input     Tab  show or hide the panel
+  S  screenshot (F12 too)             R    start or stop recording
+  T  tap tempo                        Esc  quit (Q too)
+
+Exit codes: 0 done (with --frames: 1 when an error was reported), 1 no window or
+no module for --list, 2 a mistake on the command line.
+)";
+}
+
+}  // namespace renderer::live

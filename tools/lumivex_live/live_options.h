@@ -1,0 +1,46 @@
+// The command line of lumivex-live: the input, the module, the starting
+// values and, for scripts and tests, how many frames to run and where the
+// window's picture goes. Parameter names and values are checked later
+// against the module's own definitions.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lumivex_render/ffmpeg_commands.h"
+
+namespace renderer::live {
+
+struct LiveOptions {
+    bool help = false;
+    bool list = false;   // print the module's parameters and exit
+    std::string input;   // "" opens the window empty: drop a file onto it
+    std::string plugin;  // "" for the module built with the tool
+    InputFormat source;  // --input-format, --input-options
+    std::vector<std::string> settings;  // "Name=value" as typed, in order
+    std::string look;                   // --look: name or index
+    std::string preset;                 // --preset: a name in the preset file
+    std::string presetFile;             // --presets; "" for the default file
+    int width = 0, height = 0;          // --size of the window; 0 fits the input
+    double bpm = 120.0;
+    bool showInput = false;  // start on the input side of the A/B toggle
+    bool hidePanel = false;
+    std::string outputDir;  // screenshots and recordings taken with keys; "" is the working folder
+    std::string record;     // --record: a clip recorded from the first frame to the last
+    long frames = 0;        // --frames: run this many frames, then exit (0: until closed)
+    std::string screenshot;  // --screenshot: the window after the last frame, as PNG
+};
+
+// Fills `options` from the arguments after the program name. On a mistake
+// returns false with a one-line message naming the offending argument.
+bool parseLiveArguments(const std::vector<std::string>& args, LiveOptions& options, std::string& error);
+
+// "video_size=640x480,framerate=30" to ffmpeg option pairs. Names are
+// letters, digits and underscores; values may not be empty.
+bool parseInputOptions(const std::string& text, std::vector<std::pair<std::string, std::string>>& options,
+                       std::string& error);
+
+// The --help text.
+std::string liveUsageText(const std::string& defaultPlugin);
+
+}  // namespace renderer::live

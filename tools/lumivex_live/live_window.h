@@ -1,0 +1,60 @@
+// The desktop window: GLFW 3 with an OpenGL 4.1 core context, GLEW's entry
+// points for it, and Dear ImGui on top through its GLFW and OpenGL 3
+// backends. Keys and dropped files come out as a plain list per frame; a
+// key typed into a text field of the panel is the field's, not a command.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lumivex_render/image.h"
+
+struct GLFWwindow;
+
+namespace renderer::live {
+
+struct WindowEvent {
+    enum class Kind { Key, Drop } kind = Kind::Key;
+    int key = 0;       // GLFW_KEY_*
+    std::string path;  // a dropped file
+};
+
+class LiveWindow {
+public:
+    LiveWindow() = default;
+    ~LiveWindow();
+    LiveWindow(const LiveWindow&) = delete;
+    LiveWindow& operator=(const LiveWindow&) = delete;
+
+    // Opens the window with its context current. False with the reason
+    // (no display, no 4.1 core context).
+    bool open(int width, int height, const std::string& title, std::string& error);
+    void close();
+
+    bool closeRequested() const;
+    void requestClose();
+    void setTitle(const std::string& title);
+
+    // Handles the window system's events; the keys and drops since the last call.
+    std::vector<WindowEvent> poll();
+    // Waits a little for events (while there is nothing to draw).
+    void idle();
+
+    int framebufferWidth() const;
+    int framebufferHeight() const;
+    // Framebuffer pixels per window unit (2 on a doubled display).
+    float pixelScale() const;
+    double seconds() const;
+
+    void beginUi();
+    void endUi();
+    // The whole window as drawn so far this frame, top row first, opaque.
+    Image readPixels() const;
+    void present();
+
+private:
+    GLFWwindow* window = nullptr;
+    bool uiReady = false;
+};
+
+}  // namespace renderer::live

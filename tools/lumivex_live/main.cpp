@@ -1,0 +1,61 @@
+// lumivex-live: any FFGL 2.x effect module live in a desktop window, on a
+// picture, a clip, an image sequence or a camera, with the module's
+// parameters as controls.
+//
+// Exit codes: 0 done; with --frames, 1 when an error was reported; 1 when
+// no window can be opened; 2 a mistake on the command line; 128 + the
+// signal when stopped by SIGINT, SIGTERM or SIGHUP.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "lumivex_live/live_app.h"
+#include "lumivex_live/live_options.h"
+#include "lumivex_render/cli_options.h"
+#include "lumivex_render/interruption.h"
+#include "lumivex_render/plugin_listing.h"
+
+#ifndef LUMIVEX_DEFAULT_PLUGIN
+#define LUMIVEX_DEFAULT_PLUGIN "VandoLumivex.so"
+#endif
+
+int main(int argc, char** argv) {
+    using namespace renderer;
+    using namespace renderer::live;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    LiveOptions options;
+    std::string error;
+    if (!parseLiveArguments(args, options, error)) {
+        std::fprintf(stderr, "lumivex-live: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(liveUsageText(LUMIVEX_DEFAULT_PLUGIN).c_str(), stdout);
+        return 0;
+    }
+    // Ctrl-C stops the ffmpeg children too (they run in process groups of
+    // their own) and removes an unfinished recording.
+    installInterruptHandlers("lumivex-live");
+    signal(SIGPIPE, SIG_IGN);
+
+    // dlopen searches its library path for a bare name, never the working
+    // folder: a module named on the command line is a file name.
+    std::string plugin = options.plugin.empty() ? std::string(LUMIVEX_DEFAULT_PLUGIN) : options.plugin;
+    if (!options.plugin.empty()) {
+        std::vector<char> cwd(4096);
+        if (getcwd(cwd.data(), cwd.size())) plugin = absoluteFrom(cwd.data(), plugin);
+    }
+    if (options.list) {
+        EffectSession session;
+        if (!session.load(plugin, error) || !listPlugin(session, error)) {
+            std::fprintf(stderr, "lumivex-live: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    LiveApp app(options, plugin);
+    return app.run();
+}

@@ -1,0 +1,26 @@
+// Where things go in the window: the panel down the left side, the effect
+// beside it at the input's aspect ratio, as large as fits, centred, with
+// even sides (a recording's 4:2:0 clip needs them). The effect is drawn at
+// exactly that size in window pixels: no scaling between the module's
+// output and the screen.
+#pragma once
+
+namespace renderer::live {
+
+constexpr int kPanelWidth = 340;  // at a content scale of 1
+
+struct Rect {
+    int x = 0, y = 0;  // from the window's top-left corner
+    int width = 0, height = 0;
+};
+
+// The effect's place in a window of windowWidth x windowHeight pixels with
+// a panel of panelWidth (0 when hidden). An input of 0 x 0 (none yet)
+// takes the whole area.
+Rect effectArea(int windowWidth, int windowHeight, int panelWidth, int inputWidth, int inputHeight);
+
+// A first window size for an input: the effect fitted in 960 x 720 at the
+// input's aspect ratio, beside the panel.
+void defaultWindowSize(int inputWidth, int inputHeight, int panelWidth, int& width, int& height);
+
+}  // namespace renderer::live
