@@ -191,7 +191,7 @@ TEST_F(LiveWindow, KeysTypedIntoTheWindowToggleAbAndTakeScreenshots) {
         args.insert(args.begin(), {"timeout", "30", "xdotool"});
         return run(args);
     };
-    const RunResult found = xdotool({"search", "--sync", "--name", "^lumivex-live"});
+    const RunResult found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^lumivex-live"});
     ASSERT_EQ(found.exitCode, 0) << found.output;
     const std::string id = found.output.substr(0, found.output.find('\n'));
     ASSERT_EQ(xdotool({"windowfocus", "--sync", id}).exitCode, 0);
