@@ -182,7 +182,6 @@ void LiveApp::frame() {
     if (!screenshot.empty()) takeScreenshot(screenshot);
     window.present();
     stats.frameAt(now);
-    lastFrameTime = now;
     if (counted) ++framesDone;
 }
 

@@ -88,7 +88,6 @@ private:
     // so it shows what the other keys of the same moment changed.
     std::string nextScreenshot;
     double startTime = 0.0;
-    double lastFrameTime = 0.0;
     double lastBarPhase = 0.0;
     long framesDone = 0;
 };
