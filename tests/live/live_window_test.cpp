@@ -1,8 +1,9 @@
 // lumivex-live run as a user runs it, in a real X server: the scripted mode
 // writes the whole window at its size, the effect differs from its input
 // and follows the look, a value set on the command line shows in the
-// panel, keys typed into the window work, and a module that cannot be
-// loaded is reported in the window and by the exit code.
+// panel, keys typed into the window work, the effect follows a resized
+// window, and a module that cannot be loaded is reported in the window and
+// by the exit code.
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <unistd.h>
@@ -180,7 +181,7 @@ TEST_F(LiveWindow, ScriptedRunsShowTheEffectTheInputAndTheValuesSet) {
     EXPECT_GT(clip.tellg(), 1000);
 }
 
-TEST_F(LiveWindow, KeysTypedIntoTheWindowToggleAbAndTakeScreenshots) {
+TEST_F(LiveWindow, KeysToggleAbAndTakeScreenshotsAndTheEffectFollowsAResize) {
     if (findOnPath("xdotool").empty()) GTEST_SKIP() << "xdotool is missing (scripts/setup.sh installs it)";
     ChildProcess window;
     std::string error;
@@ -192,21 +193,50 @@ TEST_F(LiveWindow, KeysTypedIntoTheWindowToggleAbAndTakeScreenshots) {
         args.insert(args.begin(), {"timeout", "30", "xdotool"});
         return run(args);
     };
-    const RunResult found = xdotool({"search", "--sync", "--name", "^lumivex-live"});
+    const RunResult found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^lumivex-live"});
     ASSERT_EQ(found.exitCode, 0) << found.output;
     const std::string id = found.output.substr(0, found.output.find('\n'));
     ASSERT_EQ(xdotool({"windowfocus", "--sync", id}).exitCode, 0);
 
-    ASSERT_EQ(xdotool({"key", "s"}).exitCode, 0);
-    ASSERT_TRUE(waitFor([&] { return pngsIn(dir).size() == 1; }, 60)) << window.errorText();
-    ASSERT_EQ(xdotool({"key", "b", "s"}).exitCode, 0);
-    ASSERT_TRUE(waitFor([&] { return pngsIn(dir).size() == 2; }, 60)) << window.errorText();
+    // Each key's screenshot, in the order taken (two in one second get
+    // names that do not sort in that order).
+    std::vector<std::string> shots;
+    auto screenshotAfter = [&](std::vector<std::string> keys) {
+        keys.insert(keys.begin(), "key");
+        EXPECT_EQ(xdotool(keys).exitCode, 0);
+        const size_t count = shots.size() + 1;
+        if (!waitFor([&] { return pngsIn(dir).size() == count; }, 60)) return false;
+        for (const std::string& name : pngsIn(dir))
+            if (std::find(shots.begin(), shots.end(), name) == shots.end()) shots.push_back(name);
+        return true;
+    };
+    ASSERT_TRUE(screenshotAfter({"s"})) << window.errorText();
+    ASSERT_TRUE(screenshotAfter({"b", "s"})) << window.errorText();
+    // A larger window: the effect (B again) is drawn at its new place and size.
+    ASSERT_EQ(xdotool({"windowsize", "--sync", id, "800", "500"}).exitCode, 0);
+    ASSERT_TRUE(screenshotAfter({"b", "s"})) << window.errorText();
     ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
     EXPECT_EQ(window.wait(), 0) << window.errorText();
 
-    const std::vector<std::string> shots = pngsIn(dir);
-    const Image before = readPng(shots[0]), after = readPng(shots[1]);
+    const Image before = readPng(shots[0]), after = readPng(shots[1]), resized = readPng(shots[2]);
     EXPECT_GT(meanDifference(before, after, effectTop()), 15.0) << "B did not switch to the input";
+    ASSERT_EQ(resized.width, 800);
+    ASSERT_EQ(resized.height, 500);
+    Rect area = effectArea(800, 500, kPanelWidth, kSampleSide, kSampleSide);
+    area.height /= 2;
+    const Rect top{0, 0, area.width, area.height};
+    const Image input = crop(resizeImage(readPng(kSample), area.width, area.height * 2), top);
+    EXPECT_GT(meanDifference(crop(resized, area), input, top), 15.0) << "no effect at the new size";
+    // It fills its new place, with the window's background around it.
+    auto background = [&](int x, int y) {
+        const uint8_t* p = resized.pixel(x, y);
+        return std::abs(p[0] - 28) <= 2 && std::abs(p[1] - 28) <= 2 && std::abs(p[2] - 31) <= 2;
+    };
+    int empty = 0;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x) empty += background(x, y);
+    EXPECT_LT(empty, area.width * area.height / 20);
+    EXPECT_TRUE(background(area.x + area.width / 2, area.y - 4));
 }
 
 TEST_F(LiveWindow, AModuleThatCannotBeLoadedIsShownAndFailsTheRun) {

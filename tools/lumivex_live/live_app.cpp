@@ -3,6 +3,7 @@
 #include <GLFW/glfw3.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 
@@ -17,12 +18,18 @@ namespace renderer::live {
 namespace {
 
 constexpr size_t kMessagesShown = 6;
+// Notes leave the panel after a while; errors stay until newer ones push them out.
+constexpr double kNoteSeconds = 10.0;
 // A scripted run waits this long at most for a clip's or camera's first frame.
 constexpr double kFirstFrameWait = 20.0;
 
 bool fileExists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
+}
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 Rect scaled(const Rect& r, float factor) {
@@ -49,7 +56,7 @@ LiveApp::~LiveApp() {
 void LiveApp::report(const std::string& text, bool error) {
     std::fprintf(stderr, "lumivex-live: %s%s\n", error ? "" : "note: ", text.c_str());
     if (error) errorsReported = true;
-    messages.push_back(PanelMessage{text, error});
+    messages.push_back(TimedMessage{{text, error}, steadySeconds() + kNoteSeconds});
     if (messages.size() > kMessagesShown) messages.erase(messages.begin());
 }
 
@@ -129,7 +136,10 @@ bool LiveApp::waitingForInput(double now) const {
 
 void LiveApp::frame() {
     const double now = window.seconds();
-    handleEvents(window.poll());
+    std::string screenshot;
+    screenshot.swap(nextScreenshot);
+    const std::vector<WindowEvent> events = window.poll();
+    handleDrops(events);
     for (const std::string& line : takePluginLog()) report("plugin: " + line, false);
     if (feed.takeFrame(inputFrame)) inputPending = true;
     std::string failure;
@@ -161,17 +171,17 @@ void LiveApp::frame() {
 
     PanelActions actions;
     drawUi(area, now, actions);
+    // Keys after the panel: a key typed into one of its fields is the field's.
+    if (!actions.busy) handleKeys(events);
     handleActions(actions);
     if (drew) record(area, now);
 
     const bool counted = !waitingForInput(now);
     if (options.frames > 0 && counted && framesDone + 1 >= options.frames && !options.screenshot.empty())
-        screenshotPath = options.screenshot;
-    if (!screenshotPath.empty()) takeScreenshot(screenshotPath);
-    screenshotPath.clear();
+        screenshot = options.screenshot;
+    if (!screenshot.empty()) takeScreenshot(screenshot);
     window.present();
     stats.frameAt(now);
-    lastFrameTime = now;
     if (counted) ++framesDone;
 }
 
@@ -225,7 +235,9 @@ void LiveApp::drawUi(const Rect& area, double now, PanelActions& actions) {
         info.recording = recorder.active();
         info.bpm = beat.bpm();
         info.presetNames = presets.names();
-        info.messages = messages;
+        const double shownSince = steadySeconds();
+        for (const TimedMessage& m : messages)
+            if (m.message.error || m.until > shownSince) info.messages.push_back(m.message);
         panel.draw(float(kPanelWidth), float(window.framebufferHeight()) / scale, effect.get(), info, actions);
     }
     HudInfo hud;
@@ -249,39 +261,39 @@ void LiveApp::drawUi(const Rect& area, double now, PanelActions& actions) {
     window.endUi();
 }
 
-void LiveApp::handleEvents(const std::vector<WindowEvent>& events) {
+void LiveApp::handleDrops(const std::vector<WindowEvent>& events) {
     for (const WindowEvent& e : events) {
-        if (e.kind == WindowEvent::Kind::Drop) {
-            if (classifyInput(e.path, InputFormat()) == InputKind::Module) {
-                loadModule(e.path);
-            } else {
-                openInput(e.path, InputFormat());
-            }
-            continue;
-        }
+        if (e.kind != WindowEvent::Kind::Drop) continue;
+        if (classifyInput(e.path, InputFormat()) == InputKind::Module)
+            loadModule(e.path);
+        else
+            openInput(e.path, InputFormat());
+    }
+}
+
+void LiveApp::handleKeys(const std::vector<WindowEvent>& events) {
+    for (const WindowEvent& e : events) {
+        if (e.kind != WindowEvent::Kind::Key) continue;
+        PanelActions asked;
         switch (e.key) {
-            case GLFW_KEY_B: showInput = !showInput; break;
+            case GLFW_KEY_B: asked.toggleView = true; break;
             case GLFW_KEY_TAB: panelShown = !panelShown; break;
             case GLFW_KEY_S:
-            case GLFW_KEY_F12: screenshotPath = outputName("png"); break;
-            case GLFW_KEY_R: toggleRecording(); break;
-            case GLFW_KEY_T: {
-                PanelActions tap;
-                tap.tap = true;
-                handleActions(tap);
-                break;
-            }
+            case GLFW_KEY_F12: asked.screenshot = true; break;
+            case GLFW_KEY_R: asked.toggleRecording = true; break;
+            case GLFW_KEY_T: asked.tap = true; break;
             case GLFW_KEY_ESCAPE:
             case GLFW_KEY_Q: window.requestClose(); break;
             default: break;
         }
+        handleActions(asked);
     }
 }
 
 void LiveApp::handleActions(const PanelActions& a) {
     if (effect) effect->set(a.changes);
     if (a.toggleView) showInput = !showInput;
-    if (a.screenshot) screenshotPath = outputName("png");
+    if (a.screenshot) nextScreenshot = outputName("png");
     if (a.toggleRecording) toggleRecording();
     const double now = window.seconds();
     if (a.tap) {

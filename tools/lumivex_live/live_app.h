@@ -38,7 +38,8 @@ private:
     void loadModule(const std::string& path);
     void openInput(const std::string& path, const InputFormat& source);
     void applyStartValues();
-    void handleEvents(const std::vector<WindowEvent>& events);
+    void handleDrops(const std::vector<WindowEvent>& events);
+    void handleKeys(const std::vector<WindowEvent>& events);
     void handleActions(const PanelActions& actions);
     void frame();
     bool drawEffect(const Rect& area, double now);
@@ -72,16 +73,21 @@ private:
     FrameStats stats;
     BeatClock beat;
     TapTempo taps;
-    std::vector<PanelMessage> messages;
+    struct TimedMessage {
+        PanelMessage message;
+        double until = 0.0;  // a note's last second on the steady clock
+    };
+    std::vector<TimedMessage> messages;
     std::string pluginPath;
     std::string drawError;  // the last failure to draw, reported once
     int failedWidth = 0, failedHeight = 0;  // a size the module refused
     bool showInput = false;
     bool panelShown = true;
     bool errorsReported = false;
-    std::string screenshotPath;  // taken at the end of this frame
+    // Asked for by a key or the panel: taken at the end of the next frame,
+    // so it shows what the other keys of the same moment changed.
+    std::string nextScreenshot;
     double startTime = 0.0;
-    double lastFrameTime = 0.0;
     double lastBarPhase = 0.0;
     long framesDone = 0;
 };

@@ -1,10 +1,22 @@
 #include "lumivex_live/live_effect.h"
 
+#include <cmath>
+
 #include "ffgl_host/host.h"
 #include "lumivex_live/input_kind.h"
 #include "lumivex_render/plugin_listing.h"
 
 namespace renderer::live {
+namespace {
+
+// The instance's value, or `known` when it does not answer (a failed call
+// reads as NaN).
+float valueOr(const ffglhost::PluginModule& m, FFInstanceID instance, unsigned index, float known) {
+    const float v = ffglhost::getParameterFloat(m, instance, index);
+    return std::isfinite(v) ? v : known;
+}
+
+}  // namespace
 
 bool LiveEffect::load(const std::string& path, FFLogCallback log, std::string& error) {
     modulePath = path;
@@ -42,7 +54,7 @@ void LiveEffect::readInstance() {
         if (ffIsTextType(params[i].type))
             current.texts[i] = ffglhost::str(ffglhost::getParameterText(m, instance, i));
         else if (params[i].type != FF_TYPE_EVENT && params[i].type != FF_TYPE_BUFFER)
-            current.numbers[i] = ffglhost::getParameterFloat(m, instance, i);
+            current.numbers[i] = valueOr(m, instance, i, current.numbers[i]);
         readFace(i);
     }
     rebuildPanel();
@@ -88,7 +100,7 @@ void LiveEffect::followEvents() {
             if (ffIsTextType(params[i].type))
                 current.texts[i] = ffglhost::str(ffglhost::getParameterText(m, instance, i));
             else
-                current.numbers[i] = ffglhost::getParameterFloat(m, instance, i);
+                current.numbers[i] = valueOr(m, instance, i, current.numbers[i]);
         }
         if (e.eventFlags & (FF_EVENT_FLAG_VISIBILITY | FF_EVENT_FLAG_DISPLAY_NAME)) {
             readFace(i);

@@ -34,8 +34,7 @@ struct PendingEvents {
 void onKey(GLFWwindow* window, int key, int, int action, int) {
     if (action != GLFW_PRESS) return;
     auto* pending = static_cast<PendingEvents*>(glfwGetWindowUserPointer(window));
-    // A key typed into one of the panel's text fields is the field's.
-    if (pending && !ImGui::GetIO().WantTextInput) pending->events.push_back({WindowEvent::Kind::Key, key, {}});
+    if (pending) pending->events.push_back({WindowEvent::Kind::Key, key, {}});
 }
 
 void onDrop(GLFWwindow* window, int count, const char** paths) {
@@ -65,7 +64,6 @@ bool LiveWindow::open(int width, int height, const std::string& title, std::stri
     window = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
     if (!window) {
         error = "cannot open a window with an OpenGL 4.1 core context: " + takeGlfwError();
-        glfwTerminate();
         return false;
     }
     glfwMakeContextCurrent(window);
@@ -117,7 +115,10 @@ void LiveWindow::close() {
         delete &pendingOf(window);
         glfwDestroyWindow(window);
         window = nullptr;
-        glfwTerminate();
+        // No glfwTerminate: it unloads the X libraries GLFW opened, which
+        // free little of what they hold, and what they leave behind then has
+        // no library to its name for a leak checker. The window is closed;
+        // the process's exit frees the rest.
     }
 }
 

@@ -1,7 +1,6 @@
 // The desktop window: GLFW 3 with an OpenGL 4.1 core context, GLEW's entry
 // points for it, and Dear ImGui on top through its GLFW and OpenGL 3
-// backends. Keys and dropped files come out as a plain list per frame; a
-// key typed into a text field of the panel is the field's, not a command.
+// backends. Keys and dropped files come out as a plain list per frame.
 #pragma once
 
 #include <string>

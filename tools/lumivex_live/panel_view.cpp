@@ -94,6 +94,7 @@ void PanelView::draw(float width, float height, const LiveEffect* effect, const 
                        "Drop a picture, clip or module onto the window.");
     ImGui::PopStyleColor();
     ImGui::PopItemWidth();
+    actions.busy = ImGui::IsAnyItemActive();
     ImGui::End();
 }
 

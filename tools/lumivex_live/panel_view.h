@@ -36,6 +36,9 @@ struct PanelActions {
     bool bpmChanged = false;
     double bpm = 0.0;
     std::string savePreset, loadPreset;  // a name, or ""
+    // A field or slider of the panel has the mouse or the keyboard: keys
+    // typed now are its own, not commands.
+    bool busy = false;
 };
 
 class PanelView {
