@@ -273,9 +273,11 @@ s += call(GET_FILE_PARAMETER_EXTENSION, NULL, RECORD, index(0) + index(0))
 s += call(GET_SEPARATOR_ELEMENT_INDEX, NULL, RECORD, index(0) + index(0))
 SEEDS["buffers"] = s
 
-# Hostile GL state left by the host before frames.
+# Hostile GL state left by the host before frames: each of the host
+# library's 20 settings (ffgl_host/hostile_gl_state.cpp), then another
+# framebuffer bound with an odd viewport.
 s = instantiate() + frame(LIVE0)
-for k in range(13):
+for k in range(21):
     s += hostile(k) + frame(LIVE0)
 s += bytes([0xFA]) + frame(LIVE0) + bytes([0xFB]) + bytes([0xFC])
 SEEDS["hostile-state"] = s

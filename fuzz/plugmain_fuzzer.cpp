@@ -37,6 +37,7 @@
 
 #include "ffgl_host/gl_context.h"
 #include "ffgl_host/gl_images.h"
+#include "ffgl_host/hostile_gl_state.h"
 #include "host/ffgl_types.h"
 
 extern "C" FFMixed plugMain(FFUInt32 functionCode, FFMixed inputValue, FFInstanceID instanceID);
@@ -181,7 +182,7 @@ struct Host {
     ffglhost::HostFramebuffer targets[2];
     FFGLTextureStruct textures[3] = {};
     GLuint cubeTexture = 0;  // a real name of the wrong kind for a 2D input
-    GLuint sampler = 0, program = 0, vertexArray = 0, buffer = 0;
+    ffglhost::HostGlObjects objects;  // what the hostile settings bind
 };
 Host* host = nullptr;
 
@@ -190,23 +191,6 @@ void FF_CALL logLine(char* text) {
     const size_t n = std::strlen(text);
     if (n > 1023) fail("log line longer than 1023 characters");
     if (std::strncmp(text, "Vando", 5) != 0) fail("log line without the Vando tag");
-}
-
-GLuint makeProgram() {
-    static const char* const vs = "#version 410 core\nvoid main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
-    static const char* const fs = "#version 410 core\nout vec4 o;\nvoid main() { o = vec4(1.0); }\n";
-    GLuint v = glCreateShader(GL_VERTEX_SHADER), f = glCreateShader(GL_FRAGMENT_SHADER);
-    glShaderSource(v, 1, &vs, nullptr);
-    glShaderSource(f, 1, &fs, nullptr);
-    glCompileShader(v);
-    glCompileShader(f);
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    return p;
 }
 
 void setUpHost() {
@@ -234,72 +218,29 @@ void setUpHost() {
     glGenTextures(1, &host->cubeTexture);
     glBindTexture(GL_TEXTURE_CUBE_MAP, host->cubeTexture);
     glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
-    glGenSamplers(1, &host->sampler);
-    glSamplerParameteri(host->sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glSamplerParameteri(host->sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glSamplerParameteri(host->sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glSamplerParameterf(host->sampler, GL_TEXTURE_LOD_BIAS, 4.0f);
-    host->program = makeProgram();
-    glGenVertexArrays(1, &host->vertexArray);
-    glGenBuffers(1, &host->buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, host->buffer);
-    glBufferData(GL_ARRAY_BUFFER, 64, nullptr, GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    host->objects = ffglhost::createHostGlObjects();
     while (glGetError() != GL_NO_ERROR) {
     }
     SetLogCallback(&logLine);
 }
 
-// State hosts have been seen to leave behind when they call a plugin.
+// One of the host library's hostile settings, or, one past them, another
+// framebuffer bound with an odd viewport.
 void applyHostileState(uint8_t which) {
-    switch (which % 13) {
-        case 0: glEnable(GL_SCISSOR_TEST); glScissor(3, 3, 5, 5); break;
-        case 1: glEnable(GL_DEPTH_TEST); glDepthFunc(GL_NEVER); break;
-        case 2: glEnable(GL_STENCIL_TEST); glStencilFunc(GL_NEVER, 1, 0xFF); break;
-        case 3: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT_AND_BACK); break;
-        case 4: glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_FALSE); break;
-        case 5: glEnable(GL_FRAMEBUFFER_SRGB); break;
-        case 6: for (GLuint u = 0; u < 8; ++u) glBindSampler(u, host->sampler); break;
-        case 7: glEnable(GL_BLEND); glBlendFunc(GL_DST_COLOR, GL_ONE); glBlendEquation(GL_MAX); break;
-        case 8: glUseProgram(host->program); glBindVertexArray(host->vertexArray); break;
-        case 9:
-            glBindBuffer(GL_ARRAY_BUFFER, host->buffer);
-            glBindBuffer(GL_PIXEL_PACK_BUFFER, host->buffer);
-            glBindBuffer(GL_PIXEL_UNPACK_BUFFER, host->buffer);
-            break;
-        case 10: glActiveTexture(GL_TEXTURE5); glBindTexture(GL_TEXTURE_2D, host->textures[0].Handle); break;
-        case 11: glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); break;
-        default: glBindFramebuffer(GL_FRAMEBUFFER, host->targets[1].fbo); glViewport(-5, 7, 9, 3000); break;
+    const std::vector<ffglhost::HostileGlSetting>& settings = ffglhost::hostileGlSettings();
+    const size_t row = which % (settings.size() + 1);
+    if (row < settings.size()) {
+        settings[row].apply(host->objects);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, host->targets[1].fbo);
+        glViewport(-5, 7, 9, 3000);
     }
 }
 
 // Back to the OpenGL defaults between inputs, so that inputs do not depend
 // on each other.
 void resetHostState() {
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDisable(GL_STENCIL_TEST);
-    glStencilFunc(GL_ALWAYS, 0, 0xFFFFFFFFu);
-    glDisable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glDisable(GL_FRAMEBUFFER_SRGB);
-    for (GLuint u = 0; u < 8; ++u) glBindSampler(u, 0);
-    glDisable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ZERO);
-    glBlendEquation(GL_FUNC_ADD);
-    glUseProgram(0);
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-    for (GLuint u = 0; u < 8; ++u) {
-        glActiveTexture(GL_TEXTURE0 + u);
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
-    glActiveTexture(GL_TEXTURE0);
+    ffglhost::resetHostileGlSettings();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, 64, 48);
     while (glGetError() != GL_NO_ERROR) {

@@ -8,6 +8,7 @@
 
 #include "ffgl_host/gl_images.h"
 #include "ffgl_host/gl_state.h"
+#include "ffgl_host/hostile_gl_state.h"
 #include "fx/fx_plugin.h"
 #include "gl/gl_call_counter.h"
 #include "gl/gl_fixture.h"

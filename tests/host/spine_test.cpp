@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ffgl_host/hostile_gl_state.h"
 #include "host_fixture.h"
 
 using namespace ffglhost;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "effect/controls.h"
+#include "ffgl_host/hostile_gl_state.h"
 #include "host/host_fixture.h"
 #include "reliability/reliability_checks.h"
 

@@ -29,6 +29,7 @@
 #include "ffgl_host/gl_images.h"
 #include "ffgl_host/gl_state.h"
 #include "ffgl_host/host.h"
+#include "ffgl_host/hostile_gl_state.h"
 #include "ffgl_host/log_capture.h"
 #include "ffgl_host/plugin_module.h"
 #include "reliability/reliability_checks.h"
@@ -82,35 +83,6 @@ bool parseOptions(int argc, char** argv, Options& o) {
     return true;
 }
 
-// Settings hosts have been seen to leave on when they call a plugin; the
-// frame must neither be changed by them nor leave the host's state changed.
-void applyHostileDrawingState(int which, GLuint sampler) {
-    switch (which) {
-        case 0: glEnable(GL_SCISSOR_TEST); glScissor(3, 3, 5, 5); break;
-        case 1: glEnable(GL_DEPTH_TEST); glDepthFunc(GL_NEVER); break;
-        case 2: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT_AND_BACK); break;
-        case 3: glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_FALSE); break;
-        case 4: glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); break;
-        case 5: glEnable(GL_FRAMEBUFFER_SRGB); break;
-        default:
-            for (GLuint unit = 0; unit < 3; ++unit) glBindSampler(unit, sampler);
-            break;
-    }
-}
-constexpr int kHostileDrawingStates = 7;
-
-void resetDrawingState() {
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDisable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glDisable(GL_FRAMEBUFFER_SRGB);
-    for (GLuint unit = 0; unit < 3; ++unit) glBindSampler(unit, 0);
-}
-
 std::string duration(double seconds) {
     const long s = long(seconds + 0.5);
     char text[32];
@@ -152,11 +124,6 @@ public:
             nearest.linearFilter = false;
             inputs.push_back(createInputTextureRGBA32F(kW, kH, pictures.back().data(), nearest));
         }
-        glGenSamplers(1, &sampler);
-        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
         const FFUInt32 count = getNumParameters(module);
         for (FFUInt32 i = 0; i < count; ++i) {
             Control c{getParameterType(module, i), 0.0f, 1.0f};
@@ -216,7 +183,6 @@ public:
             fault("heap grew by " + std::to_string(heapGrowth) + " bytes after warm-up (" + std::to_string(warmup) +
                   " frames)");
 
-        glDeleteSamplers(1, &sampler);
         for (auto& t : inputs) deleteTexture(t);
         deleteFramebuffer(out);
         std::printf("soak: %ld frames run in %s, %ld GL errors, %ld hand-back mismatches, %ld NaN frames, "
@@ -289,22 +255,21 @@ private:
             checkCall("FF_SET_TIME", f);
         }
 
-        // Now and then the host calls with its own state left behind.
+        // Now and then the host calls with its own state left behind: every
+        // handed-back field, and one more setting from the list.
         GlClutter clutter;
         const bool hostile = unit(rng) < 0.02f;
         if (hostile) {
             clutter = clutterGlState();
-            applyHostileDrawingState(std::uniform_int_distribution<int>(0, kHostileDrawingStates - 1)(rng), sampler);
+            const std::vector<HostileGlSetting>& settings = hostileGlSettings();
+            settings[std::uniform_int_distribution<size_t>(0, settings.size() - 1)(rng)].apply(clutter);
             bindHostTarget(out.fbo, kFull);
         }
         const FFResult drawn = processFrame(module, id, {inputs[size_t(picked)]}, out.fbo);
         ++framesRun;
         expectSuccess(drawn, "FF_PROCESS_OPENGL", f);
         checkCall(hostile ? "a frame under hostile host state" : "a frame", f);
-        if (hostile) {
-            deleteGlClutter(clutter);
-            resetDrawingState();
-        }
+        if (hostile) deleteGlClutter(clutter);
         const std::string wrong = outputFault(readPixelsFloat(out), pictures[size_t(picked)], kW);
         if (!wrong.empty()) {
             if (isNotFiniteFault(wrong))
@@ -338,7 +303,6 @@ private:
     std::vector<std::vector<float>> pictures;
     std::vector<FFGLTextureStruct> inputs;
     int picked = 0;
-    GLuint sampler = 0;
     std::vector<Control> controls;
     std::vector<float> values;
     unsigned probeLimit = 0;

@@ -1,6 +1,6 @@
 // The GL state an FFGL plugin must hand back to its host, read from the
-// current context, and what it should be. Plus a way to leave the state
-// deliberately non-default ("clutter") before a call, and to drain errors.
+// current context, and what it should be; and draining GL errors. The state
+// a careless host leaves behind is in hostile_gl_state.h.
 #pragma once
 
 #include <string>
@@ -41,17 +41,6 @@ std::vector<std::string> diffGlState(const GlStateSnapshot& actual, const GlStat
 // Binds `framebuffer` to GL_FRAMEBUFFER and sets the viewport: what a host
 // does before handing the plugin a frame.
 void bindHostTarget(FFUInt32 framebuffer, const FFGLViewportStruct& viewport);
-
-// Non-default state in every field of GlStateSnapshot except the framebuffer
-// and the viewport: a linked program in use, a VAO, buffers on the array and
-// pixel pack/unpack targets, a texture on units 0..7, unit 5 active, blending
-// on with SRC_ALPHA/ONE_MINUS_SRC_ALPHA and FUNC_REVERSE_SUBTRACT.
-struct GlClutter {
-    FFUInt32 program = 0, vertexArray = 0, buffer = 0, texture = 0;
-};
-GlClutter clutterGlState();
-// Resets the cluttered fields to their defaults and deletes the objects.
-void deleteGlClutter(GlClutter& clutter);
 
 // All pending GL errors, first first; the queue is left empty.
 std::vector<unsigned> drainGlErrors();
