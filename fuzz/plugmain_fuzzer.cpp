@@ -37,6 +37,7 @@
 
 #include "ffgl_host/gl_context.h"
 #include "ffgl_host/gl_images.h"
+#include "ffgl_host/host.h"
 #include "ffgl_host/hostile_gl_state.h"
 #include "host/ffgl_types.h"
 
@@ -354,24 +355,10 @@ FFUInt32 framebufferChoice(Script& s) {
     }
 }
 
-FFMixed pointerInput(const void* p) {
-    FFMixed m;
-    m.PointerValue = const_cast<void*>(p);
-    return m;
-}
+using ffglhost::pointerValue;
+using ffglhost::uintValue;
 
-FFMixed uintInput(FFUInt32 v) {
-    FFMixed m;
-    m.PointerValue = nullptr;
-    m.UIntValue = v;
-    return m;
-}
-
-FFMixed floatInput(float f) {
-    FFUInt32 bits;
-    std::memcpy(&bits, &f, 4);
-    return uintInput(bits);
-}
+FFMixed floatValue(float f) { return uintValue(ffglhost::floatBits(f)); }
 
 // The input value of one call: a number, or a record the code reads (null
 // when the record byte says so).
@@ -379,17 +366,17 @@ FFMixed buildInput(FFUInt32 code, Script& s, Session& session) {
     const bool nullRecord = (s.byte() & 7) == 0;
     switch (code) {
         case FF_SET_PARAMETER: {
-            if (nullRecord) return pointerInput(nullptr);
+            if (nullRecord) return pointerValue(nullptr);
             auto* r = session.record<SetParameterStruct>();
             r->ParameterNumber = s.index();
             if (s.byte() & 1)
-                r->NewParameterValue = pointerInput(session.keepText(s));
+                r->NewParameterValue = pointerValue(session.keepText(s));
             else
-                r->NewParameterValue = floatInput(s.number());
-            return pointerInput(r);
+                r->NewParameterValue = floatValue(s.number());
+            return pointerValue(r);
         }
         case FF_PROCESS_OPENGL: {
-            if (nullRecord) return pointerInput(nullptr);
+            if (nullRecord) return pointerValue(nullptr);
             auto* r = session.record<ProcessOpenGLStruct>();
             const uint8_t shape = s.byte();
             r->numInputTextures = shape % 6;
@@ -409,11 +396,11 @@ FFMixed buildInput(FFUInt32 code, Script& s, Session& session) {
                         std::fprintf(stderr, "  input %u: %ux%u in %ux%u, texture %u\n", i, t->Width, t->Height,
                                      t->HardwareWidth, t->HardwareHeight, t->Handle);
             }
-            return pointerInput(r);
+            return pointerValue(r);
         }
         case FF_INSTANTIATE_GL:
         case FF_RESIZE: {
-            if (nullRecord) return pointerInput(nullptr);
+            if (nullRecord) return pointerValue(nullptr);
             auto* r = session.record<FFGLViewportStruct>();
             const uint8_t shape = s.byte();
             if (shape % 4 == 0) {
@@ -423,62 +410,62 @@ FFMixed buildInput(FFUInt32 code, Script& s, Session& session) {
             r->width = shape / 4 % 2 ? s.dimension() : 64;
             r->height = shape / 8 % 2 ? s.dimension() : 48;
             if (trace) std::fprintf(stderr, "  viewport %u, %u, %u x %u\n", r->x, r->y, r->width, r->height);
-            return pointerInput(r);
+            return pointerValue(r);
         }
         case FF_SET_TIME: {
-            if (nullRecord) return pointerInput(nullptr);
+            if (nullRecord) return pointerValue(nullptr);
             auto* r = session.record<double>();
             *r = s.time();
-            return pointerInput(r);
+            return pointerValue(r);
         }
         case FF_GET_PARAMETER_ELEMENT_NAME:
         case FF_GET_PARAMETER_ELEMENT_VALUE:
         case FF_GET_SEPARATOR_ELEMENT_INDEX:
         case FF_GET_FILE_PARAMETER_EXTENSION: {
-            if (nullRecord) return pointerInput(nullptr);
+            if (nullRecord) return pointerValue(nullptr);
             auto* r = session.record<GetParameterElementNameStruct>();  // same layout for all four
             r->ParameterNumber = s.index();
             r->ElementNumber = s.index();
-            return pointerInput(r);
+            return pointerValue(r);
         }
         case FF_SET_PARAMETER_ELEMENT_VALUE: {
-            if (nullRecord) return pointerInput(nullptr);
+            if (nullRecord) return pointerValue(nullptr);
             auto* r = session.record<SetParameterElementValueStruct>();
             r->ParameterNumber = s.index();
             r->ElementNumber = s.index();
-            r->NewParameterValue = floatInput(s.number());
-            return pointerInput(r);
+            r->NewParameterValue = floatValue(s.number());
+            return pointerValue(r);
         }
         case FF_SET_BEATINFO: {
-            if (nullRecord) return pointerInput(nullptr);
+            if (nullRecord) return pointerValue(nullptr);
             auto* r = session.record<SetBeatinfoStruct>();
             r->bpm = s.number();
             r->barPhase = s.number();
-            return pointerInput(r);
+            return pointerValue(r);
         }
         case FF_SET_HOSTINFO: {
-            if (nullRecord) return pointerInput(nullptr);
+            if (nullRecord) return pointerValue(nullptr);
             auto* r = session.record<SetHostinfoStruct>();
             r->name = session.keepText(s);
             r->version = session.keepText(s);
-            return pointerInput(r);
+            return pointerValue(r);
         }
         case FF_GET_RANGE: {
-            if (nullRecord) return pointerInput(nullptr);
+            if (nullRecord) return pointerValue(nullptr);
             auto* r = session.record<GetRangeStruct>();
             r->parameterNumber = s.index();
-            return pointerInput(r);
+            return pointerValue(r);
         }
         case FF_GET_THUMBNAIL: {
-            if (nullRecord) return pointerInput(nullptr);
+            if (nullRecord) return pointerValue(nullptr);
             auto* r = session.record<GetThumbnailStruct>();
             r->width = s.dimension();
             r->height = s.dimension();
             if (s.byte() & 1) r->rgbaPixelBuffer = session.block(16 * 16 * 4);
-            return pointerInput(r);
+            return pointerValue(r);
         }
         case FF_GET_PARAMETER_EVENTS: {
-            if (nullRecord) return pointerInput(nullptr);
+            if (nullRecord) return pointerValue(nullptr);
             auto* r = session.record<GetParamEventsStruct>();
             const uint8_t capacity = s.byte();
             if (capacity & 0x80) {
@@ -487,11 +474,11 @@ FFMixed buildInput(FFUInt32 code, Script& s, Session& session) {
                 r->numEvents = capacity % 40;
                 r->events = reinterpret_cast<ParamEventStruct*>(session.block(sizeof(ParamEventStruct) * r->numEvents));
             }
-            return pointerInput(r);
+            return pointerValue(r);
         }
         case FF_GET_PARAM_GROUP:
         case FF_GET_PARAM_DISPLAY_NAME: {
-            if (nullRecord) return pointerInput(nullptr);
+            if (nullRecord) return pointerValue(nullptr);
             auto* r = session.record<GetStringStruct>();
             r->parameterNumber = s.index();
             const uint8_t size = s.byte();
@@ -502,7 +489,7 @@ FFMixed buildInput(FFUInt32 code, Script& s, Session& session) {
             } else {
                 r->stringBuffer.maxToWrite = s.index();
             }
-            return pointerInput(r);
+            return pointerValue(r);
         }
         case FF_GET_PARAMETER_NAME:
         case FF_GET_PARAMETER_DEFAULT:
@@ -518,7 +505,7 @@ FFMixed buildInput(FFUInt32 code, Script& s, Session& session) {
         case FF_GET_PRAMETER_VISIBILITY:
         case FF_GET_NUM_ELEMENT_SEPARATORS:
         case FF_ENABLE_PLUGIN_CAP:
-            return uintInput(s.index());
+            return uintValue(s.index());
         case FF_GET_INFO:
         case FF_DEINITIALISE:
         case FF_GET_NUM_PARAMETERS:
@@ -528,7 +515,7 @@ FFMixed buildInput(FFUInt32 code, Script& s, Session& session) {
         case FF_DISCONNECT:
         case FF_GET_PLUGIN_SHORT_NAME:
         case FF_INITIALISE_V2:
-            return uintInput(s.index());
+            return uintValue(s.index());
         default: {
             // Retired and unknown codes: the value must not be looked at, so anything goes.
             FFMixed m;
@@ -571,7 +558,7 @@ void readAnswer(FFUInt32 code, FFMixed input, FFMixed answer, FFInstanceID insta
             break;
         case FF_GET_PARAMETER_DEFAULT:
         case FF_GET_PARAMETER: {
-            const FFUInt32 type = callPlugMain(FF_GET_PARAMETER_TYPE, uintInput(input.UIntValue), instance).UIntValue;
+            const FFUInt32 type = callPlugMain(FF_GET_PARAMETER_TYPE, uintValue(input.UIntValue), instance).UIntValue;
             if (ffIsTextType(type) && !isFailPointer(answer)) readText(answer.PointerValue);
             break;
         }
@@ -655,10 +642,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // logging on, GL at its defaults.
     resetHostState();
     for (FFInstanceID id : session.live) {
-        if (callPlugMain(FF_DEINSTANTIATE_GL, uintInput(0), id).UIntValue != FF_SUCCESS)
+        if (callPlugMain(FF_DEINSTANTIATE_GL, uintValue(0), id).UIntValue != FF_SUCCESS)
             fail("a live instance refused to be deinstantiated");
     }
-    callPlugMain(FF_DEINITIALISE, uintInput(0), nullptr);
+    callPlugMain(FF_DEINITIALISE, uintValue(0), nullptr);
     SetLogCallback(&logLine);
     resetHostState();
     return 0;

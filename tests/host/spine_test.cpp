@@ -13,28 +13,17 @@
 
 #include "ffgl_host/hostile_gl_state.h"
 #include "host_fixture.h"
+#include "instance_calls.h"
 
 using namespace ffglhost;
 using hosttest::HostFixture;
+using hosttest::InstanceCalls;
 using hosttest::joinLines;
 
 namespace {
 
 const char kDescription[] =
     "24 real-time lighting looks for camera and video: neon, golden hour, spotlight, blinds, disco...";
-
-FFMixed uintInput(FFUInt32 value) {
-    FFMixed m;
-    m.PointerValue = nullptr;
-    m.UIntValue = value;
-    return m;
-}
-
-FFMixed ptrInput(const void* pointer) {
-    FFMixed m;
-    m.PointerValue = const_cast<void*>(pointer);
-    return m;
-}
 
 class Spine : public HostFixture {};
 
@@ -137,54 +126,13 @@ TEST_F(Spine, UnknownAndRetiredCodesFail) {
 
 TEST_F(Spine, NullInstanceFails) {
     // Every record is valid: only the instance is missing.
-    SetParameterStruct setParam{};
-    setParam.ParameterNumber = 0;
-    setParam.NewParameterValue = uintInput(floatBits(0.5f));
-    ProcessOpenGLStruct frame{};
-    frame.HostFBO = hostFbo.fbo;
-    double time = 1.0;
-    FFGLViewportStruct viewport = fullViewport();
-    SetParameterElementValueStruct setElement{};
-    setElement.NewParameterValue = uintInput(floatBits(0.5f));
-    SetBeatinfoStruct beat{120.0f, 0.5f};
-    SetHostinfoStruct hostInfo{"spine test host", "1.0"};
-    ParamEventStruct events[4] = {};
-    GetParamEventsStruct getEvents{};
-    getEvents.numEvents = 4;
-    getEvents.events = events;
-    char text[64] = {};
-    GetStringStruct getString{};
-    getString.stringBuffer.address = text;
-    getString.stringBuffer.maxToWrite = sizeof text - 1;
-
-    const struct {
-        FFUInt32 code;
-        FFMixed input;
-    } rows[] = {
-        {FF_GET_PARAMETER_DISPLAY, uintInput(0)},  // answers the pointer value 0xFFFFFFFF
-        {FF_SET_PARAMETER, ptrInput(&setParam)},
-        {FF_GET_PARAMETER, uintInput(0)},
-        {FF_GET_INPUT_STATUS, uintInput(0)},
-        {FF_PROCESS_OPENGL, ptrInput(&frame)},
-        {FF_DEINSTANTIATE_GL, uintInput(0)},
-        {FF_SET_TIME, ptrInput(&time)},
-        {FF_CONNECT, uintInput(0)},
-        {FF_DISCONNECT, uintInput(0)},
-        {FF_RESIZE, ptrInput(&viewport)},
-        {FF_SET_PARAMETER_ELEMENT_VALUE, ptrInput(&setElement)},
-        {FF_SET_BEATINFO, ptrInput(&beat)},
-        {FF_SET_HOSTINFO, ptrInput(&hostInfo)},
-        {FF_SET_SAMPLERATE, uintInput(44100)},
-        {FF_GET_PARAMETER_EVENTS, ptrInput(&getEvents)},
-        {FF_ENABLE_PLUGIN_CAP, uintInput(FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION)},
-        {FF_GET_PARAM_DISPLAY_NAME, ptrInput(&getString)},
-    };
-    for (const auto& row : rows) {
-        const FFMixed answer = module.call(row.code, row.input, nullptr);
-        EXPECT_EQ(answer.UIntValue, FF_FAIL) << "code " << row.code;
+    const InstanceCalls calls(hostFbo.fbo);
+    for (const InstanceCalls::Call& call : calls.calls()) {
+        const FFMixed answer = module.call(call.code, call.input, nullptr);
+        EXPECT_EQ(answer.UIntValue, FF_FAIL) << "code " << call.code;
     }
-    EXPECT_EQ(text[0], '\0') << "FF_GET_PARAM_DISPLAY_NAME wrote without an instance";
-    EXPECT_EQ(getEvents.numEvents, 4u) << "FF_GET_PARAMETER_EVENTS wrote without an instance";
+    EXPECT_EQ(calls.displayName()[0], '\0') << "FF_GET_PARAM_DISPLAY_NAME wrote without an instance";
+    EXPECT_EQ(calls.eventCapacity(), 4u) << "FF_GET_PARAMETER_EVENTS wrote without an instance";
 }
 
 TEST_F(Spine, NullOrEmptyRecordFails) {

@@ -21,10 +21,12 @@
 #include "effect/controls.h"
 #include "ffgl_host/hostile_gl_state.h"
 #include "host/host_fixture.h"
+#include "host/instance_calls.h"
 #include "reliability/reliability_checks.h"
 
 using namespace ffglhost;
 using namespace reliability;
+using hosttest::InstanceCalls;
 using hosttest::joinLines;
 
 namespace {
@@ -360,62 +362,14 @@ TEST_F(Reliability, InstanceCallsWithoutALiveInstanceAreRefusedAndTouchNothing) 
     const std::pair<const char*, FFInstanceID> ids[] = {
         {"null", nullptr}, {"stale", stale}, {"foreign", &notOurs}, {"odd value", reinterpret_cast<FFInstanceID>(0x10)}};
 
-    FFGLTextureStruct texture = in;
-    FFGLTextureStruct* inputs[1] = {&texture};
-    ProcessOpenGLStruct frameRecord = {1, inputs, out.fbo};
-    FFGLViewportStruct viewport = kFull;
-    double time = 1.0;
-    SetBeatinfoStruct beat = {120.0f, 0.5f};
-    SetHostinfoStruct hostInfo = {"host", "1.0"};
-    SetParameterStruct setParam{};
-    setParam.ParameterNumber = kLook;
-    setParam.NewParameterValue.UIntValue = floatBits(3.0f);
-    SetParameterElementValueStruct setElement{};
-    ParamEventStruct events[4] = {};
-    GetParamEventsStruct getEvents = {4, events};
-    char text[32] = {};
-    GetStringStruct getString = {0, {text, sizeof text - 1}};
-    struct Call {
-        FFUInt32 code;
-        FFMixed input;
-    };
-    auto ptr = [](const void* p) {
-        FFMixed v;
-        v.PointerValue = const_cast<void*>(p);
-        return v;
-    };
-    auto uint = [](FFUInt32 u) {
-        FFMixed v;
-        v.PointerValue = nullptr;
-        v.UIntValue = u;
-        return v;
-    };
-    const Call calls[] = {
-        {FF_PROCESS_OPENGL, ptr(&frameRecord)},
-        {FF_DEINSTANTIATE_GL, uint(0)},
-        {FF_RESIZE, ptr(&viewport)},
-        {FF_SET_TIME, ptr(&time)},
-        {FF_SET_BEATINFO, ptr(&beat)},
-        {FF_SET_HOSTINFO, ptr(&hostInfo)},
-        {FF_SET_SAMPLERATE, uint(44100)},
-        {FF_SET_PARAMETER, ptr(&setParam)},
-        {FF_GET_PARAMETER, uint(kLook)},
-        {FF_GET_PARAMETER_DISPLAY, uint(kLook)},
-        {FF_SET_PARAMETER_ELEMENT_VALUE, ptr(&setElement)},
-        {FF_GET_PARAMETER_EVENTS, ptr(&getEvents)},
-        {FF_GET_PARAM_DISPLAY_NAME, ptr(&getString)},
-        {FF_GET_INPUT_STATUS, uint(0)},
-        {FF_CONNECT, uint(0)},
-        {FF_DISCONNECT, uint(0)},
-        {FF_ENABLE_PLUGIN_CAP, uint(FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION)},
-    };
+    const InstanceCalls calls(out.fbo, &in);
 
     clearFramebuffer(out, 0.25f, 0.5f, 0.75f, 1.0f);
     const std::vector<float> picture = readPixelsFloat(out);
     GlClutter clutter = clutterGlState();
     const GlStateSnapshot hostState = readGlState();
     for (const auto& [name, id] : ids)
-        for (const Call& call : calls) {
+        for (const InstanceCalls::Call& call : calls.calls()) {
             const FFMixed answer = m->call(call.code, call.input, id);
             EXPECT_EQ(answer.UIntValue, FF_FAIL) << "code " << call.code << " with a " << name << " instance";
             const std::vector<std::string> changed = diffGlState(readGlState(), hostState);

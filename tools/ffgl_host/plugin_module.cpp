@@ -34,16 +34,11 @@ FFMixed PluginModule::call(FFUInt32 functionCode, FFMixed inputValue, FFInstance
 }
 
 FFMixed PluginModule::callUInt(FFUInt32 functionCode, FFUInt32 value, FFInstanceID instance) const {
-    FFMixed in;
-    in.PointerValue = nullptr;  // upper 4 bytes zero
-    in.UIntValue = value;
-    return call(functionCode, in, instance);
+    return call(functionCode, uintValue(value), instance);
 }
 
 FFMixed PluginModule::callPtr(FFUInt32 functionCode, const void* pointer, FFInstanceID instance) const {
-    FFMixed in;
-    in.PointerValue = const_cast<void*>(pointer);
-    return call(functionCode, in, instance);
+    return call(functionCode, pointerValue(pointer), instance);
 }
 
 void PluginModule::setLogCallback(FFLogCallback callback) const {

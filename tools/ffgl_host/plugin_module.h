@@ -12,6 +12,20 @@ namespace ffglhost {
 typedef FFMixed(FF_CALL* PlugMainFunc)(FFUInt32 functionCode, FFMixed inputValue, FFInstanceID instanceID);
 typedef void(FF_CALL* SetLogCallbackFunc)(FFLogCallback callback);
 
+// plugMain input values with all eight bytes set, as a 64-bit host sets
+// them: a number leaves the upper half zero.
+inline FFMixed uintValue(FFUInt32 value) {
+    FFMixed m;
+    m.PointerValue = nullptr;
+    m.UIntValue = value;
+    return m;
+}
+inline FFMixed pointerValue(const void* pointer) {
+    FFMixed m;
+    m.PointerValue = const_cast<void*>(pointer);
+    return m;
+}
+
 class PluginModule {
 public:
     PluginModule() = default;
