@@ -10,7 +10,7 @@
 #include "ffgl_host/gl_state.h"
 #include "ffgl_host/hostile_gl_state.h"
 #include "fx/fx_plugin.h"
-#include "gl/gl_call_counter.h"
+#include "counters/gl_call_counter.h"
 #include "gl/gl_fixture.h"
 
 namespace {
@@ -83,7 +83,7 @@ protected:
 
 TEST_F(FrameDriver, RefusesFramesWithoutGlAndMakesNoGlCall) {
     ProbeEffect fx;
-    fxtest::GlCallCounter calls;
+    counters::GlCallCounter calls;
     EXPECT_EQ(frame(fx), FF_FAIL);  // before InitGL
     ProcessOpenGLStruct* none = nullptr;
     EXPECT_EQ(fx.ProcessOpenGL(none), FF_FAIL);
@@ -146,7 +146,7 @@ TEST_F(FrameDriver, InputRecordAndEmptyViewport) {
     const FFGLViewportStruct empty = {0, 0, 0, 36};
     effect.Resize(&empty);
     {
-        fxtest::GlCallCounter calls;
+        counters::GlCallCounter calls;
         EXPECT_EQ(frame(effect), FF_FAIL);
         EXPECT_EQ(calls.total(), 0u);
     }

@@ -5,7 +5,8 @@
 #include "effect/lumivex.h"
 #include "ffgl_host/gl_images.h"
 #include "ffgl_host/gl_state.h"
-#include "gl/gl_call_counter.h"
+#include "counters/allocation_counter.h"
+#include "counters/gl_call_counter.h"
 #include "gl/gl_fixture.h"
 
 namespace {
@@ -90,7 +91,7 @@ TEST_F(Pipeline, MapsAreReallocatedOnlyWhenTheMapSizeChanges) {
     for (const auto& s : steps) {
         const FFGLViewportStruct vp = {0, 0, s.w, s.h};
         fx.Resize(&vp);
-        fxtest::GlCallCounter calls;
+        counters::GlCallCounter calls;
         ASSERT_EQ(frame(), FF_SUCCESS);
         EXPECT_EQ(calls.count("glTexImage2D"), s.allocations) << s.w << "x" << s.h;
     }
@@ -100,8 +101,8 @@ TEST_F(Pipeline, SteadyStateFramesMakeNoAllocationNoQueryAndNoUniformLookup) {
     init({0, 0, 200, 120});
     ASSERT_EQ(frame(), FF_SUCCESS);  // warm-up: maps made, uniform locations cached
     ASSERT_EQ(frame(), FF_SUCCESS);
-    fxtest::GlCallCounter calls;
-    fxtest::AllocationCounter allocations;
+    counters::GlCallCounter calls;
+    counters::AllocationCounter allocations;
     ASSERT_EQ(frame(), FF_SUCCESS);
     EXPECT_EQ(allocations.count(), 0);
     EXPECT_EQ(calls.count("glGetUniformLocation"), 0);

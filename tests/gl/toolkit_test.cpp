@@ -12,13 +12,14 @@
 #include "fx/gl_texture.h"
 #include "fx/shader_texts.h"
 #include "fx/vertex_stream.h"
-#include "gl/gl_call_counter.h"
+#include "counters/allocation_counter.h"
+#include "counters/gl_call_counter.h"
 #include "gl/gl_fixture.h"
 
 namespace {
 
-using fxtest::AllocationCounter;
-using fxtest::GlCallCounter;
+using counters::AllocationCounter;
+using counters::GlCallCounter;
 
 class ToolkitTest : public fxtest::GlTest {};
 

@@ -1,16 +1,22 @@
 // Counting forwarders for every GLEW function pointer. The list of
 // pointers is generated from the installed glew.h at build time, so no
-// entry point the plugin might use is missed; only the ones GLEW loaded
+// entry point a plugin might use is missed; only the ones GLEW loaded
 // (non-null) are swapped.
 #include <GL/glew.h>
 
 #include <algorithm>
-#include <cstring>
+#include <iterator>
 
-#include "gl_call_counter.h"
+#include "counters/gl_hooks.h"
 
-namespace bench {
+namespace counters {
 namespace {
+
+// The one pointer whose answer a test may override (GlCallCounter).
+template <auto Pointer>
+struct AnswersFramebufferStatus : std::false_type {};
+template <>
+struct AnswersFramebufferStatus<&__glewCheckFramebufferStatus> : std::true_type {};
 
 template <typename Fn, Fn* Pointer>
 struct GlewHook;
@@ -19,12 +25,19 @@ template <typename R, typename... A, R (GLAPIENTRY** Pointer)(A...)>
 struct GlewHook<R(GLAPIENTRY*)(A...), Pointer> {
     static inline R(GLAPIENTRY* real)(A...) = nullptr;
     static inline uint64_t calls = 0;
+    static inline const char* name = nullptr;
     static R GLAPIENTRY forward(A... args) {
-        if (detail::countingGlCalls) ++calls;
-        return real(args...);
+        if (detail::countingGlCalls) detail::noteGlCall(name, calls);
+        if constexpr (AnswersFramebufferStatus<Pointer>::value) {
+            const GLenum status = real(args...);
+            return detail::forcedFramebufferStatus != 0 ? detail::forcedFramebufferStatus : status;
+        } else {
+            return real(args...);
+        }
     }
-    static void install() {
+    static void install(const char* glName) {
         if (*Pointer && *Pointer != &forward) {
+            name = glName;
             real = *Pointer;
             *Pointer = &forward;
         }
@@ -35,15 +48,16 @@ struct GlewHook<R(GLAPIENTRY*)(A...), Pointer> {
 };
 
 struct HookEntry {
+    const char* glName;       // "glUseProgram"
     const char* pointerName;  // "__glewUseProgram"
-    void (*install)();
+    void (*install)(const char* glName);
     void (*remove)();
     uint64_t* calls;
 };
 
-#define LUMIVEX_GLEW_ENTRY(Type, Pointer)                                                            \
-    {#Pointer, &GlewHook<Type, &Pointer>::install, &GlewHook<Type, &Pointer>::remove, \
-     &GlewHook<Type, &Pointer>::calls},
+#define LUMIVEX_GLEW_ENTRY(Type, Suffix)                                                    \
+    {"gl" #Suffix, "__glew" #Suffix, &GlewHook<Type, &__glew##Suffix>::install,             \
+     &GlewHook<Type, &__glew##Suffix>::remove, &GlewHook<Type, &__glew##Suffix>::calls},
 
 const HookEntry kHooks[] = {
 #include "glew_entry_points.inc"
@@ -52,7 +66,7 @@ const HookEntry kHooks[] = {
 }  // namespace
 
 void installGlewHooks() {
-    for (const HookEntry& h : kHooks) h.install();
+    for (const HookEntry& h : kHooks) h.install(h.glName);
 }
 
 void removeGlewHooks() {
@@ -66,7 +80,7 @@ void resetGlewCounts() {
 
 void appendGlewCounts(std::vector<GlCallCount>& out) {
     for (const HookEntry& h : kHooks)
-        if (*h.calls) out.push_back({"gl" + std::string(h.pointerName + std::strlen("__glew")), *h.calls});
+        if (*h.calls) out.push_back({h.glName, *h.calls});
 }
 
 bool isGlewPointer(const std::string& symbol) {
@@ -75,4 +89,4 @@ bool isGlewPointer(const std::string& symbol) {
 }
 }  // namespace detail
 
-}  // namespace bench
+}  // namespace counters

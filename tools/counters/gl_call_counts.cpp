@@ -1,18 +1,17 @@
-#include "gl_call_counter.h"
+#include "counters/gl_call_counts.h"
 
 #include <algorithm>
 #include <cctype>
 
-namespace bench {
+#include "counters/gl_hooks.h"
+
+namespace counters {
 
 namespace detail {
 bool countingGlCalls = false;
-void resetGlewCounts();
-void appendGlewCounts(std::vector<GlCallCount>& out);
-bool isGlewPointer(const std::string& symbol);
-void resetGl11Counts();
-void appendGl11Counts(std::vector<GlCallCount>& out);
-bool isGl11Function(const std::string& symbol);
+std::vector<const char*>* callLog = nullptr;
+GLenum forcedFramebufferStatus = 0;
+std::deque<GLenum> queuedGlErrors;
 }  // namespace detail
 
 void startCountingGlCalls() { detail::countingGlCalls = true; }
@@ -42,4 +41,4 @@ bool isCountedGlSymbol(const std::string& symbol) {
     return detail::isGlewPointer(symbol) || detail::isGl11Function(symbol);
 }
 
-}  // namespace bench
+}  // namespace counters

@@ -1,16 +1,18 @@
-// The GL 1.0/1.1 functions of a core profile, defined in the benchmark
-// executable and exported from it, so that every module of the process
-// (the plugin included) binds to these. Each counts while counting is on
-// and forwards to the next definition, libGL's.
+// The GL 1.0/1.1 functions of a core profile, defined in the executable
+// that links the counters. Its own calls bind to these; exported (the
+// benchmark), they are what every module of the process binds to, the
+// plugin included. Each counts while counting is on and forwards to the
+// next definition, libGL's.
 #include <GL/glew.h>
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <iterator>
 
-#include "gl_call_counter.h"
+#include "counters/gl_hooks.h"
 
 // X(return type, name, parameters, arguments)
-#define LUMIVEX_GL11_FUNCTIONS(X)                                                                              \
+#define LUMIVEX_GL11_FORWARDED(X)                                                                              \
     X(void, glBindTexture, (GLenum a, GLuint b), (a, b))                                                       \
     X(void, glBlendFunc, (GLenum a, GLenum b), (a, b))                                                         \
     X(void, glClear, (GLbitfield a), (a))                                                                      \
@@ -41,7 +43,6 @@
     X(void, glGenTextures, (GLsizei a, GLuint* b), (a, b))                                                     \
     X(void, glGetBooleanv, (GLenum a, GLboolean* b), (a, b))                                                   \
     X(void, glGetDoublev, (GLenum a, GLdouble* b), (a, b))                                                     \
-    X(GLenum, glGetError, (), ())                                                                              \
     X(void, glGetFloatv, (GLenum a, GLfloat* b), (a, b))                                                       \
     X(void, glGetIntegerv, (GLenum a, GLint* b), (a, b))                                                       \
     X(void, glGetPointerv, (GLenum a, void** b), (a, b))                                                       \
@@ -84,7 +85,10 @@
       (a, b, c, d, e, f, g, h, i))                                                                             \
     X(void, glViewport, (GLint a, GLint b, GLsizei c, GLsizei d), (a, b, c, d))
 
-namespace bench {
+// glGetError is written out below: it can answer with a queued error.
+#define LUMIVEX_GL11_FUNCTIONS(X) LUMIVEX_GL11_FORWARDED(X) X(GLenum, glGetError, (), ())
+
+namespace counters {
 namespace {
 
 enum Gl11Index {
@@ -116,14 +120,31 @@ bool isGl11Function(const std::string& symbol) {
 }
 }  // namespace detail
 
-}  // namespace bench
+}  // namespace counters
 
-#define LUMIVEX_GL11_DEFINE(ret, name, params, args)                                               \
-    extern "C" __attribute__((visibility("default"))) ret GLAPIENTRY name params {                 \
-        using Fn = ret(GLAPIENTRY*) params;                                                        \
-        static const Fn next = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, #name));                      \
-        if (bench::detail::countingGlCalls) ++bench::gl11Calls[bench::k_##name];                   \
-        return next args;                                                                          \
+#define LUMIVEX_GL11_EXPORT extern "C" __attribute__((visibility("default")))
+
+#define LUMIVEX_GL11_DEFINE(ret, name, params, args)                                                  \
+    LUMIVEX_GL11_EXPORT ret GLAPIENTRY name params {                                                  \
+        using Fn = ret(GLAPIENTRY*) params;                                                           \
+        static const Fn next = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, #name));                         \
+        if (counters::detail::countingGlCalls)                                                        \
+            counters::detail::noteGlCall(#name, counters::gl11Calls[counters::k_##name]);             \
+        return next args;                                                                             \
     }
-LUMIVEX_GL11_FUNCTIONS(LUMIVEX_GL11_DEFINE)
+LUMIVEX_GL11_FORWARDED(LUMIVEX_GL11_DEFINE)
 #undef LUMIVEX_GL11_DEFINE
+
+LUMIVEX_GL11_EXPORT GLenum GLAPIENTRY glGetError() {
+    using Fn = GLenum(GLAPIENTRY*)();
+    static const Fn next = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "glGetError"));
+    if (counters::detail::countingGlCalls)
+        counters::detail::noteGlCall("glGetError", counters::gl11Calls[counters::k_glGetError]);
+    std::deque<GLenum>& queued = counters::detail::queuedGlErrors;
+    if (!queued.empty()) {
+        const GLenum code = queued.front();
+        queued.pop_front();
+        return code;
+    }
+    return next();
+}
