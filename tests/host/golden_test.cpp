@@ -8,31 +8,30 @@
 
 #include "effect/looks.h"
 #include "host/host_fixture.h"
-#include "host/png_file.h"
+#include "lumivex_render/image.h"
+#include "lumivex_render/image_io.h"
 
 namespace {
 
 using hosttest::HostFixture;
-using hosttest::PngImage;
+using renderer::Image;
 
-constexpr uint32_t kTile = 64;        // each look is rendered at 64 x 64
-constexpr uint32_t kColumns = 6;      // 6 x 4 tiles on one reference sheet
+constexpr int kTile = 64;             // each look is rendered at 64 x 64
+constexpr int kColumns = 6;           // 6 x 4 tiles on one reference sheet
 constexpr int kMaxChannelDelta = 2;   // of 255: rounding, not a change of any look
 constexpr double kMaxMeanDelta = 0.75;
 
 // Box-filters a square picture down to kTile x kTile.
-PngImage shrink(const PngImage& in) {
-    PngImage out;
-    out.width = out.height = kTile;
-    out.rgba.resize(size_t(kTile) * kTile * 4);
-    const uint32_t f = in.width / kTile;
-    for (uint32_t y = 0; y < kTile; ++y)
-        for (uint32_t x = 0; x < kTile; ++x)
+Image shrink(const Image& in) {
+    Image out(kTile, kTile);
+    const int f = in.width / kTile;
+    for (int y = 0; y < kTile; ++y)
+        for (int x = 0; x < kTile; ++x)
             for (int c = 0; c < 4; ++c) {
                 uint32_t sum = 0;
-                for (uint32_t j = 0; j < f; ++j)
-                    for (uint32_t i = 0; i < f; ++i) sum += in.rgba[((size_t(y) * f + j) * in.width + x * f + i) * 4 + c];
-                out.rgba[(size_t(y) * kTile + x) * 4 + c] = uint8_t((sum + f * f / 2) / (f * f));
+                for (int j = 0; j < f; ++j)
+                    for (int i = 0; i < f; ++i) sum += in.pixel(x * f + i, y * f + j)[c];
+                out.pixel(x, y)[c] = uint8_t((sum + uint32_t(f * f / 2)) / uint32_t(f * f));
             }
     return out;
 }
@@ -41,24 +40,21 @@ class Golden : public HostFixture {};
 
 TEST_F(Golden, AllLooksOnTheSamplePortrait) {
     std::string error;
-    PngImage portrait;
-    ASSERT_TRUE(hosttest::readPng(std::string(LUMIVEX_SOURCE_DIR) + "/samples/astronaut.png", portrait, error)) << error;
-    ASSERT_EQ(portrait.width % kTile, 0u);
-    const PngImage small = shrink(portrait);
+    Image portrait;
+    ASSERT_TRUE(renderer::readPicture(std::string(LUMIVEX_SOURCE_DIR) + "/samples/astronaut.png", portrait, error))
+        << error;
+    ASSERT_EQ(portrait.width % kTile, 0);
+    Image small = shrink(portrait);
 
     // GL rows run bottom-up: upload the picture flipped so the tile reads upright.
-    std::vector<uint8_t> upload(small.rgba.size());
-    for (uint32_t y = 0; y < kTile; ++y)
-        std::copy_n(&small.rgba[size_t(kTile - 1 - y) * kTile * 4], kTile * 4, &upload[size_t(y) * kTile * 4]);
-    inputs.push_back(ffglhost::createInputTextureRGBA8(kTile, kTile, upload.data()));
+    renderer::flipRows(small.rgba, kTile, kTile);
+    inputs.push_back(ffglhost::createInputTextureRGBA8(kTile, kTile, small.rgba.data()));
     const FFGLTextureStruct input = inputs.back();
 
     ffglhost::HostFramebuffer target = ffglhost::createFramebuffer(kTile, kTile);
     const FFGLViewportStruct vp = {0, 0, kTile, kTile};
-    PngImage sheet;
-    sheet.width = kTile * kColumns;
-    sheet.height = kTile * ((lumivex::kLookCount + kColumns - 1) / kColumns);  // a last row part filled
-    sheet.rgba.assign(size_t(sheet.width) * sheet.height * 4, 0);
+    // A last row part filled.
+    Image sheet(kTile * kColumns, kTile * ((lumivex::kLookCount + kColumns - 1) / kColumns));
 
     for (int look = 0; look < lumivex::kLookCount; ++look) {
         ffglhost::bindHostTarget(target.fbo, vp);
@@ -68,33 +64,31 @@ TEST_F(Golden, AllLooksOnTheSamplePortrait) {
         ffglhost::setParameterFloat(module, id, 0, float(look));
         ASSERT_EQ(ffglhost::processFrame(module, id, {input}, target.fbo), FF_SUCCESS);
         deinstantiate(id);
-        const std::vector<uint8_t> px = ffglhost::readPixelsBytes(target);
-        const uint32_t ox = (look % kColumns) * kTile, oy = (look / kColumns) * kTile;
-        for (uint32_t y = 0; y < kTile; ++y)
-            std::copy_n(&px[size_t(kTile - 1 - y) * kTile * 4], kTile * 4,
-                        &sheet.rgba[((size_t(oy) + y) * sheet.width + ox) * 4]);
+        Image tile(kTile, kTile);
+        tile.rgba = ffglhost::readPixelsBytes(target);
+        renderer::flipRows(tile.rgba, kTile, kTile);
+        renderer::blit(sheet, tile, (look % kColumns) * kTile, (look / kColumns) * kTile);
     }
     ffglhost::deleteFramebuffer(target);
 
     const std::string referencePath = std::string(LUMIVEX_SOURCE_DIR) + "/tests/golden/looks.png";
     const char* update = std::getenv("LUMIVEX_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
-        ASSERT_TRUE(hosttest::writePng(referencePath, sheet, error)) << error;
+        ASSERT_TRUE(renderer::writePng(referencePath, sheet, error)) << error;
         GTEST_SKIP() << "wrote " << referencePath;
     }
-    PngImage reference;
-    ASSERT_TRUE(hosttest::readPng(referencePath, reference, error)) << error;
+    Image reference;
+    ASSERT_TRUE(renderer::readPicture(referencePath, reference, error)) << error;
     ASSERT_EQ(reference.width, sheet.width);
     ASSERT_EQ(reference.height, sheet.height);
 
     for (int look = 0; look < lumivex::kLookCount; ++look) {
-        const uint32_t ox = (look % kColumns) * kTile, oy = (look / kColumns) * kTile;
+        const int ox = (look % kColumns) * kTile, oy = (look / kColumns) * kTile;
         int worst = 0;
         double sum = 0;
-        for (uint32_t y = 0; y < kTile; ++y)
-            for (uint32_t x = 0; x < kTile * 4; ++x) {
-                const size_t i = ((size_t(oy) + y) * sheet.width + ox) * 4 + x;
-                const int d = std::abs(int(sheet.rgba[i]) - int(reference.rgba[i]));
+        for (int y = 0; y < kTile; ++y)
+            for (int x = 0; x < kTile * 4; ++x) {
+                const int d = std::abs(int(sheet.pixel(ox, oy + y)[x]) - int(reference.pixel(ox, oy + y)[x]));
                 worst = std::max(worst, d);
                 sum += d;
             }
@@ -104,7 +98,7 @@ TEST_F(Golden, AllLooksOnTheSamplePortrait) {
     }
     if (HasFailure()) {
         const std::string actual = "golden_looks_actual.png";
-        hosttest::writePng(actual, sheet, error);
+        renderer::writePng(actual, sheet, error);
         ADD_FAILURE() << "this run's sheet is in " << actual;
     }
 }
