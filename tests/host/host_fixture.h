@@ -6,8 +6,9 @@
 // Per test: the module is loaded, its log lines go to ffglhost's capture
 // list, FF_INITIALISE_V2 is sent; at the end every instance made through
 // instantiate() is deinstantiated, FF_DEINITIALISE is sent, logging is
-// switched off and the module is unloaded. The GL context is one per
-// process (drivers are slow to create them), made current before each test.
+// switched off and the module is unloaded (or, for a suite that asks, kept
+// loaded until the process ends). The GL context is one per process
+// (drivers are slow to create them), made current before each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,6 +27,14 @@ namespace hosttest {
 
 class HostFixture : public ::testing::Test {
 protected:
+    // Process: loaded once and never unloaded, as a host keeps a plugin it
+    // uses, so that a leak report at exit can still name the module's functions.
+    enum class ModuleLifetime { Test, Process };
+
+    explicit HostFixture(ModuleLifetime lifetime = ModuleLifetime::Test)
+        : module(lifetime == ModuleLifetime::Process ? processModule() : ownModule),
+          unloadAfterEachTest(lifetime == ModuleLifetime::Test) {}
+
     static constexpr FFUInt32 kWidth = 64;
     static constexpr FFUInt32 kHeight = 48;
     static FFGLViewportStruct fullViewport() { return FFGLViewportStruct{0, 0, kWidth, kHeight}; }
@@ -36,7 +45,9 @@ protected:
         ASSERT_NE(context, nullptr) << "no GL context: " << error;
         ASSERT_TRUE(context->makeCurrent());
         ffglhost::drainGlErrors();
-        ASSERT_TRUE(module.load(LUMIVEX_PLUGIN_PATH, error)) << error;
+        if (!module.loaded()) {
+            ASSERT_TRUE(module.load(LUMIVEX_PLUGIN_PATH, error)) << error;
+        }
         ffglhost::clearLogLines();
         module.setLogCallback(&ffglhost::captureLogLine);
         ASSERT_EQ(ffglhost::initialise(module), FF_SUCCESS);
@@ -52,7 +63,7 @@ protected:
             liveInstances.clear();
             ffglhost::deinitialise(module);
             module.setLogCallback(nullptr);
-            module.unload();
+            if (unloadAfterEachTest) module.unload();
         }
         for (auto& t : inputs) ffglhost::deleteTexture(t);
         inputs.clear();
@@ -111,10 +122,19 @@ protected:
         return ffglhost::diffGlState(ffglhost::readGlState(), ffglhost::handBackState(hostFbo.fbo, viewport));
     }
 
-    ffglhost::PluginModule module;
+    ffglhost::PluginModule& module;
     ffglhost::HostFramebuffer hostFbo;
     std::vector<FFInstanceID> liveInstances;
     std::vector<FFGLTextureStruct> inputs;
+
+private:
+    static ffglhost::PluginModule& processModule() {
+        static ffglhost::PluginModule* kept = new ffglhost::PluginModule;
+        return *kept;
+    }
+
+    ffglhost::PluginModule ownModule;
+    const bool unloadAfterEachTest;
 };
 
 // Joins lines for a failure message.

@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "ffgl_host/gl_state.h"
+#include "ffgl_host/host.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define LUMIVEX_TEST_ASAN 1
@@ -176,6 +177,24 @@ std::string outputFault(const std::vector<float>& out, const std::vector<float>&
 }
 
 bool isNotFiniteFault(const std::string& fault) { return fault.find("not finite") != std::string::npos; }
+
+std::vector<Control> controlsOf(const ffglhost::PluginModule& module) {
+    std::vector<Control> out;
+    const FFUInt32 count = ffglhost::getNumParameters(module);
+    for (FFUInt32 i = 0; i < count; ++i) {
+        Control c{ffglhost::getParameterType(module, i), 0.0f, 1.0f};
+        if (c.type == FF_TYPE_OPTION) {
+            c.hi = float(ffglhost::getNumParameterElements(module, i)) - 1.0f;
+        } else {
+            RangeStruct range{};
+            ffglhost::getParameterRange(module, i, range);
+            c.lo = range.min;
+            c.hi = range.max;
+        }
+        out.push_back(c);
+    }
+    return out;
+}
 
 float randomValue(std::mt19937& rng, const Control& c) {
     static const float extremes[] = {1e30f, -1e30f, FLT_MAX, -FLT_MAX, 1e-40f, -1e-40f, 65536.0f, -65536.0f};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ffgl_host/plugin_module.h"
 #include "host/ffgl_types.h"
 
 namespace reliability {
@@ -84,6 +85,9 @@ struct Control {
     FFUInt32 type;
     float lo, hi;  // options: first and last element index
 };
+
+// Every control as a host learns it: type, range, option elements.
+std::vector<Control> controlsOf(const ffglhost::PluginModule& module);
 
 // Values a host might send: mostly in range, some a little or far outside,
 // some not finite.

@@ -44,60 +44,13 @@ const bool driverOnOneThread = rasterizeOnCallingThread();
 
 // --- Fixture -----------------------------------------------------------------------
 
-class Reliability : public ::testing::Test {
+class Reliability : public hosttest::HostFixture {
 protected:
-    // Loaded once and never unloaded, as a host keeps a plugin it uses: a
-    // leak report at exit can then still name our functions.
-    static PluginModule* sharedModule(std::string& error) {
-        static std::string failure;
-        static PluginModule* loaded = [] {
-            auto* m = new PluginModule;
-            if (!m->load(LUMIVEX_PLUGIN_PATH, failure)) {
-                delete m;
-                return static_cast<PluginModule*>(nullptr);
-            }
-            return m;
-        }();
-        error = failure;
-        return loaded;
-    }
-
-    void SetUp() override {
-        std::string error;
-        GlContext* context = ffglhost::processGlContext(&error);
-        ASSERT_NE(context, nullptr) << "no GL context: " << error;
-        ASSERT_TRUE(context->makeCurrent());
-        drainGlErrors();
-        m = sharedModule(error);
-        ASSERT_NE(m, nullptr) << error;
-        clearLogLines();
-        m->setLogCallback(&captureLogLine);
-        ASSERT_EQ(initialise(*m), FF_SUCCESS);
-    }
+    Reliability() : HostFixture(ModuleLifetime::Process) {}
 
     void TearDown() override {
-        if (m) {
-            for (FFInstanceID id : live) deinstantiate(*m, id);
-            live.clear();
-            deinitialise(*m);
-            m->setLogCallback(nullptr);
-        }
-        for (auto& t : textures) deleteTexture(t);
+        HostFixture::TearDown();
         for (auto& f : framebuffers) deleteFramebuffer(f);
-        bindHostTarget(0, kFull);
-        drainGlErrors();
-        clearLogLines();
-    }
-
-    FFInstanceID make(const FFGLViewportStruct& vp) {
-        FFInstanceID id = instantiate(*m, vp);
-        if (id) live.push_back(id);
-        return id;
-    }
-
-    FFResult destroy(FFInstanceID id) {
-        live.erase(std::remove(live.begin(), live.end(), id), live.end());
-        return deinstantiate(*m, id);
     }
 
     // An RGBA32F host framebuffer, so that a NaN or an infinity survives to the read-back.
@@ -111,38 +64,19 @@ protected:
     FFGLTextureStruct input(FFUInt32 w, FFUInt32 h, const std::vector<float>& rgba) {
         TextureOptions options;
         options.linearFilter = false;
-        textures.push_back(createInputTextureRGBA32F(w, h, rgba.data(), options));
-        return textures.back();
+        inputs.push_back(createInputTextureRGBA32F(w, h, rgba.data(), options));
+        return inputs.back();
     }
 
     FFResult setControl(FFInstanceID id, FFUInt32 index, float value) {
-        return setParameterFloat(*m, id, index, value);
-    }
-
-    // Every control as the host learns it: type, range, option elements.
-    std::vector<Control> controls() {
-        std::vector<Control> out;
-        const FFUInt32 n = getNumParameters(*m);
-        for (FFUInt32 i = 0; i < n; ++i) {
-            Control c{getParameterType(*m, i), 0.0f, 1.0f};
-            if (c.type == FF_TYPE_OPTION) {
-                c.hi = float(getNumParameterElements(*m, i)) - 1.0f;
-            } else {
-                RangeStruct range{};
-                getParameterRange(*m, i, range);
-                c.lo = range.min;
-                c.hi = range.max;
-            }
-            out.push_back(c);
-        }
-        return out;
+        return setParameterFloat(module, id, index, value);
     }
 
     // One frame as a host sends it: target bound, then FF_PROCESS_OPENGL.
     FFResult frame(FFInstanceID id, const HostFramebuffer& out, const FFGLViewportStruct& vp,
-                   const std::vector<FFGLTextureStruct>& inputs) {
+                   const std::vector<FFGLTextureStruct>& frameInputs) {
         bindHostTarget(out.fbo, vp);
-        return processFrame(*m, id, inputs, out.fbo);
+        return processFrame(module, id, frameInputs, out.fbo);
     }
 
     // What must hold after any call: no GL error, the host's state handed back.
@@ -152,9 +86,6 @@ protected:
         return ::testing::AssertionFailure() << "after " << call << ":" << joinLines(faults.lines());
     }
 
-    PluginModule* m = nullptr;
-    std::vector<FFInstanceID> live;
-    std::vector<FFGLTextureStruct> textures;
     std::vector<HostFramebuffer> framebuffers;
 };
 
@@ -169,10 +100,10 @@ TEST_F(Reliability, SoakWithRandomControlsEveryFrame) {
     const std::set<std::string> objectsBefore = liveGlObjects(probeLimit);
 
     bindHostTarget(out.fbo, kFull);
-    FFInstanceID id = make(kFull);
+    FFInstanceID id = instantiate(kFull);
     ASSERT_NE(id, nullptr);
     ASSERT_TRUE(cleanAfter("instantiate", out.fbo, kFull));
-    const std::vector<Control> list = controls();
+    const std::vector<Control> list = controlsOf(module);
     ASSERT_EQ(list.size(), 25u);
 
     // A fixed seed: a failure names its frame and replays the same way.
@@ -187,10 +118,10 @@ TEST_F(Reliability, SoakWithRandomControlsEveryFrame) {
         }
         if (f % 5 == 0) {
             const Control beat{FF_TYPE_STANDARD, -2.0f, 2.0f};
-            ASSERT_EQ(setBeatInfo(*m, id, 200.0f * unit(rng), randomValue(rng, beat)), FF_SUCCESS);
+            ASSERT_EQ(setBeatInfo(module, id, 200.0f * unit(rng), randomValue(rng, beat)), FF_SUCCESS);
         }
         if (f % 13 == 0) {
-            ASSERT_EQ(setTime(*m, id, double(f) * (unit(rng) < 0.5f ? -1e9 : 0.016)), FF_SUCCESS);
+            ASSERT_EQ(setTime(module, id, double(f) * (unit(rng) < 0.5f ? -1e9 : 0.016)), FF_SUCCESS);
         }
 
         const std::string context = "frame " + std::to_string(f) + ": " + describeValues(values);
@@ -203,7 +134,7 @@ TEST_F(Reliability, SoakWithRandomControlsEveryFrame) {
     ASSERT_TRUE(heap.enough());
     const long growth = heap.growth();
 
-    ASSERT_EQ(destroy(id), FF_SUCCESS);
+    ASSERT_EQ(deinstantiate(id), FF_SUCCESS);
     ASSERT_TRUE(cleanAfter("deinstantiate", out.fbo, kFull));
     const std::vector<std::string> leftovers = newSince(objectsBefore, liveGlObjects(std::max(probeLimit, nameProbeLimit())));
     std::printf("[ soak     ] %d frames, heap growth after warm-up %ld bytes, GL objects left %zu\n", kFrames, growth,
@@ -258,7 +189,7 @@ TEST_F(Reliability, InstancesSideBySideKeepTheirOwnOutputs) {
     std::vector<std::vector<std::vector<float>>> reference(kSlots);
     for (size_t s = 0; s < kSlots; ++s) {
         bindHostTarget(outs[s].fbo, slots[s].viewport);
-        FFInstanceID alone = make(slots[s].viewport);
+        FFInstanceID alone = instantiate(slots[s].viewport);
         ASSERT_NE(alone, nullptr);
         for (int c = 0; c < kConfigs; ++c) {
             ASSERT_TRUE(configure(alone, s, c));
@@ -266,7 +197,7 @@ TEST_F(Reliability, InstancesSideBySideKeepTheirOwnOutputs) {
             reference[s].push_back(readPixelsFloat(outs[s]));
             ASSERT_EQ(outputFault(reference[s].back(), pictures[s], slots[s].viewport.width), "");
         }
-        ASSERT_EQ(destroy(alone), FF_SUCCESS);
+        ASSERT_EQ(deinstantiate(alone), FF_SUCCESS);
     }
 
     // All alive at once, frames interleaved in a new order every round, each
@@ -274,7 +205,7 @@ TEST_F(Reliability, InstancesSideBySideKeepTheirOwnOutputs) {
     std::vector<FFInstanceID> ids;
     for (const Slot& s : slots) {
         bindHostTarget(0, s.viewport);
-        ids.push_back(make(s.viewport));
+        ids.push_back(instantiate(s.viewport));
         ASSERT_NE(ids.back(), nullptr);
     }
     std::mt19937 rng(7u);
@@ -297,7 +228,7 @@ TEST_F(Reliability, InstancesSideBySideKeepTheirOwnOutputs) {
     }
     for (FFInstanceID id : ids) {
         bindHostTarget(0, kFull);
-        ASSERT_EQ(destroy(id), FF_SUCCESS);
+        ASSERT_EQ(deinstantiate(id), FF_SUCCESS);
         ASSERT_TRUE(cleanAfter("deinstantiate", 0, kFull));
     }
     const std::vector<std::string> leftovers = newSince(objectsBefore, liveGlObjects(std::max(probeLimit, nameProbeLimit())));
@@ -321,7 +252,7 @@ TEST_F(Reliability, InstanceChurnLeavesNoGlObjectAndNoMemoryBehind) {
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         const std::string context = "cycle " + std::to_string(cycle);
         bindHostTarget(out.fbo, kFull);
-        FFInstanceID id = make(kFull);
+        FFInstanceID id = instantiate(kFull);
         ASSERT_NE(id, nullptr) << context;
         ASSERT_TRUE(cleanAfter("instantiate", out.fbo, kFull)) << context;
         ASSERT_EQ(setControl(id, kLook, float(cycle % 24)), FF_SUCCESS);
@@ -332,7 +263,7 @@ TEST_F(Reliability, InstanceChurnLeavesNoGlObjectAndNoMemoryBehind) {
         }
         ASSERT_EQ(outputFault(readPixelsFloat(out), pixels, kW), "") << context;
         bindHostTarget(out.fbo, kFull);
-        ASSERT_EQ(destroy(id), FF_SUCCESS) << context;
+        ASSERT_EQ(deinstantiate(id), FF_SUCCESS) << context;
         ASSERT_TRUE(cleanAfter("deinstantiate", out.fbo, kFull)) << context;
         heap.sample();
     }
@@ -355,9 +286,9 @@ TEST_F(Reliability, InstanceCallsWithoutALiveInstanceAreRefusedAndTouchNothing) 
     const FFGLTextureStruct in = input(kW, kH, picture(kW, kH, 6));
 
     bindHostTarget(out.fbo, kFull);
-    FFInstanceID stale = make(kFull);
+    FFInstanceID stale = instantiate(kFull);
     ASSERT_NE(stale, nullptr);
-    ASSERT_EQ(destroy(stale), FF_SUCCESS);
+    ASSERT_EQ(deinstantiate(stale), FF_SUCCESS);
     int notOurs = 0;
     const std::pair<const char*, FFInstanceID> ids[] = {
         {"null", nullptr}, {"stale", stale}, {"foreign", &notOurs}, {"odd value", reinterpret_cast<FFInstanceID>(0x10)}};
@@ -370,7 +301,7 @@ TEST_F(Reliability, InstanceCallsWithoutALiveInstanceAreRefusedAndTouchNothing) 
     const GlStateSnapshot hostState = readGlState();
     for (const auto& [name, id] : ids)
         for (const InstanceCalls::Call& call : calls.calls()) {
-            const FFMixed answer = m->call(call.code, call.input, id);
+            const FFMixed answer = module.call(call.code, call.input, id);
             EXPECT_EQ(answer.UIntValue, FF_FAIL) << "code " << call.code << " with a " << name << " instance";
             const std::vector<std::string> changed = diffGlState(readGlState(), hostState);
             EXPECT_TRUE(changed.empty()) << "code " << call.code << " with a " << name << " instance:"
@@ -382,7 +313,7 @@ TEST_F(Reliability, InstanceCallsWithoutALiveInstanceAreRefusedAndTouchNothing) 
 
     // The module still works afterwards.
     bindHostTarget(out.fbo, kFull);
-    FFInstanceID id = make(kFull);
+    FFInstanceID id = instantiate(kFull);
     ASSERT_NE(id, nullptr);
     EXPECT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS);
     EXPECT_TRUE(cleanAfter("a frame", out.fbo, kFull));
@@ -393,7 +324,7 @@ TEST_F(Reliability, ResizeToNothingAndBack) {
     const std::vector<float> pixels = picture(kW, kH, 7);
     const FFGLTextureStruct in = input(kW, kH, pixels);
     bindHostTarget(out.fbo, kFull);
-    FFInstanceID id = make(kFull);
+    FFInstanceID id = instantiate(kFull);
     ASSERT_NE(id, nullptr);
     ASSERT_EQ(setControl(id, kSpeed, 0.0f), FF_SUCCESS);
     ASSERT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS);
@@ -404,7 +335,7 @@ TEST_F(Reliability, ResizeToNothingAndBack) {
                                           {0, 0, 0x80000000u, kH}, {0, 0, kW, 0xFFFFFFFFu}};
     for (const FFGLViewportStruct& empty : empties) {
         const std::string context = "viewport " + std::to_string(empty.width) + "x" + std::to_string(empty.height);
-        ASSERT_EQ(resize(*m, id, empty), FF_SUCCESS) << context;
+        ASSERT_EQ(resize(module, id, empty), FF_SUCCESS) << context;
         clearFramebuffer(out, 1.0f, 0.0f, 1.0f, 1.0f);
         const std::vector<float> marker = readPixelsFloat(out);
         for (int f = 0; f < 3; ++f) {
@@ -414,13 +345,13 @@ TEST_F(Reliability, ResizeToNothingAndBack) {
         EXPECT_TRUE(readPixelsFloat(out) == marker) << context << ": a refused frame drew";
 
         // Back to the full size: the same picture as before.
-        ASSERT_EQ(resize(*m, id, kFull), FF_SUCCESS) << context;
+        ASSERT_EQ(resize(module, id, kFull), FF_SUCCESS) << context;
         ASSERT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS) << context;
         EXPECT_TRUE(cleanAfter("a frame after resizing back", out.fbo, kFull)) << context;
         EXPECT_TRUE(readPixelsFloat(out) == before) << context;
     }
     // A null viewport changes nothing.
-    EXPECT_EQ(m->callPtr(FF_RESIZE, nullptr, id).UIntValue, FF_SUCCESS);
+    EXPECT_EQ(module.callPtr(FF_RESIZE, nullptr, id).UIntValue, FF_SUCCESS);
     ASSERT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS);
     EXPECT_TRUE(readPixelsFloat(out) == before);
 }
@@ -435,7 +366,7 @@ TEST_F(Reliability, ViewportsFarTallerThanAnyTextureAreSurvived) {
     const std::vector<float> pixels = picture(kW, kH, 10);
     const FFGLTextureStruct in = input(kW, kH, pixels);
     bindHostTarget(out.fbo, kFull);
-    FFInstanceID id = make(kFull);
+    FFInstanceID id = instantiate(kFull);
     ASSERT_NE(id, nullptr);
     ASSERT_EQ(setControl(id, kSpeed, 0.0f), FF_SUCCESS);
     ASSERT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS);
@@ -445,17 +376,17 @@ TEST_F(Reliability, ViewportsFarTallerThanAnyTextureAreSurvived) {
                                        {0, 0, 1200, 0x7FFFFFFFu}};
     for (const FFGLViewportStruct& viewport : tall) {
         const std::string context = std::to_string(viewport.width) + " x " + std::to_string(viewport.height);
-        ASSERT_EQ(resize(*m, id, viewport), FF_SUCCESS) << context;
+        ASSERT_EQ(resize(module, id, viewport), FF_SUCCESS) << context;
         bindHostTarget(out.fbo, viewport);
         const GlStateSnapshot host = readGlState();  // GL holds the viewport to its own maximum
         const FFGLViewportStruct held = {FFUInt32(host.viewport[0]), FFUInt32(host.viewport[1]),
                                          FFUInt32(host.viewport[2]), FFUInt32(host.viewport[3])};
-        EXPECT_EQ(processFrame(*m, id, {in}, out.fbo), FF_SUCCESS) << context;
+        EXPECT_EQ(processFrame(module, id, {in}, out.fbo), FF_SUCCESS) << context;
         drainGlErrors();  // the driver refuses maps that tall, as it may
         const std::vector<std::string> handBack = diffGlState(readGlState(), handBackState(out.fbo, held));
         EXPECT_TRUE(handBack.empty()) << context << joinLines(handBack);
 
-        ASSERT_EQ(resize(*m, id, kFull), FF_SUCCESS) << context;
+        ASSERT_EQ(resize(module, id, kFull), FF_SUCCESS) << context;
         ASSERT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS) << context;
         EXPECT_TRUE(cleanAfter("a frame at the normal size again", out.fbo, kFull)) << context;
         EXPECT_TRUE(readPixelsFloat(out) == before) << context;
@@ -467,7 +398,7 @@ TEST_F(Reliability, FramesWithoutInputBetweenFramesWithInput) {
     const std::vector<float> pixels = picture(kW, kH, 8);
     const FFGLTextureStruct in = input(kW, kH, pixels);
     bindHostTarget(out.fbo, kFull);
-    FFInstanceID id = make(kFull);
+    FFInstanceID id = instantiate(kFull);
     ASSERT_NE(id, nullptr);
     ASSERT_EQ(setControl(id, kSpeed, 0.0f), FF_SUCCESS);
     ASSERT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS);
@@ -492,7 +423,7 @@ TEST_F(Reliability, FramesWithoutInputBetweenFramesWithInput) {
             const std::vector<float> marker = readPixelsFloat(out);
             bindHostTarget(out.fbo, kFull);
             ProcessOpenGLStruct copy = record;
-            EXPECT_EQ(m->callPtr(FF_PROCESS_OPENGL, &copy, id).UIntValue, FF_SUCCESS) << context;
+            EXPECT_EQ(module.callPtr(FF_PROCESS_OPENGL, &copy, id).UIntValue, FF_SUCCESS) << context;
             EXPECT_TRUE(cleanAfter("a frame without input", out.fbo, kFull)) << context;
             EXPECT_TRUE(readPixelsFloat(out) == marker) << context << ": the host's picture changed";
 
@@ -507,8 +438,8 @@ TEST_F(Reliability, LifecycleCallsInOddOrdersKeepInstancesWorking) {
     const std::vector<float> pixels = picture(kW, kH, 9);
     const FFGLTextureStruct in = input(kW, kH, pixels);
     bindHostTarget(out.fbo, kFull);
-    FFInstanceID a = make(kFull);
-    FFInstanceID b = make(kFull);
+    FFInstanceID a = instantiate(kFull);
+    FFInstanceID b = instantiate(kFull);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
 
@@ -522,32 +453,32 @@ TEST_F(Reliability, LifecycleCallsInOddOrdersKeepInstancesWorking) {
     };
 
     // Disconnect before any connect, connect twice, disconnect twice.
-    EXPECT_EQ(disconnect(*m, a), FF_SUCCESS);
+    EXPECT_EQ(disconnect(module, a), FF_SUCCESS);
     EXPECT_TRUE(drawsWell(a, "disconnect before connect"));
-    EXPECT_EQ(connect(*m, a), FF_SUCCESS);
-    EXPECT_EQ(connect(*m, a), FF_SUCCESS);
+    EXPECT_EQ(connect(module, a), FF_SUCCESS);
+    EXPECT_EQ(connect(module, a), FF_SUCCESS);
     EXPECT_TRUE(drawsWell(a, "connect twice"));
-    EXPECT_EQ(disconnect(*m, a), FF_SUCCESS);
-    EXPECT_EQ(disconnect(*m, a), FF_SUCCESS);
+    EXPECT_EQ(disconnect(module, a), FF_SUCCESS);
+    EXPECT_EQ(disconnect(module, a), FF_SUCCESS);
     EXPECT_TRUE(drawsWell(a, "disconnect twice"));
 
     // FF_DEINITIALISE while instances live: they keep working, and the
     // global queries come back with a new prototype.
-    EXPECT_EQ(deinitialise(*m), FF_SUCCESS);
+    EXPECT_EQ(deinitialise(module), FF_SUCCESS);
     EXPECT_TRUE(drawsWell(a, "deinitialise with live instances"));
-    EXPECT_EQ(getNumParameters(*m), 25u);
-    EXPECT_EQ(deinitialise(*m), FF_SUCCESS);
-    EXPECT_EQ(deinitialise(*m), FF_SUCCESS);
+    EXPECT_EQ(getNumParameters(module), 25u);
+    EXPECT_EQ(deinitialise(module), FF_SUCCESS);
+    EXPECT_EQ(deinitialise(module), FF_SUCCESS);
     EXPECT_TRUE(drawsWell(b, "deinitialise twice"));
 
     // Double deinstantiate: the second is refused, the other instance and a
     // new one are unaffected.
     bindHostTarget(out.fbo, kFull);
-    EXPECT_EQ(destroy(a), FF_SUCCESS);
-    EXPECT_EQ(deinstantiate(*m, a), FF_FAIL);
+    EXPECT_EQ(deinstantiate(a), FF_SUCCESS);
+    EXPECT_EQ(ffglhost::deinstantiate(module, a), FF_FAIL);
     EXPECT_TRUE(cleanAfter("double deinstantiate", out.fbo, kFull));
     EXPECT_TRUE(drawsWell(b, "another instance's double deinstantiate"));
-    FFInstanceID c = make(kFull);
+    FFInstanceID c = instantiate(kFull);
     ASSERT_NE(c, nullptr);
     EXPECT_TRUE(drawsWell(c, "instantiate after double deinstantiate"));
     EXPECT_TRUE(logLines().empty()) << joinLines(logLines());

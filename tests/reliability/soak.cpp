@@ -124,19 +124,7 @@ public:
             nearest.linearFilter = false;
             inputs.push_back(createInputTextureRGBA32F(kW, kH, pictures.back().data(), nearest));
         }
-        const FFUInt32 count = getNumParameters(module);
-        for (FFUInt32 i = 0; i < count; ++i) {
-            Control c{getParameterType(module, i), 0.0f, 1.0f};
-            if (c.type == FF_TYPE_OPTION) {
-                c.hi = float(getNumParameterElements(module, i)) - 1.0f;
-            } else {
-                RangeStruct range{};
-                getParameterRange(module, i, range);
-                c.lo = range.min;
-                c.hi = range.max;
-            }
-            controls.push_back(c);
-        }
+        controls = controlsOf(module);
         values.resize(controls.size());
         drainGlErrors();
         probeLimit = nameProbeLimit();
