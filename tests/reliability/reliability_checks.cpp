@@ -61,57 +61,68 @@ bool rasterizeOnCallingThread() { return setenv("LP_NUM_THREADS", "0", 0) == 0; 
 
 // --- GL objects alive in the context -------------------------------------------
 
-// An upper bound for the names handed out so far: a fresh name of every kind
-// (the driver counts names up per kind), doubled, and never below 4096.
+namespace {
+
+template <typename Generate>
+GLuint generated(Generate generate) {
+    GLuint name = 0;
+    generate(1, &name);
+    return name;
+}
+
+// Every kind of GL object: how to tell a live name, and how to make and
+// delete one (to learn how far the driver has counted names up).
+struct Kind {
+    const char* name;
+    GLboolean (*alive)(GLuint);
+    GLuint (*make)();
+    void (*drop)(GLuint);
+};
+// The kinds whose names come from glGen*s: glIsTexture, glGenTextures, glDeleteTextures ...
+#define LUMIVEX_GENERATED_KIND(label, Noun)                                                          \
+    {label, [](GLuint n) { return glIs##Noun(n); }, [] { return generated(glGen##Noun##s); }, \
+     [](GLuint n) { glDelete##Noun##s(1, &n); }}
+const Kind kKinds[] = {
+    {"program", [](GLuint n) { return glIsProgram(n); }, [] { return glCreateProgram(); },
+     [](GLuint n) { glDeleteProgram(n); }},
+    {"shader", [](GLuint n) { return glIsShader(n); }, [] { return glCreateShader(GL_FRAGMENT_SHADER); },
+     [](GLuint n) { glDeleteShader(n); }},
+    LUMIVEX_GENERATED_KIND("texture", Texture),
+    LUMIVEX_GENERATED_KIND("framebuffer", Framebuffer),
+    LUMIVEX_GENERATED_KIND("vertex array", VertexArray),
+    LUMIVEX_GENERATED_KIND("buffer", Buffer),
+    LUMIVEX_GENERATED_KIND("renderbuffer", Renderbuffer),
+    LUMIVEX_GENERATED_KIND("sampler", Sampler),
+};
+#undef LUMIVEX_GENERATED_KIND
+
 unsigned nameProbeLimit() {
-    GLuint texture = 0, buffer = 0, framebuffer = 0, vertexArray = 0, renderbuffer = 0, sampler = 0;
-    glGenTextures(1, &texture);
-    glGenBuffers(1, &buffer);
-    glGenFramebuffers(1, &framebuffer);
-    glGenVertexArrays(1, &vertexArray);
-    glGenRenderbuffers(1, &renderbuffer);
-    glGenSamplers(1, &sampler);
-    const GLuint program = glCreateProgram();
-    const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
-    const GLuint highest =
-        std::max({texture, buffer, framebuffer, vertexArray, renderbuffer, sampler, program, shader});
-    glDeleteTextures(1, &texture);
-    glDeleteBuffers(1, &buffer);
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteVertexArrays(1, &vertexArray);
-    glDeleteRenderbuffers(1, &renderbuffer);
-    glDeleteSamplers(1, &sampler);
-    glDeleteProgram(program);
-    glDeleteShader(shader);
+    GLuint made[std::size(kKinds)];
+    GLuint highest = 0;
+    for (size_t k = 0; k < std::size(kKinds); ++k) {
+        made[k] = kKinds[k].make();
+        highest = std::max(highest, made[k]);
+    }
+    for (size_t k = 0; k < std::size(kKinds); ++k) kKinds[k].drop(made[k]);
     return std::max<GLuint>(4096, 2 * highest);
 }
 
-// "program 12", "texture 7" ... for every object alive with a name up to `limit`.
 std::set<std::string> liveGlObjects(unsigned limit) {
-    struct Kind {
-        const char* name;
-        GLboolean (*alive)(GLuint);
-    };
-    static const Kind kinds[] = {
-        {"program", [](GLuint n) { return glIsProgram(n); }},
-        {"shader", [](GLuint n) { return glIsShader(n); }},
-        {"texture", [](GLuint n) { return glIsTexture(n); }},
-        {"framebuffer", [](GLuint n) { return glIsFramebuffer(n); }},
-        {"vertex array", [](GLuint n) { return glIsVertexArray(n); }},
-        {"buffer", [](GLuint n) { return glIsBuffer(n); }},
-        {"renderbuffer", [](GLuint n) { return glIsRenderbuffer(n); }},
-        {"sampler", [](GLuint n) { return glIsSampler(n); }},
-    };
     std::set<std::string> out;
-    for (const Kind& kind : kinds)
+    for (const Kind& kind : kKinds)
         for (GLuint n = 1; n <= limit; ++n)
             if (kind.alive(n)) out.insert(std::string(kind.name) + " " + std::to_string(n));
     return out;
 }
 
-std::vector<std::string> newSince(const std::set<std::string>& before, const std::set<std::string>& after) {
+}  // namespace
+
+GlObjectWatch::GlObjectWatch() : limit(nameProbeLimit()), before(liveGlObjects(limit)) {}
+
+std::vector<std::string> GlObjectWatch::added() const {
+    const std::set<std::string> now = liveGlObjects(std::max(limit, nameProbeLimit()));
     std::vector<std::string> added;
-    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    std::set_difference(now.begin(), now.end(), before.begin(), before.end(), std::back_inserter(added));
     return added;
 }
 

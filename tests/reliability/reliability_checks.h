@@ -47,12 +47,19 @@ bool rasterizeOnCallingThread();
 
 // --- GL objects alive in the context ------------------------------------------
 
-// An upper bound for the names handed out so far: a fresh name of every kind
-// (the driver counts names up per kind), doubled, and never below 4096.
-unsigned nameProbeLimit();
-// "program 12", "texture 7" ... for every object alive with a name up to `limit`.
-std::set<std::string> liveGlObjects(unsigned limit);
-std::vector<std::string> newSince(const std::set<std::string>& before, const std::set<std::string>& after);
+// The GL objects alive when it is made ("program 12", "texture 7" ...);
+// added() names those alive now that were not then. Names are probed up to
+// a bound: a fresh name of every kind (the driver counts names up per
+// kind), doubled, and never below 4096.
+class GlObjectWatch {
+public:
+    GlObjectWatch();
+    std::vector<std::string> added() const;
+
+private:
+    unsigned limit;
+    std::set<std::string> before;
+};
 
 // --- After a call -----------------------------------------------------------------
 

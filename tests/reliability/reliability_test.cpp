@@ -79,6 +79,38 @@ protected:
         return processFrame(module, id, frameInputs, out.fbo);
     }
 
+    // Picture `variant` as an input, and a target of its own to draw into.
+    struct Scene {
+        HostFramebuffer out;
+        std::vector<float> pixels;
+        FFGLTextureStruct in{};
+    };
+    Scene scene(int variant) {
+        Scene s;
+        s.out = target(kW, kH);
+        s.pixels = picture(kW, kH, variant);
+        s.in = input(kW, kH, s.pixels);
+        return s;
+    }
+
+    // The scene drawn by an instance with its animation frozen (Speed 0);
+    // `first` is its first frame, which every later frame with the same
+    // settings must repeat.
+    struct Frozen : Scene {
+        FFInstanceID id = nullptr;
+        std::vector<float> first;
+    };
+    void frozen(int variant, Frozen& f) {
+        static_cast<Scene&>(f) = scene(variant);
+        bindHostTarget(f.out.fbo, kFull);
+        f.id = instantiate(kFull);
+        ASSERT_NE(f.id, nullptr);
+        ASSERT_EQ(setControl(f.id, kSpeed, 0.0f), FF_SUCCESS);
+        ASSERT_EQ(frame(f.id, f.out, kFull, {f.in}), FF_SUCCESS);
+        f.first = readPixelsFloat(f.out);
+        ASSERT_EQ(outputFault(f.first, f.pixels, kW), "");
+    }
+
     // What must hold after any call: no GL error, the host's state handed back.
     ::testing::AssertionResult cleanAfter(const char* call, FFUInt32 fbo, const FFGLViewportStruct& vp) {
         const CallFaults faults = faultsAfterCall(fbo, vp);
@@ -93,16 +125,13 @@ protected:
 
 TEST_F(Reliability, SoakWithRandomControlsEveryFrame) {
     constexpr int kFrames = 4000;
-    const HostFramebuffer out = target(kW, kH);
-    const std::vector<float> pixels = picture(kW, kH, 0);
-    const FFGLTextureStruct in = input(kW, kH, pixels);
-    const GLuint probeLimit = nameProbeLimit();
-    const std::set<std::string> objectsBefore = liveGlObjects(probeLimit);
+    const Scene s = scene(0);
+    const GlObjectWatch objects;
 
-    bindHostTarget(out.fbo, kFull);
+    bindHostTarget(s.out.fbo, kFull);
     FFInstanceID id = instantiate(kFull);
     ASSERT_NE(id, nullptr);
-    ASSERT_TRUE(cleanAfter("instantiate", out.fbo, kFull));
+    ASSERT_TRUE(cleanAfter("instantiate", s.out.fbo, kFull));
     const std::vector<Control> list = controlsOf(module);
     ASSERT_EQ(list.size(), 25u);
 
@@ -125,9 +154,9 @@ TEST_F(Reliability, SoakWithRandomControlsEveryFrame) {
         }
 
         const std::string context = "frame " + std::to_string(f) + ": " + describeValues(values);
-        ASSERT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS) << context;
-        ASSERT_TRUE(cleanAfter("a frame", out.fbo, kFull)) << context;
-        const std::string fault = outputFault(readPixelsFloat(out), pixels, kW);
+        ASSERT_EQ(frame(id, s.out, kFull, {s.in}), FF_SUCCESS) << context;
+        ASSERT_TRUE(cleanAfter("a frame", s.out.fbo, kFull)) << context;
+        const std::string fault = outputFault(readPixelsFloat(s.out), s.pixels, kW);
         ASSERT_EQ(fault, "") << context;
         heap.sample();
     }
@@ -135,8 +164,8 @@ TEST_F(Reliability, SoakWithRandomControlsEveryFrame) {
     const long growth = heap.growth();
 
     ASSERT_EQ(deinstantiate(id), FF_SUCCESS);
-    ASSERT_TRUE(cleanAfter("deinstantiate", out.fbo, kFull));
-    const std::vector<std::string> leftovers = newSince(objectsBefore, liveGlObjects(std::max(probeLimit, nameProbeLimit())));
+    ASSERT_TRUE(cleanAfter("deinstantiate", s.out.fbo, kFull));
+    const std::vector<std::string> leftovers = objects.added();
     std::printf("[ soak     ] %d frames, heap growth after warm-up %ld bytes, GL objects left %zu\n", kFrames, growth,
                 leftovers.size());
     EXPECT_LT(growth, kHeapSlack);
@@ -182,8 +211,7 @@ TEST_F(Reliability, InstancesSideBySideKeepTheirOwnOutputs) {
         pictures.push_back(picture(s.viewport.width, s.viewport.height, s.variant));
         ins.push_back(input(s.viewport.width, s.viewport.height, pictures.back()));
     }
-    const GLuint probeLimit = nameProbeLimit();
-    const std::set<std::string> objectsBefore = liveGlObjects(probeLimit);
+    const GlObjectWatch objects;
 
     // References: one instance at a time.
     std::vector<std::vector<std::vector<float>>> reference(kSlots);
@@ -231,7 +259,7 @@ TEST_F(Reliability, InstancesSideBySideKeepTheirOwnOutputs) {
         ASSERT_EQ(deinstantiate(id), FF_SUCCESS);
         ASSERT_TRUE(cleanAfter("deinstantiate", 0, kFull));
     }
-    const std::vector<std::string> leftovers = newSince(objectsBefore, liveGlObjects(std::max(probeLimit, nameProbeLimit())));
+    const std::vector<std::string> leftovers = objects.added();
     std::printf("[ side by side ] %zu instances, %d interleaved frames, GL objects left %zu\n", kSlots, frames,
                 leftovers.size());
     EXPECT_TRUE(leftovers.empty()) << joinLines(leftovers);
@@ -242,34 +270,31 @@ TEST_F(Reliability, InstancesSideBySideKeepTheirOwnOutputs) {
 
 TEST_F(Reliability, InstanceChurnLeavesNoGlObjectAndNoMemoryBehind) {
     constexpr int kCycles = 100;
-    const HostFramebuffer out = target(kW, kH);
-    const std::vector<float> pixels = picture(kW, kH, 5);
-    const FFGLTextureStruct in = input(kW, kH, pixels);
-    const GLuint probeLimit = nameProbeLimit();
-    const std::set<std::string> objectsBefore = liveGlObjects(probeLimit);
+    const Scene s = scene(5);
+    const GlObjectWatch objects;
 
     HeapTrend heap(kCycles, 10, 20);
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         const std::string context = "cycle " + std::to_string(cycle);
-        bindHostTarget(out.fbo, kFull);
+        bindHostTarget(s.out.fbo, kFull);
         FFInstanceID id = instantiate(kFull);
         ASSERT_NE(id, nullptr) << context;
-        ASSERT_TRUE(cleanAfter("instantiate", out.fbo, kFull)) << context;
+        ASSERT_TRUE(cleanAfter("instantiate", s.out.fbo, kFull)) << context;
         ASSERT_EQ(setControl(id, kLook, float(cycle % 24)), FF_SUCCESS);
         // Two frames: the first makes the maps, the second reuses them.
         for (int f = 0; f < 2; ++f) {
-            ASSERT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS) << context;
-            ASSERT_TRUE(cleanAfter("a frame", out.fbo, kFull)) << context;
+            ASSERT_EQ(frame(id, s.out, kFull, {s.in}), FF_SUCCESS) << context;
+            ASSERT_TRUE(cleanAfter("a frame", s.out.fbo, kFull)) << context;
         }
-        ASSERT_EQ(outputFault(readPixelsFloat(out), pixels, kW), "") << context;
-        bindHostTarget(out.fbo, kFull);
+        ASSERT_EQ(outputFault(readPixelsFloat(s.out), s.pixels, kW), "") << context;
+        bindHostTarget(s.out.fbo, kFull);
         ASSERT_EQ(deinstantiate(id), FF_SUCCESS) << context;
-        ASSERT_TRUE(cleanAfter("deinstantiate", out.fbo, kFull)) << context;
+        ASSERT_TRUE(cleanAfter("deinstantiate", s.out.fbo, kFull)) << context;
         heap.sample();
     }
     ASSERT_TRUE(heap.enough());
     const long growth = heap.growth();
-    const std::vector<std::string> leftovers = newSince(objectsBefore, liveGlObjects(std::max(probeLimit, nameProbeLimit())));
+    const std::vector<std::string> leftovers = objects.added();
     std::printf("[ churn    ] %d instances made and destroyed, heap growth after warm-up %ld bytes, GL objects left %zu\n",
                 kCycles, growth, leftovers.size());
     EXPECT_LT(growth, kHeapSlack);
@@ -282,10 +307,9 @@ TEST_F(Reliability, InstanceChurnLeavesNoGlObjectAndNoMemoryBehind) {
 TEST_F(Reliability, InstanceCallsWithoutALiveInstanceAreRefusedAndTouchNothing) {
     // Process before instantiate, calls after deinstantiate (twice), and IDs
     // that were never ours: refused, and neither GL nor the host's picture changes.
-    const HostFramebuffer out = target(kW, kH);
-    const FFGLTextureStruct in = input(kW, kH, picture(kW, kH, 6));
+    const Scene s = scene(6);
 
-    bindHostTarget(out.fbo, kFull);
+    bindHostTarget(s.out.fbo, kFull);
     FFInstanceID stale = instantiate(kFull);
     ASSERT_NE(stale, nullptr);
     ASSERT_EQ(deinstantiate(stale), FF_SUCCESS);
@@ -293,10 +317,10 @@ TEST_F(Reliability, InstanceCallsWithoutALiveInstanceAreRefusedAndTouchNothing) 
     const std::pair<const char*, FFInstanceID> ids[] = {
         {"null", nullptr}, {"stale", stale}, {"foreign", &notOurs}, {"odd value", reinterpret_cast<FFInstanceID>(0x10)}};
 
-    const InstanceCalls calls(out.fbo, &in);
+    const InstanceCalls calls(s.out.fbo, &s.in);
 
-    clearFramebuffer(out, 0.25f, 0.5f, 0.75f, 1.0f);
-    const std::vector<float> picture = readPixelsFloat(out);
+    clearFramebuffer(s.out, 0.25f, 0.5f, 0.75f, 1.0f);
+    const std::vector<float> picture = readPixelsFloat(s.out);
     GlClutter clutter = clutterGlState();
     const GlStateSnapshot hostState = readGlState();
     for (const auto& [name, id] : ids)
@@ -309,51 +333,43 @@ TEST_F(Reliability, InstanceCallsWithoutALiveInstanceAreRefusedAndTouchNothing) 
             EXPECT_TRUE(drainGlErrors().empty()) << "code " << call.code << " with a " << name << " instance";
         }
     deleteGlClutter(clutter);
-    EXPECT_TRUE(readPixelsFloat(out) == picture) << "the host's picture changed";
+    EXPECT_TRUE(readPixelsFloat(s.out) == picture) << "the host's picture changed";
 
     // The module still works afterwards.
-    bindHostTarget(out.fbo, kFull);
+    bindHostTarget(s.out.fbo, kFull);
     FFInstanceID id = instantiate(kFull);
     ASSERT_NE(id, nullptr);
-    EXPECT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS);
-    EXPECT_TRUE(cleanAfter("a frame", out.fbo, kFull));
+    EXPECT_EQ(frame(id, s.out, kFull, {s.in}), FF_SUCCESS);
+    EXPECT_TRUE(cleanAfter("a frame", s.out.fbo, kFull));
 }
 
 TEST_F(Reliability, ResizeToNothingAndBack) {
-    const HostFramebuffer out = target(kW, kH);
-    const std::vector<float> pixels = picture(kW, kH, 7);
-    const FFGLTextureStruct in = input(kW, kH, pixels);
-    bindHostTarget(out.fbo, kFull);
-    FFInstanceID id = instantiate(kFull);
-    ASSERT_NE(id, nullptr);
-    ASSERT_EQ(setControl(id, kSpeed, 0.0f), FF_SUCCESS);
-    ASSERT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS);
-    const std::vector<float> before = readPixelsFloat(out);
-    ASSERT_EQ(outputFault(before, pixels, kW), "");
+    Frozen s;
+    ASSERT_NO_FATAL_FAILURE(frozen(7, s));
 
     const FFGLViewportStruct empties[] = {{0, 0, 0, 0}, {0, 0, kW, 0}, {0, 0, 0, kH}, {7, 9, 0, 0},
                                           {0, 0, 0x80000000u, kH}, {0, 0, kW, 0xFFFFFFFFu}};
     for (const FFGLViewportStruct& empty : empties) {
         const std::string context = "viewport " + std::to_string(empty.width) + "x" + std::to_string(empty.height);
-        ASSERT_EQ(resize(module, id, empty), FF_SUCCESS) << context;
-        clearFramebuffer(out, 1.0f, 0.0f, 1.0f, 1.0f);
-        const std::vector<float> marker = readPixelsFloat(out);
+        ASSERT_EQ(resize(module, s.id, empty), FF_SUCCESS) << context;
+        clearFramebuffer(s.out, 1.0f, 0.0f, 1.0f, 1.0f);
+        const std::vector<float> marker = readPixelsFloat(s.out);
         for (int f = 0; f < 3; ++f) {
-            EXPECT_EQ(frame(id, out, kFull, {in}), FF_FAIL) << context;
-            EXPECT_TRUE(cleanAfter("a refused frame", out.fbo, kFull)) << context;
+            EXPECT_EQ(frame(s.id, s.out, kFull, {s.in}), FF_FAIL) << context;
+            EXPECT_TRUE(cleanAfter("a refused frame", s.out.fbo, kFull)) << context;
         }
-        EXPECT_TRUE(readPixelsFloat(out) == marker) << context << ": a refused frame drew";
+        EXPECT_TRUE(readPixelsFloat(s.out) == marker) << context << ": a refused frame drew";
 
         // Back to the full size: the same picture as before.
-        ASSERT_EQ(resize(module, id, kFull), FF_SUCCESS) << context;
-        ASSERT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS) << context;
-        EXPECT_TRUE(cleanAfter("a frame after resizing back", out.fbo, kFull)) << context;
-        EXPECT_TRUE(readPixelsFloat(out) == before) << context;
+        ASSERT_EQ(resize(module, s.id, kFull), FF_SUCCESS) << context;
+        ASSERT_EQ(frame(s.id, s.out, kFull, {s.in}), FF_SUCCESS) << context;
+        EXPECT_TRUE(cleanAfter("a frame after resizing back", s.out.fbo, kFull)) << context;
+        EXPECT_TRUE(readPixelsFloat(s.out) == s.first) << context;
     }
     // A null viewport changes nothing.
-    EXPECT_EQ(module.callPtr(FF_RESIZE, nullptr, id).UIntValue, FF_SUCCESS);
-    ASSERT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS);
-    EXPECT_TRUE(readPixelsFloat(out) == before);
+    EXPECT_EQ(module.callPtr(FF_RESIZE, nullptr, s.id).UIntValue, FF_SUCCESS);
+    ASSERT_EQ(frame(s.id, s.out, kFull, {s.in}), FF_SUCCESS);
+    EXPECT_TRUE(readPixelsFloat(s.out) == s.first);
 }
 
 TEST_F(Reliability, ViewportsFarTallerThanAnyTextureAreSurvived) {
@@ -362,92 +378,75 @@ TEST_F(Reliability, ViewportsFarTallerThanAnyTextureAreSurvived) {
     // crashed the host process (it does for any texture side from 2^25).
     // Such a frame may fail to make its maps, but the host lives on and the
     // instance draws normally again once the viewport is sane.
-    const HostFramebuffer out = target(kW, kH);
-    const std::vector<float> pixels = picture(kW, kH, 10);
-    const FFGLTextureStruct in = input(kW, kH, pixels);
-    bindHostTarget(out.fbo, kFull);
-    FFInstanceID id = instantiate(kFull);
-    ASSERT_NE(id, nullptr);
-    ASSERT_EQ(setControl(id, kSpeed, 0.0f), FF_SUCCESS);
-    ASSERT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS);
-    const std::vector<float> before = readPixelsFloat(out);
+    Frozen s;
+    ASSERT_NO_FATAL_FAILURE(frozen(10, s));
 
     const FFGLViewportStruct tall[] = {{0, 0, 400, 1668180259u}, {0, 0, 16, 1u << 29}, {0, 0, 1, 0x7FFFFFFFu},
                                        {0, 0, 1200, 0x7FFFFFFFu}};
     for (const FFGLViewportStruct& viewport : tall) {
         const std::string context = std::to_string(viewport.width) + " x " + std::to_string(viewport.height);
-        ASSERT_EQ(resize(module, id, viewport), FF_SUCCESS) << context;
-        bindHostTarget(out.fbo, viewport);
+        ASSERT_EQ(resize(module, s.id, viewport), FF_SUCCESS) << context;
+        bindHostTarget(s.out.fbo, viewport);
         const GlStateSnapshot host = readGlState();  // GL holds the viewport to its own maximum
         const FFGLViewportStruct held = {FFUInt32(host.viewport[0]), FFUInt32(host.viewport[1]),
                                          FFUInt32(host.viewport[2]), FFUInt32(host.viewport[3])};
-        EXPECT_EQ(processFrame(module, id, {in}, out.fbo), FF_SUCCESS) << context;
+        EXPECT_EQ(processFrame(module, s.id, {s.in}, s.out.fbo), FF_SUCCESS) << context;
         drainGlErrors();  // the driver refuses maps that tall, as it may
-        const std::vector<std::string> handBack = diffGlState(readGlState(), handBackState(out.fbo, held));
+        const std::vector<std::string> handBack = diffGlState(readGlState(), handBackState(s.out.fbo, held));
         EXPECT_TRUE(handBack.empty()) << context << joinLines(handBack);
 
-        ASSERT_EQ(resize(module, id, kFull), FF_SUCCESS) << context;
-        ASSERT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS) << context;
-        EXPECT_TRUE(cleanAfter("a frame at the normal size again", out.fbo, kFull)) << context;
-        EXPECT_TRUE(readPixelsFloat(out) == before) << context;
+        ASSERT_EQ(resize(module, s.id, kFull), FF_SUCCESS) << context;
+        ASSERT_EQ(frame(s.id, s.out, kFull, {s.in}), FF_SUCCESS) << context;
+        EXPECT_TRUE(cleanAfter("a frame at the normal size again", s.out.fbo, kFull)) << context;
+        EXPECT_TRUE(readPixelsFloat(s.out) == s.first) << context;
     }
 }
 
 TEST_F(Reliability, FramesWithoutInputBetweenFramesWithInput) {
-    const HostFramebuffer out = target(kW, kH);
-    const std::vector<float> pixels = picture(kW, kH, 8);
-    const FFGLTextureStruct in = input(kW, kH, pixels);
-    bindHostTarget(out.fbo, kFull);
-    FFInstanceID id = instantiate(kFull);
-    ASSERT_NE(id, nullptr);
-    ASSERT_EQ(setControl(id, kSpeed, 0.0f), FF_SUCCESS);
-    ASSERT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS);
-    const std::vector<float> withInput = readPixelsFloat(out);
-    ASSERT_EQ(outputFault(withInput, pixels, kW), "");
+    Frozen s;
+    ASSERT_NO_FATAL_FAILURE(frozen(8, s));
 
     // The ways a host says "no picture this frame".
     FFGLTextureStruct* nullEntry[1] = {nullptr};
-    FFGLTextureStruct texture = in;
+    FFGLTextureStruct texture = s.in;
     FFGLTextureStruct* oneEntry[1] = {&texture};
     const ProcessOpenGLStruct noPicture[] = {
-        {0, nullptr, out.fbo},    // no inputs
-        {1, nullEntry, out.fbo},  // a null entry
-        {1, nullptr, out.fbo},    // a count without an array
-        {0, oneEntry, out.fbo},   // an array with a count of 0
+        {0, nullptr, s.out.fbo},    // no inputs
+        {1, nullEntry, s.out.fbo},  // a null entry
+        {1, nullptr, s.out.fbo},    // a count without an array
+        {0, oneEntry, s.out.fbo},   // an array with a count of 0
     };
     for (int round = 0; round < 10; ++round)
         for (const ProcessOpenGLStruct& record : noPicture) {
             const std::string context = "round " + std::to_string(round) + ", record with " +
                                         std::to_string(record.numInputTextures) + " inputs";
-            clearFramebuffer(out, 1.0f, 0.0f, 1.0f, 1.0f);
-            const std::vector<float> marker = readPixelsFloat(out);
-            bindHostTarget(out.fbo, kFull);
+            clearFramebuffer(s.out, 1.0f, 0.0f, 1.0f, 1.0f);
+            const std::vector<float> marker = readPixelsFloat(s.out);
+            bindHostTarget(s.out.fbo, kFull);
             ProcessOpenGLStruct copy = record;
-            EXPECT_EQ(module.callPtr(FF_PROCESS_OPENGL, &copy, id).UIntValue, FF_SUCCESS) << context;
-            EXPECT_TRUE(cleanAfter("a frame without input", out.fbo, kFull)) << context;
-            EXPECT_TRUE(readPixelsFloat(out) == marker) << context << ": the host's picture changed";
+            EXPECT_EQ(module.callPtr(FF_PROCESS_OPENGL, &copy, s.id).UIntValue, FF_SUCCESS) << context;
+            EXPECT_TRUE(cleanAfter("a frame without input", s.out.fbo, kFull)) << context;
+            EXPECT_TRUE(readPixelsFloat(s.out) == marker) << context << ": the host's picture changed";
 
-            ASSERT_EQ(frame(id, out, kFull, {in}), FF_SUCCESS) << context;
-            EXPECT_TRUE(cleanAfter("a frame with input", out.fbo, kFull)) << context;
-            EXPECT_TRUE(readPixelsFloat(out) == withInput) << context;
+            ASSERT_EQ(frame(s.id, s.out, kFull, {s.in}), FF_SUCCESS) << context;
+            EXPECT_TRUE(cleanAfter("a frame with input", s.out.fbo, kFull)) << context;
+            EXPECT_TRUE(readPixelsFloat(s.out) == s.first) << context;
         }
 }
 
 TEST_F(Reliability, LifecycleCallsInOddOrdersKeepInstancesWorking) {
-    const HostFramebuffer out = target(kW, kH);
-    const std::vector<float> pixels = picture(kW, kH, 9);
-    const FFGLTextureStruct in = input(kW, kH, pixels);
-    bindHostTarget(out.fbo, kFull);
+    const Scene s = scene(9);
+    bindHostTarget(s.out.fbo, kFull);
     FFInstanceID a = instantiate(kFull);
     FFInstanceID b = instantiate(kFull);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
 
     auto drawsWell = [&](FFInstanceID id, const char* after) {
-        clearFramebuffer(out, 0, 0, 0, 0);
-        if (frame(id, out, kFull, {in}) != FF_SUCCESS) return ::testing::AssertionFailure() << "refused after " << after;
-        if (::testing::AssertionResult r = cleanAfter(after, out.fbo, kFull); !r) return r;
-        const std::string fault = outputFault(readPixelsFloat(out), pixels, kW);
+        clearFramebuffer(s.out, 0, 0, 0, 0);
+        if (frame(id, s.out, kFull, {s.in}) != FF_SUCCESS) return ::testing::AssertionFailure() << "refused after " << after;
+        if (::testing::AssertionResult r = cleanAfter(after, s.out.fbo, kFull); !r) return r;
+        const std::string fault = outputFault(readPixelsFloat(s.out), s.pixels, kW);
         if (!fault.empty()) return ::testing::AssertionFailure() << "after " << after << ": " << fault;
         return ::testing::AssertionSuccess();
     };
@@ -473,10 +472,10 @@ TEST_F(Reliability, LifecycleCallsInOddOrdersKeepInstancesWorking) {
 
     // Double deinstantiate: the second is refused, the other instance and a
     // new one are unaffected.
-    bindHostTarget(out.fbo, kFull);
+    bindHostTarget(s.out.fbo, kFull);
     EXPECT_EQ(deinstantiate(a), FF_SUCCESS);
     EXPECT_EQ(ffglhost::deinstantiate(module, a), FF_FAIL);
-    EXPECT_TRUE(cleanAfter("double deinstantiate", out.fbo, kFull));
+    EXPECT_TRUE(cleanAfter("double deinstantiate", s.out.fbo, kFull));
     EXPECT_TRUE(drawsWell(b, "another instance's double deinstantiate"));
     FFInstanceID c = instantiate(kFull);
     ASSERT_NE(c, nullptr);

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -127,8 +128,7 @@ public:
         controls = controlsOf(module);
         values.resize(controls.size());
         drainGlErrors();
-        probeLimit = nameProbeLimit();
-        objectsBefore = liveGlObjects(probeLimit);
+        objects.emplace();
 
         std::printf("soak: %ld frames at %ux%u, a new instance every %ld frames, seed %u\n", o.frames, kW, kH,
                     o.recreate, o.seed);
@@ -273,8 +273,7 @@ private:
         expectSuccess(deinstantiate(module, id), "FF_DEINSTANTIATE_GL", framesRun);
         id = nullptr;
         checkCall("deinstantiate", framesRun);
-        const std::vector<std::string> left =
-            newSince(objectsBefore, liveGlObjects(std::max(probeLimit, nameProbeLimit())));
+        const std::vector<std::string> left = objects->added();
         if (left.size() > objectsLeft) {
             std::string text = "after frame " + std::to_string(framesRun) + ", GL objects left:";
             for (const std::string& l : left) text += " " + l;
@@ -293,8 +292,7 @@ private:
     int picked = 0;
     std::vector<Control> controls;
     std::vector<float> values;
-    unsigned probeLimit = 0;
-    std::set<std::string> objectsBefore;
+    std::optional<GlObjectWatch> objects;  // from the start of the run
 
     long framesRun = 0, glErrors = 0, handBackMismatches = 0, nanFrames = 0, otherFaults = 0, heapGrowth = 0;
     size_t objectsLeft = 0;
