@@ -22,6 +22,7 @@
 #include "fx/shader_texts.h"
 #include "gl_fixture.h"
 #include "prelude_reference.h"
+#include "support/mid_grey_centres.h"
 
 namespace {
 
@@ -624,20 +625,10 @@ void expectColour(const Texel& got, const Texel& expected, float tolerance) {
 }
 
 TEST_F(ShaderFinalTest, MidGreyAtTheCentreForKnownLooks) {
-    struct Case {
-        int look;
-        Texel expected;
-    };
-    const Case cases[] = {
-        {0, {0.085f, 0.079f, 0.0715f, 1}},     // "Split Lighting"
-        {7, {0.874f, 0.874f, 0.874f, 1}},      // "High Key"
-        {8, {0.174f, 0.159f, 0.143f, 1}},      // "Low Key"
-        {23, {0.239f, 0.285f, 0.492f, 1}},     // "Blue Hour"
-        {5, {1, 1, 1, 1}},                     // "Direct Flash"
-    };
-    for (const Case& c : cases) {
+    for (const looktest::MidGreyCentre& c : looktest::kMidGreyCentres) {
         SCOPED_TRACE(lumivex::kLooks[c.look].name);
-        expectColour(centre(drawFlat(c.look, {0.5f, 0.5f, 0.5f, 1})), c.expected, 1e-3f);  // the figures have 3 digits
+        const Texel expected = {c.rgba[0], c.rgba[1], c.rgba[2], c.rgba[3]};
+        expectColour(centre(drawFlat(c.look, {0.5f, 0.5f, 0.5f, 1})), expected, 1e-3f);  // the figures have 3 digits
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "effect/controls.h"
 #include "host/host_fixture.h"
+#include "support/mid_grey_centres.h"
 
 namespace {
 
@@ -111,19 +112,9 @@ protected:
 
 TEST_F(Looks, FlatMidGreyAtTheCentre) {
     const FFGLTextureStruct grey = flat({0.5f, 0.5f, 0.5f, 1.0f});
-    const struct {
-        int look;
-        Rgba want;
-    } cases[] = {
-        {0, {0.085f, 0.079f, 0.0715f, 1}},  // Split Lighting
-        {7, {0.874f, 0.874f, 0.874f, 1}},   // High Key
-        {8, {0.174f, 0.159f, 0.143f, 1}},   // Low Key
-        {23, {0.239f, 0.285f, 0.492f, 1}},  // Blue Hour
-        {5, {1, 1, 1, 1}},                  // Direct Flash
-    };
-    for (const auto& c : cases) {
+    for (const looktest::MidGreyCentre& c : looktest::kMidGreyCentres) {
         SCOPED_TRACE(c.look);
-        EXPECT_RGBA_NEAR(centre(render(grey, float(c.look))), c.want.r, c.want.g, c.want.b, c.want.a, 0.002f);
+        EXPECT_RGBA_NEAR(centre(render(grey, float(c.look))), c.rgba[0], c.rgba[1], c.rgba[2], c.rgba[3], 0.002f);
     }
 }
 
