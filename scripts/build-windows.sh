@@ -11,12 +11,8 @@
 # Result: <build folder>/VandoLumivex.dll
 set -euo pipefail
 
-repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$repo/build-win}"
-mkdir -p "$build"
-build="$(cd "$build" && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/windows-build-folder.sh"
 build_type="${BUILD_TYPE:-Release}"
-jobs="${JOBS:-2}"
 triplet=x86_64-w64-mingw32
 
 cc="$(command -v $triplet-gcc-posix || command -v $triplet-gcc || true)"

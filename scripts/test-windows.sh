@@ -15,11 +15,7 @@
 #   JOBS                 parallel build jobs (default 2)
 set -euo pipefail
 
-repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$repo/build-win}"
-mkdir -p "$build"
-build="$(cd "$build" && pwd)"
-jobs="${JOBS:-2}"
+source "$(dirname "${BASH_SOURCE[0]}")/windows-build-folder.sh"
 tolerance="${TOLERANCE:-2}"
 linux_build="${LUMIVEX_LINUX_BUILD:-$build/linux}"
 
