@@ -86,14 +86,18 @@ bool decodeJpeg(std::FILE* file, bool headerOnly, Image* image, int* orientation
     return true;
 }
 
-bool readPng(const std::string& path, Image& image, std::string& error) {
-    png_image png;
+// Opens a PNG file and reads its header into `png`.
+bool beginPngRead(const std::string& path, png_image& png, std::string& error) {
     std::memset(&png, 0, sizeof(png));
     png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) {
-        error = path + ": not a readable PNG picture (" + png.message + ")";
-        return false;
-    }
+    if (png_image_begin_read_from_file(&png, path.c_str())) return true;
+    error = path + ": not a readable PNG picture (" + png.message + ")";
+    return false;
+}
+
+bool readPng(const std::string& path, Image& image, std::string& error) {
+    png_image png;
+    if (!beginPngRead(path, png, error)) return false;
     png.format = PNG_FORMAT_RGBA;
     image = Image(int(png.width), int(png.height));
     if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) {
@@ -130,12 +134,7 @@ bool loadPicture(const std::string& path, bool headerOnly, Image& image, int& or
         std::fclose(file);
         if (!headerOnly) return readPng(path, image, error);
         png_image png;
-        std::memset(&png, 0, sizeof(png));
-        png.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&png, path.c_str())) {
-            error = path + ": not a readable PNG picture (" + png.message + ")";
-            return false;
-        }
+        if (!beginPngRead(path, png, error)) return false;
         image.width = int(png.width);
         image.height = int(png.height);
         png_image_free(&png);

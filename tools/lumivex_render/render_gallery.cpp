@@ -7,8 +7,7 @@
 #include "lumivex_render/bitmap_font.h"
 #include "lumivex_render/image_io.h"
 #include "lumivex_render/look_clock.h"
-#include "lumivex_render/pending_file.h"
-#include "lumivex_render/render_modes.h"
+#include "lumivex_render/picture_job.h"
 #include "lumivex_render/size_limits.h"
 #include "lumivex_render/tile_layout.h"
 
@@ -50,13 +49,7 @@ int renderGallery(EffectSession& session, const RenderJob& job) {
     const SheetLayout layout = layoutSheet(int(look->elements.size()), width, height, o.columns);
     if (!checkComposedSize(layout.width, layout.height, error)) return fail(error);
 
-    if (!session.start(width, height, error)) return fail(error);
-    Image picture;
-    if (!readPicture(o.input, picture, error)) return fail(error);
-    session.apply(job.settings);
-    if (o.beatGiven) session.setBeat(float(o.bpm), float(o.barPhase));
-    session.setInput(resizeImage(picture, width, height));
-    picture = Image();
+    if (!startOnPicture(session, job, width, height, error)) return fail(error);
     Image sheet(layout.width, layout.height);
     fillRect(sheet, 0, 0, sheet.width, sheet.height, kSheetColor);
 
@@ -86,9 +79,7 @@ int renderGallery(EffectSession& session, const RenderJob& job) {
                  kTextColor);
         progress.count(long(i + 1), long(look->elements.size()), looks);
     }
-    PendingFile pending;
-    if (!pending.create(o.output, error) || !writePng(pending.path(), sheet, error) || !pending.commit(error))
-        return fail(error);
+    if (!writeWholePng(o.output, sheet, error)) return fail(error);
     progress.finish("wrote " + o.output + " (" + std::to_string(look->elements.size()) + " looks, " +
                     std::to_string(sheet.width) + "x" + std::to_string(sheet.height) + ")");
     return 0;

@@ -3,8 +3,7 @@
 // temporary name and renamed onto the output when complete.
 #include "lumivex_render/image_io.h"
 #include "lumivex_render/look_clock.h"
-#include "lumivex_render/pending_file.h"
-#include "lumivex_render/render_modes.h"
+#include "lumivex_render/picture_job.h"
 #include "lumivex_render/size_limits.h"
 
 namespace renderer {
@@ -18,20 +17,11 @@ int renderStill(EffectSession& session, const RenderJob& job) {
         !fitOutputSize(info.width, info.height, o.width, o.height, width, height, error) ||
         !checkPictureWork(info.width, info.height, width, height, error))
         return fail(error);
-    if (!session.start(width, height, error)) return fail(error);
-    Image picture;
-    if (!readPicture(o.input, picture, error)) return fail(error);
-    session.apply(job.settings);
-    if (o.beatGiven) session.setBeat(float(o.bpm), float(o.barPhase));
-    session.setInput(resizeImage(picture, width, height));
-    picture = Image();
+    if (!startOnPicture(session, job, width, height, error)) return fail(error);
     ProgressLine progress(!o.quiet);
     double frameStart = 0.0;
     if (!renderAtLookTime(session, job.speed, o.time, progress, frameStart, error)) return fail(error);
-    PendingFile pending;
-    if (!pending.create(o.output, error) || !writePng(pending.path(), session.readFrame(), error) ||
-        !pending.commit(error))
-        return fail(error);
+    if (!writeWholePng(o.output, session.readFrame(), error)) return fail(error);
     progress.finish("wrote " + o.output + " (" + std::to_string(width) + "x" + std::to_string(height) + ")");
     return 0;
 }
