@@ -6,11 +6,12 @@
 
 #include <vector>
 
+#include "common/no_copies.h"
 #include "ffgl_host/host.h"
 
 namespace hosttest {
 
-class InstanceCalls {
+class InstanceCalls : NoCopies {
 public:
     struct Call {
         FFUInt32 code;
@@ -31,8 +32,6 @@ public:
         getString.stringBuffer.address = text;
         getString.stringBuffer.maxToWrite = sizeof text - 1;
     }
-    InstanceCalls(const InstanceCalls&) = delete;
-    InstanceCalls& operator=(const InstanceCalls&) = delete;
 
     std::vector<Call> calls() const {
         using ffglhost::pointerValue;

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/no_copies.h"
+
 namespace counters {
 
 // Counts the allocations of the calling thread from now on.
@@ -25,12 +27,10 @@ std::vector<std::pair<std::string, uint64_t>> allocationCallers();
 
 // The window as an object: counts this thread's allocations while it lives.
 // Steady-state paths must leave it at 0.
-class AllocationCounter {
+class AllocationCounter : NoCopies {
 public:
     AllocationCounter() { startCountingAllocations(); }
     ~AllocationCounter() { stopCountingAllocations(); }
-    AllocationCounter(const AllocationCounter&) = delete;
-    AllocationCounter& operator=(const AllocationCounter&) = delete;
 
     long count() const { return static_cast<long>(allocationsCounted()); }
 };

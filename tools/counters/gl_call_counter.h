@@ -9,16 +9,16 @@
 #include <initializer_list>
 #include <vector>
 
+#include "common/no_copies.h"
+
 namespace counters {
 
-class GlCallCounter {
+class GlCallCounter : NoCopies {
 public:
     // Installs the hooks and starts counting; at most one counter may be
     // alive at a time.
     GlCallCounter();
     ~GlCallCounter();
-    GlCallCounter(const GlCallCounter&) = delete;
-    GlCallCounter& operator=(const GlCallCounter&) = delete;
 
     // Calls recorded so far, by GL function name ("glTexImage2D").
     int count(const char* function) const;

@@ -5,14 +5,14 @@
 
 #include <string>
 
+#include "common/no_copies.h"
+
 namespace ffglhost {
 
-class GlContext {
+class GlContext : NoCopies {
 public:
     GlContext() = default;
     ~GlContext();
-    GlContext(const GlContext&) = delete;
-    GlContext& operator=(const GlContext&) = delete;
 
     // Creates the context, makes it current and loads the host's own GL entry
     // points. On failure returns false and says why in `error`.

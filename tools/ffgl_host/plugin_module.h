@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/no_copies.h"
 #include "host/ffgl_types.h"
 
 namespace ffglhost {
@@ -26,12 +27,10 @@ inline FFMixed pointerValue(const void* pointer) {
     return m;
 }
 
-class PluginModule {
+class PluginModule : NoCopies {
 public:
     PluginModule() = default;
     ~PluginModule() { unload(); }
-    PluginModule(const PluginModule&) = delete;
-    PluginModule& operator=(const PluginModule&) = delete;
 
     // Opens the library and resolves both exports. A module that lacks
     // plugMain is refused (closed again); SetLogCallback is optional for a

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "common/no_copies.h"
+
 namespace renderer {
 
 // The full path of `program` found on PATH, or "" when it is not there.
@@ -19,12 +21,10 @@ std::string findOnPath(const std::string& program);
 
 enum class ErrorStream { Shared, Captured, IntoOutput };
 
-class ChildProcess {
+class ChildProcess : NoCopies {
 public:
     ChildProcess() = default;
     ~ChildProcess();
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
 
     // Starts argv[0] (looked up on PATH). pipeInput: we write its stdin
     // (else it reads /dev/null); pipeOutput: we read its stdout (else it

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/no_copies.h"
 #include "ffgl_host/gl_context.h"
 #include "ffgl_host/gl_images.h"
 #include "ffgl_host/plugin_module.h"
@@ -18,12 +19,10 @@
 
 namespace renderer {
 
-class EffectSession {
+class EffectSession : NoCopies {
 public:
     EffectSession() = default;
     ~EffectSession();
-    EffectSession(const EffectSession&) = delete;
-    EffectSession& operator=(const EffectSession&) = delete;
 
     // Draw in the GL context that is current when start() is called (a
     // window's) instead of making one; it must stay current meanwhile.

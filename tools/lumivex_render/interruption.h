@@ -14,6 +14,8 @@
 
 #include <string>
 
+#include "common/no_copies.h"
+
 namespace renderer {
 
 // Installs the handler for SIGINT, SIGTERM and SIGHUP; its line names `program`.
@@ -21,12 +23,10 @@ void installInterruptHandlers(const char* program = "lumivex-render");
 
 // The signals held back for the life of the object; one that came in the
 // meantime is handled when the last hold ends.
-class InterruptHold {
+class InterruptHold : NoCopies {
 public:
     InterruptHold();
     ~InterruptHold();
-    InterruptHold(const InterruptHold&) = delete;
-    InterruptHold& operator=(const InterruptHold&) = delete;
 
 private:
     bool outer = false;

@@ -7,15 +7,15 @@
 
 #include <string>
 
+#include "common/no_copies.h"
+
 namespace renderer {
 
-class PendingFile {
+class PendingFile : NoCopies {
 public:
     PendingFile() = default;
     // Removes the temporary file unless it was committed.
     ~PendingFile();
-    PendingFile(const PendingFile&) = delete;
-    PendingFile& operator=(const PendingFile&) = delete;
 
     // Makes the empty temporary file for `output`. An output that is a
     // link to an existing file is written through: the link stays.
