@@ -88,6 +88,17 @@ FFGLTextureStruct createInput(FFUInt32 width, FFUInt32 height, const void* rgba,
     return t;
 }
 
+template <typename Value>
+std::vector<Value> readPixels(const HostFramebuffer& framebuffer, GLenum type) {
+    std::vector<Value> out(size_t(framebuffer.width) * framebuffer.height * 4);
+    if (out.empty()) return out;
+    SavedBindings saved;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer.fbo);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glReadPixels(0, 0, GLsizei(framebuffer.width), GLsizei(framebuffer.height), GL_RGBA, type, out.data());
+    return out;
+}
+
 }  // namespace
 
 FFGLTextureStruct createInputTextureRGBA8(FFUInt32 width, FFUInt32 height, const uint8_t* rgba,
@@ -161,24 +172,11 @@ void clearFramebuffer(const HostFramebuffer& framebuffer, float r, float g, floa
 }
 
 std::vector<float> readPixelsFloat(const HostFramebuffer& framebuffer) {
-    std::vector<float> out(size_t(framebuffer.width) * framebuffer.height * 4);
-    if (out.empty()) return out;
-    SavedBindings saved;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer.fbo);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glReadPixels(0, 0, GLsizei(framebuffer.width), GLsizei(framebuffer.height), GL_RGBA, GL_FLOAT, out.data());
-    return out;
+    return readPixels<float>(framebuffer, GL_FLOAT);
 }
 
 std::vector<uint8_t> readPixelsBytes(const HostFramebuffer& framebuffer) {
-    std::vector<uint8_t> out(size_t(framebuffer.width) * framebuffer.height * 4);
-    if (out.empty()) return out;
-    SavedBindings saved;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer.fbo);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glReadPixels(0, 0, GLsizei(framebuffer.width), GLsizei(framebuffer.height), GL_RGBA, GL_UNSIGNED_BYTE,
-                 out.data());
-    return out;
+    return readPixels<uint8_t>(framebuffer, GL_UNSIGNED_BYTE);
 }
 
 }  // namespace ffglhost

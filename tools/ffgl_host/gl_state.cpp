@@ -6,28 +6,42 @@
 
 namespace ffglhost {
 
+namespace {
+
+// The fields read with one glGetIntegerv each, and their names in a diff.
+struct IntegerField {
+    GLenum query;
+    int GlStateSnapshot::*field;
+    const char* name;
+};
+const IntegerField kIntegerFields[] = {
+    {GL_CURRENT_PROGRAM, &GlStateSnapshot::program, "program"},
+    {GL_VERTEX_ARRAY_BINDING, &GlStateSnapshot::vertexArray, "vertex array"},
+    {GL_ARRAY_BUFFER_BINDING, &GlStateSnapshot::arrayBuffer, "array buffer"},
+    {GL_PIXEL_PACK_BUFFER_BINDING, &GlStateSnapshot::pixelPackBuffer, "pixel pack buffer"},
+    {GL_PIXEL_UNPACK_BUFFER_BINDING, &GlStateSnapshot::pixelUnpackBuffer, "pixel unpack buffer"},
+    {GL_ACTIVE_TEXTURE, &GlStateSnapshot::activeTexture, "active texture"},
+    {GL_BLEND_SRC_RGB, &GlStateSnapshot::blendSrcRgb, "blend src rgb"},
+    {GL_BLEND_DST_RGB, &GlStateSnapshot::blendDstRgb, "blend dst rgb"},
+    {GL_BLEND_SRC_ALPHA, &GlStateSnapshot::blendSrcAlpha, "blend src alpha"},
+    {GL_BLEND_DST_ALPHA, &GlStateSnapshot::blendDstAlpha, "blend dst alpha"},
+    {GL_BLEND_EQUATION_RGB, &GlStateSnapshot::blendEquationRgb, "blend equation rgb"},
+    {GL_BLEND_EQUATION_ALPHA, &GlStateSnapshot::blendEquationAlpha, "blend equation alpha"},
+    {GL_DRAW_FRAMEBUFFER_BINDING, &GlStateSnapshot::drawFramebuffer, "draw framebuffer"},
+    {GL_READ_FRAMEBUFFER_BINDING, &GlStateSnapshot::readFramebuffer, "read framebuffer"},
+};
+
+}  // namespace
+
 GlStateSnapshot readGlState() {
     GlStateSnapshot s;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &s.program);
-    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &s.vertexArray);
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &s.arrayBuffer);
-    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &s.pixelPackBuffer);
-    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &s.pixelUnpackBuffer);
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &s.activeTexture);
+    for (const IntegerField& f : kIntegerFields) glGetIntegerv(f.query, &(s.*f.field));
     for (int unit = 0; unit < 8; ++unit) {
         glActiveTexture(GLenum(GL_TEXTURE0 + unit));
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.texture2D[unit]);
     }
     glActiveTexture(GLenum(s.activeTexture));
     s.blend = glIsEnabled(GL_BLEND) ? 1 : 0;
-    glGetIntegerv(GL_BLEND_SRC_RGB, &s.blendSrcRgb);
-    glGetIntegerv(GL_BLEND_DST_RGB, &s.blendDstRgb);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &s.blendSrcAlpha);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &s.blendDstAlpha);
-    glGetIntegerv(GL_BLEND_EQUATION_RGB, &s.blendEquationRgb);
-    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &s.blendEquationAlpha);
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &s.drawFramebuffer);
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &s.readFramebuffer);
     glGetIntegerv(GL_VIEWPORT, s.viewport);
     return s;
 }
@@ -56,26 +70,13 @@ std::vector<std::string> diffGlState(const GlStateSnapshot& a, const GlStateSnap
                       unsigned(want));
         out.emplace_back(line);
     };
-    field("program", a.program, e.program);
-    field("vertex array", a.vertexArray, e.vertexArray);
-    field("array buffer", a.arrayBuffer, e.arrayBuffer);
-    field("pixel pack buffer", a.pixelPackBuffer, e.pixelPackBuffer);
-    field("pixel unpack buffer", a.pixelUnpackBuffer, e.pixelUnpackBuffer);
+    for (const IntegerField& f : kIntegerFields) field(f.name, a.*f.field, e.*f.field);
     for (int unit = 0; unit < 8; ++unit) {
         char name[32];
         std::snprintf(name, sizeof name, "2D texture on unit %d", unit);
         field(name, a.texture2D[unit], e.texture2D[unit]);
     }
-    field("active texture", a.activeTexture, e.activeTexture);
     field("blend enabled", a.blend, e.blend);
-    field("blend src rgb", a.blendSrcRgb, e.blendSrcRgb);
-    field("blend dst rgb", a.blendDstRgb, e.blendDstRgb);
-    field("blend src alpha", a.blendSrcAlpha, e.blendSrcAlpha);
-    field("blend dst alpha", a.blendDstAlpha, e.blendDstAlpha);
-    field("blend equation rgb", a.blendEquationRgb, e.blendEquationRgb);
-    field("blend equation alpha", a.blendEquationAlpha, e.blendEquationAlpha);
-    field("draw framebuffer", a.drawFramebuffer, e.drawFramebuffer);
-    field("read framebuffer", a.readFramebuffer, e.readFramebuffer);
     static const char* const viewportNames[4] = {"viewport x", "viewport y", "viewport width", "viewport height"};
     for (int i = 0; i < 4; ++i) field(viewportNames[i], a.viewport[i], e.viewport[i]);
     return out;
