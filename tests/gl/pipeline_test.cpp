@@ -105,14 +105,13 @@ TEST_F(Pipeline, SteadyStateFramesMakeNoAllocationNoQueryAndNoUniformLookup) {
     counters::AllocationCounter allocations;
     ASSERT_EQ(frame(), FF_SUCCESS);
     EXPECT_EQ(allocations.count(), 0);
-    EXPECT_EQ(calls.count("glGetUniformLocation"), 0);
-    EXPECT_EQ(calls.count("glGetIntegerv"), 0);
-    EXPECT_EQ(calls.count("glGetFloatv"), 0);
-    EXPECT_EQ(calls.count("glGetBooleanv"), 0);
-    EXPECT_EQ(calls.count("glGetError"), 0);
-    EXPECT_EQ(calls.count("glTexImage2D"), 0);
-    EXPECT_EQ(calls.count("glCheckFramebufferStatus"), 0);
-    EXPECT_EQ(calls.count("glDrawArrays"), 5);  // analysis, two blurs, surface, final
+    const counters::GlCallCounter::Counts want = {
+        {"glGetUniformLocation", 0}, {"glGetIntegerv", 0}, {"glGetFloatv", 0},
+        {"glGetBooleanv", 0},        {"glGetError", 0},    {"glTexImage2D", 0},
+        {"glCheckFramebufferStatus", 0},
+        {"glDrawArrays", 5},  // analysis, two blurs, surface, final
+    };
+    EXPECT_EQ(calls.counts(want), want);
 }
 
 }  // namespace

@@ -241,11 +241,10 @@ TEST_F(ToolkitTest, IncompleteRenderTargetIsDroppedAndRetriedOnEveryEnsure) {
             ASSERT_GE(gl.calls().size(), 3u);
             const std::vector<std::string> tail(gl.calls().end() - 3, gl.calls().end());
             EXPECT_EQ(tail, std::vector<std::string>({"glBindFramebuffer", "glDeleteFramebuffers", "glDeleteTextures"}));
-            EXPECT_EQ(gl.count("glGenFramebuffers"), 1);
-            EXPECT_EQ(gl.count("glGenTextures"), 1);
-            EXPECT_EQ(gl.count("glDeleteFramebuffers"), 1);
-            EXPECT_EQ(gl.count("glDeleteTextures"), 1);
-            EXPECT_EQ(gl.count("glClear"), 0);
+            const GlCallCounter::Counts dropped = {{"glGenFramebuffers", 1},    {"glGenTextures", 1},
+                                                   {"glDeleteFramebuffers", 1}, {"glDeleteTextures", 1},
+                                                   {"glClear", 0}};
+            EXPECT_EQ(gl.counts(dropped), dropped);
             EXPECT_EQ(target.fbo, 0u);
             EXPECT_EQ(target.texture.id, 0u);
             EXPECT_EQ(target.texture.width, 0);
@@ -302,11 +301,10 @@ TEST_F(ToolkitTest, ReleaseEmptiesObjectsWhichCanBeMadeAgain) {
             target.release();
             program.release();
             stream.release();
-            EXPECT_EQ(gl.count("glDeleteTextures"), 2);
-            EXPECT_EQ(gl.count("glDeleteFramebuffers"), 1);
-            EXPECT_EQ(gl.count("glDeleteProgram"), 1);
-            EXPECT_EQ(gl.count("glDeleteBuffers"), 1);
-            EXPECT_EQ(gl.count("glDeleteVertexArrays"), 1);
+            const GlCallCounter::Counts deleted = {{"glDeleteTextures", 2}, {"glDeleteFramebuffers", 1},
+                                                   {"glDeleteProgram", 1},  {"glDeleteBuffers", 1},
+                                                   {"glDeleteVertexArrays", 1}};
+            EXPECT_EQ(gl.counts(deleted), deleted);
         }
         EXPECT_EQ(texture.id, 0u);
         EXPECT_EQ(texture.width, 0);
@@ -332,12 +330,9 @@ TEST_F(ToolkitTest, ProgramBuildLinksAndDeletesItsShaders) {
     EXPECT_NE(program.id, 0u);
     EXPECT_EQ(program.name, "probe");
     EXPECT_TRUE(logLines().empty());
-    EXPECT_EQ(gl.count("glCreateShader"), 2);
-    EXPECT_EQ(gl.count("glCreateProgram"), 1);
-    EXPECT_EQ(gl.count("glAttachShader"), 2);
-    EXPECT_EQ(gl.count("glDetachShader"), 2);
-    EXPECT_EQ(gl.count("glDeleteShader"), 2);
-    EXPECT_EQ(gl.count("glUseProgram"), 0);
+    const GlCallCounter::Counts built = {{"glCreateShader", 2}, {"glCreateProgram", 1}, {"glAttachShader", 2},
+                                         {"glDetachShader", 2}, {"glDeleteShader", 2},  {"glUseProgram", 0}};
+    EXPECT_EQ(gl.counts(built), built);
     GLint attached = -1;
     glGetProgramiv(program.id, GL_ATTACHED_SHADERS, &attached);
     EXPECT_EQ(attached, 0);

@@ -30,6 +30,12 @@ int GlCallCounter::count(const char* function) const {
     return n;
 }
 
+GlCallCounter::Counts GlCallCounter::counts(const Counts& expected) const {
+    Counts actual;
+    for (const auto& named : expected) actual[named.first] = count(named.first.c_str());
+    return actual;
+}
+
 void GlCallCounter::forceFramebufferStatus(GLenum status) { detail::forcedFramebufferStatus = status; }
 
 void GlCallCounter::queueGlErrors(std::initializer_list<GLenum> codes) {

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "common/no_copies.h"
@@ -22,6 +24,10 @@ public:
 
     // Calls recorded so far, by GL function name ("glTexImage2D").
     int count(const char* function) const;
+    // The counts of the functions `expected` names, to hold against it in
+    // one check that shows them all: EXPECT_EQ(gl.counts(want), want).
+    using Counts = std::map<std::string, int>;
+    Counts counts(const Counts& expected) const;
     size_t total() const { return recorded.size(); }
     // Every recorded call in order, as the GL function names.
     const std::vector<const char*>& calls() const { return recorded; }
