@@ -10,15 +10,6 @@
 namespace renderer {
 namespace {
 
-std::string lowerExtension(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
-    std::string ext = path.substr(dot + 1);
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
-
 bool inRange(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
 }  // namespace
@@ -30,6 +21,15 @@ bool isSequencePattern(const std::string& path) {
         if (j < path.size() && path[j] == 'd') return true;
     }
     return false;
+}
+
+std::string lowerExtension(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
 }
 
 bool isPictureFile(const std::string& path) {

@@ -45,6 +45,8 @@ bool isPictureFile(const std::string& path);
 bool isPngFile(const std::string& path);
 bool isSequencePattern(const std::string& path);  // contains a printf-style %d / %04d
 bool isClipFile(const std::string& path);         // by extension: mp4, mov, mkv, webm, avi, m4v, gif
+// The extension of the file name in lower case ("png"), or "" when it has none.
+std::string lowerExtension(const std::string& path);
 
 // `path` as seen from `folder` (an absolute folder): itself when absolute.
 std::string absoluteFrom(const std::string& folder, const std::string& path);
