@@ -133,15 +133,23 @@ public:
         std::printf("soak: %ld frames at %ux%u, a new instance every %ld frames, seed %u\n", o.frames, kW, kH,
                     o.recreate, o.seed);
         std::fflush(stdout);
-        const size_t warmup = size_t(o.frames / 5);
-        const size_t window = std::max<size_t>(size_t(o.frames / 10), 1);
-        HeapTrend heap(size_t(o.frames), warmup, window);
+        // The heap is read when an instance has just gone: what it built
+        // (a program per look shown, its maps) is the instance's working
+        // set, up to all the looks, and goes with it; what stays and grows
+        // from one instance to the next is a leak.
+        const size_t instances = size_t(o.frames / o.recreate) + 1;
+        const size_t warmup = instances / 5;
+        const size_t window = std::max<size_t>(instances / 10, 1);
+        HeapTrend heap(instances, warmup, window);
         const auto start = std::chrono::steady_clock::now();
         const long progressEvery = std::max<long>(o.frames / 20, 1000);
 
         for (long f = 0; f < o.frames; ++f) {
             if (f % o.recreate == 0) {
-                if (id) destroyInstance();
+                if (id) {
+                    destroyInstance();
+                    heap.sample();
+                }
                 bindHostTarget(out.fbo, kFull);
                 id = instantiate(module, kFull);
                 if (!id) {
@@ -152,7 +160,6 @@ public:
                 picked = int(f / o.recreate) % kPictures;
             }
             frame(f);
-            heap.sample();
             if ((f + 1) % progressEvery == 0 && f + 1 < o.frames) {
                 const double spent = seconds(start);
                 const double rate = double(f + 1) / spent;
@@ -162,14 +169,17 @@ public:
                 std::fflush(stdout);
             }
         }
-        if (id) destroyInstance();
+        if (id) {
+            destroyInstance();
+            heap.sample();
+        }
         deinitialise(module);
         module.setLogCallback(nullptr);
         countLogLines(o.frames);
         heapGrowth = heap.growth();
         if (heapGrowth >= kHeapSlack)
             fault("heap grew by " + std::to_string(heapGrowth) + " bytes after warm-up (" + std::to_string(warmup) +
-                  " frames)");
+                  " instances)");
 
         for (auto& t : inputs) deleteTexture(t);
         deleteFramebuffer(out);
