@@ -20,34 +20,18 @@
 #include "lumivex_live/view_layout.h"
 #include "lumivex_render/child_process.h"
 #include "lumivex_render/image_io.h"
+#include "support/program_run.h"
 
 using namespace renderer;
 using namespace renderer::live;
+using programtest::run;
+using programtest::RunResult;
 
 namespace {
 
 const std::string kSample = std::string(LUMIVEX_SOURCE_DIR) + "/samples/astronaut.png";
 constexpr int kWidth = 640, kHeight = 400;
 constexpr int kSampleSide = 512;  // the sample is square
-
-struct RunResult {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
-
-RunResult run(const std::vector<std::string>& argv) {
-    RunResult r;
-    ChildProcess child;
-    std::string error;
-    if (!child.start(argv, false, true, error, ErrorStream::IntoOutput)) {
-        r.output = error;
-        return r;
-    }
-    r.output = child.readAll();
-    child.closeOutput();
-    r.exitCode = child.wait();
-    return r;
-}
 
 RunResult live(std::vector<std::string> args) {
     args.insert(args.begin(), LUMIVEX_LIVE_PATH);

@@ -30,30 +30,14 @@
 #include "lumivex_render/child_process.h"
 #include "lumivex_render/image_io.h"
 #include "lumivex_render/tile_layout.h"
+#include "support/program_run.h"
 
 using namespace renderer;
+using programtest::run;
+using programtest::RunResult;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct RunResult {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
-
-RunResult run(const std::vector<std::string>& argv) {
-    RunResult r;
-    ChildProcess child;
-    std::string error;
-    if (!child.start(argv, false, true, error, ErrorStream::IntoOutput)) {
-        r.output = error;
-        return r;
-    }
-    r.output = child.readAll();
-    child.closeOutput();
-    r.exitCode = child.wait();
-    return r;
-}
 
 RunResult render(std::vector<std::string> args) {
     args.insert(args.begin(), LUMIVEX_RENDER_PATH);

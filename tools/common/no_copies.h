@@ -1,6 +1,6 @@
-// A base for classes that own something outside the object (a GL context, a
-// loaded module, a child process, a temporary file, hooks or a signal hold):
-// a copy would give it two owners, so there are none.
+// A base for classes that own something outside the object (a GL context or
+// GL objects, a window, a loaded module, a child process, a temporary file,
+// hooks, a signal hold): a copy would give it two owners, so there are none.
 #pragma once
 
 class NoCopies {

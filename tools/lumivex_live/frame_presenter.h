@@ -5,16 +5,15 @@
 // colour over black.
 #pragma once
 
+#include "common/no_copies.h"
 #include "lumivex_live/view_layout.h"
 
 namespace renderer::live {
 
-class FramePresenter {
+class FramePresenter : NoCopies {
 public:
     FramePresenter() = default;
     ~FramePresenter();
-    FramePresenter(const FramePresenter&) = delete;
-    FramePresenter& operator=(const FramePresenter&) = delete;
 
     // The whole window to the background colour.
     void clear(int framebufferWidth, int framebufferHeight);

@@ -6,14 +6,14 @@
 
 #include <optional>
 
+#include "common/no_copies.h"
+
 namespace renderer::live {
 
-class GpuTimer {
+class GpuTimer : NoCopies {
 public:
     GpuTimer() = default;
     ~GpuTimer();
-    GpuTimer(const GpuTimer&) = delete;
-    GpuTimer& operator=(const GpuTimer&) = delete;
 
     // Around the work to time; skipped while every slot still waits for the GPU.
     void begin();

@@ -11,18 +11,17 @@
 #include <string>
 #include <thread>
 
+#include "common/no_copies.h"
 #include "lumivex_live/input_kind.h"
 #include "lumivex_render/child_process.h"
 #include "lumivex_render/image.h"
 
 namespace renderer::live {
 
-class InputFeed {
+class InputFeed : NoCopies {
 public:
     InputFeed() = default;
     ~InputFeed();
-    InputFeed(const InputFeed&) = delete;
-    InputFeed& operator=(const InputFeed&) = delete;
 
     // Reads a picture now, or probes a clip and starts its decoder. False
     // with a message when it cannot be read.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/no_copies.h"
 #include "lumivex_render/image.h"
 
 struct GLFWwindow;
@@ -18,12 +19,10 @@ struct WindowEvent {
     std::string path;  // a dropped file
 };
 
-class LiveWindow {
+class LiveWindow : NoCopies {
 public:
     LiveWindow() = default;
     ~LiveWindow();
-    LiveWindow(const LiveWindow&) = delete;
-    LiveWindow& operator=(const LiveWindow&) = delete;
 
     // Opens the window with its context current. False with the reason
     // (no display, no 4.1 core context).

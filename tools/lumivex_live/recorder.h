@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "common/no_copies.h"
 #include "lumivex_live/record_pacer.h"
 #include "lumivex_render/child_process.h"
 #include "lumivex_render/image.h"
@@ -17,12 +18,10 @@ namespace renderer::live {
 
 constexpr double kRecordFps = 25.0;
 
-class Recorder {
+class Recorder : NoCopies {
 public:
     Recorder() = default;
     ~Recorder();
-    Recorder(const Recorder&) = delete;
-    Recorder& operator=(const Recorder&) = delete;
 
     // A clip of width x height (even sides) at `path`; its clock starts at `now`.
     bool start(const std::string& path, int width, int height, double now, std::string& error);
