@@ -155,6 +155,8 @@ FFResult FxPlugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     glDisable(GL_CULL_FACE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    // Passes bind their textures on the active unit: it must be unit 0.
+    glActiveTexture(GL_TEXTURE0);
     // A host's sampler object on a unit the effect samples from would
     // override its textures' filtering and wrapping.
     for (GLuint unit = 0; unit < sampledTextureUnits(); ++unit) glBindSampler(unit, 0);

@@ -24,15 +24,6 @@ constexpr FFUInt32 kLook = lumivex::parameterNamed("Look"), kSmooth = lumivex::p
                    kSpeed = lumivex::parameterNamed("Speed");
 constexpr int kSampledUnits = 2;  // the effect's passes sample from units 0 and 1
 
-// The frame's passes bind their maps on whichever texture unit is active
-// and sample unit 0, and the frame driver does not select unit 0 first: a
-// host that leaves another unit active gets another picture. Held apart
-// until that is fixed; DISABLED_AnotherActiveUnitLeavesThePictureAlone below
-// is the check to switch on then.
-bool changesThePictureToday(const HostileGlSetting& setting) {
-    return std::string(setting.name) == "texture unit 5 active";
-}
-
 class HostileState : public HostFixture {
 protected:
     void SetUp() override {
@@ -148,11 +139,9 @@ TEST_F(HostileState, FramesDrawTheSamePictureAsUnderTheDefaultState) {
     };
     std::vector<Row> rows;
     for (const HostileGlSetting& setting : hostileGlSettings())
-        if (!changesThePictureToday(setting))
-            rows.push_back({setting.name, [&setting, this] { setting.apply(hostObjects); }});
+        rows.push_back({setting.name, [&setting, this] { setting.apply(hostObjects); }});
     rows.push_back({"all of them at once", [this] {
-                        for (const HostileGlSetting& setting : hostileGlSettings())
-                            if (!changesThePictureToday(setting)) setting.apply(hostObjects);
+                        for (const HostileGlSetting& setting : hostileGlSettings()) setting.apply(hostObjects);
                     }});
 
     const std::vector<uint8_t> reference = frameUnder([] {}, target);
@@ -173,17 +162,6 @@ TEST_F(HostileState, FramesDrawTheSamePictureAsUnderTheDefaultState) {
         EXPECT_TRUE(drainGlErrors().empty());
     }
     EXPECT_TRUE(logLines().empty()) << joinLines(logLines());
-}
-
-TEST_F(HostileState, DISABLED_AnotherActiveUnitLeavesThePictureAlone) {
-    const std::vector<uint8_t> reference = frameUnder([] {}, target);
-    for (const HostileGlSetting& setting : hostileGlSettings()) {
-        if (!changesThePictureToday(setting)) continue;
-        SCOPED_TRACE(setting.name);
-        EXPECT_EQ(frameUnder([&] { setting.apply(hostObjects); }, target), reference);
-        const std::vector<std::string> handBack = diffGlState(readGlState(), handBackState(target.fbo, fullViewport()));
-        EXPECT_TRUE(handBack.empty()) << joinLines(handBack);
-    }
 }
 
 TEST_F(HostileState, APixelUnpackBufferDoesNotFeedTheMapAllocations) {
