@@ -11,8 +11,8 @@ constexpr unsigned kLookParameter = 0;
 constexpr int kWarmFrames = 3;  // the first frame of a look builds its program
 }  // namespace
 
-std::vector<LookCost> measureLookCosts(BenchHost& host, const CopyPass& copy, int width, int height, int rounds,
-                                       double secondsPerRun, std::string& error) {
+std::vector<LookCost> measureLookCosts(BenchHost& host, const CopyPass& copy, const std::vector<int>& looks,
+                                       int width, int height, int rounds, double secondsPerRun, std::string& error) {
     SizedTarget* t = host.target(width, height, error);
     if (!t) return {};
     const int lookCount = static_cast<int>(host.lookNames().size());
@@ -24,7 +24,8 @@ std::vector<LookCost> measureLookCosts(BenchHost& host, const CopyPass& copy, in
     };
     auto copyFrame = [&] { copy.draw(t->input.Handle, t->framebuffer.fbo, t->width, t->height); };
     for (int round = 0; round < rounds; ++round) {
-        for (int look = 0; look < lookCount; ++look) {
+        for (int look : looks) {
+            if (look < 0 || look >= lookCount) continue;
             host.setParameter(*t, kLookParameter, static_cast<float>(look));
             for (int i = 0; i < kWarmFrames; ++i) effectFrame();
             const double e = msPerFrame(effectFrame, secondsPerRun);

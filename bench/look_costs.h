@@ -15,10 +15,11 @@ struct LookCost {
     double ratio() const { return copyMs > 0.0 ? effectMs / copyMs : 0.0; }
 };
 
-// One entry per look, by index. Effect and copy runs alternate look by look
-// and round by round, so a machine whose speed drifts (shared, throttled)
-// moves both figures together; each keeps its best run.
-std::vector<LookCost> measureLookCosts(BenchHost& host, const CopyPass& copy, int width, int height, int rounds,
-                                       double secondsPerRun, std::string& error);
+// One entry per look, by index; looks not in `looks` stay at zero. Effect and
+// copy runs alternate look by look and round by round, so a machine whose
+// speed drifts (shared, throttled) moves both figures together; each keeps
+// its best run.
+std::vector<LookCost> measureLookCosts(BenchHost& host, const CopyPass& copy, const std::vector<int>& looks,
+                                       int width, int height, int rounds, double secondsPerRun, std::string& error);
 
 }  // namespace bench

@@ -17,6 +17,7 @@
 //   ./bench/lumivex-bench --benchmark_filter=1080 --no-looks   one size, no sweep
 //   ./bench/lumivex-bench --only-steady         only the steady-frame check
 // Options: --rounds=N (per-look sweep rounds, best of; default 2),
+// --looks=0,13 (sweep only these looks),
 // --no-looks, --no-start, --shader-cache, --plugin=PATH (another build of
 // the module, e.g. to compare two builds on the same machine).
 // The exit code is non-zero when the plugin allocates in a steady frame,
@@ -30,6 +31,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "alloc_counter.h"
 #include "bench_host.h"
@@ -192,12 +194,26 @@ bool countSteadyFrame(const FrameSize& size) {
 
 struct Options {
     bool onlySteady = false;
-    bool looks = true;
+    bool sweep = true;
     bool start = true;
     bool shaderCache = false;
     int rounds = 2;
+    std::vector<int> looks;  // empty: every look
     std::string plugin = LUMIVEX_PLUGIN_PATH;
 };
+
+// "0,13,20" → {0, 13, 20}.
+std::vector<int> lookList(const char* text) {
+    std::vector<int> looks;
+    for (const char* c = text; *c;) {
+        char* end = nullptr;
+        const long look = std::strtol(c, &end, 10);
+        if (end == c) break;
+        looks.push_back(static_cast<int>(look));
+        c = *end == ',' ? end + 1 : end;
+    }
+    return looks;
+}
 
 // Takes our own options out of argv before the benchmark library sees it.
 Options takeOptions(int& argc, char** argv) {
@@ -208,13 +224,15 @@ Options takeOptions(int& argc, char** argv) {
         if (std::strcmp(a, "--only-steady") == 0) {
             o.onlySteady = true;
         } else if (std::strcmp(a, "--no-looks") == 0) {
-            o.looks = false;
+            o.sweep = false;
         } else if (std::strcmp(a, "--no-start") == 0) {
             o.start = false;
         } else if (std::strcmp(a, "--shader-cache") == 0) {
             o.shaderCache = true;
         } else if (std::strncmp(a, "--plugin=", 9) == 0) {
             o.plugin = a + 9;
+        } else if (std::strncmp(a, "--looks=", 8) == 0) {
+            o.looks = lookList(a + 8);
         } else if (std::strncmp(a, "--rounds=", 9) == 0) {
             o.rounds = std::max(1, std::atoi(a + 9));
         } else {
@@ -236,19 +254,20 @@ void printStartCosts(const bench::StartCosts& s, bool shaderCache, const std::ve
                 s.shownLookRatio, names[s.shownLookWorst].c_str());
 }
 
-void printLookCosts(const std::vector<bench::LookCost>& hd, const std::vector<bench::LookCost>& uhd,
-                    const std::vector<std::string>& names) {
+void printLookCosts(const std::vector<int>& looks, const std::vector<bench::LookCost>& hd,
+                    const std::vector<bench::LookCost>& uhd, const std::vector<std::string>& names) {
     std::printf("\nEvery look over the copy pass (best runs)\n");
     std::printf("  %-3s %-17s %10s %8s %10s %8s\n", "#", "look", "1080p ms", "ratio", "2160p ms", "ratio");
     double worstHd = 0.0, worstUhd = 0.0;
     int worstHdLook = 0, worstUhdLook = 0;
-    for (size_t look = 0; look < names.size(); ++look) {
+    for (int look : looks) {
+        if (look < 0 || look >= static_cast<int>(names.size())) continue;
         const bench::LookCost& a = hd[look];
         const bench::LookCost& b = uhd[look];
-        std::printf("  %-3zu %-17s %10.2f %7.2fx %10.2f %7.2fx\n", look, names[look].c_str(), a.effectMs, a.ratio(),
+        std::printf("  %-3d %-17s %10.2f %7.2fx %10.2f %7.2fx\n", look, names[look].c_str(), a.effectMs, a.ratio(),
                     b.effectMs, b.ratio());
-        if (a.ratio() > worstHd) worstHd = a.ratio(), worstHdLook = int(look);
-        if (b.ratio() > worstUhd) worstUhd = b.ratio(), worstUhdLook = int(look);
+        if (a.ratio() > worstHd) worstHd = a.ratio(), worstHdLook = look;
+        if (b.ratio() > worstUhd) worstUhd = b.ratio(), worstUhdLook = look;
     }
     std::printf("  worst: 1920x1080 %.2fx (%s), 3840x2160 %.2fx (%s)\n", worstHd, names[worstHdLook].c_str(),
                 worstUhd, names[worstUhdLook].c_str());
@@ -293,14 +312,19 @@ int main(int argc, char** argv) {
         }
         benchmark::RunSpecifiedBenchmarks();
         printCostTable();
-        if (options.looks) {
-            const auto hd = bench::measureLookCosts(benchHost, copyPass, 1920, 1080, options.rounds, 0.4, error);
-            const auto uhd = hd.empty() ? hd : bench::measureLookCosts(benchHost, copyPass, 3840, 2160, options.rounds, 0.6, error);
+        if (options.sweep) {
+            std::vector<int> looks = options.looks;
+            if (looks.empty())
+                for (int i = 0; i < static_cast<int>(benchHost.lookNames().size()); ++i) looks.push_back(i);
+            const auto hd = bench::measureLookCosts(benchHost, copyPass, looks, 1920, 1080, options.rounds, 0.4, error);
+            const auto uhd = hd.empty()
+                                 ? hd
+                                 : bench::measureLookCosts(benchHost, copyPass, looks, 3840, 2160, options.rounds, 0.6, error);
             if (uhd.empty()) {
                 std::fprintf(stderr, "lumivex-bench: %s\n", error.c_str());
                 measured = false;
             } else {
-                printLookCosts(hd, uhd, benchHost.lookNames());
+                printLookCosts(looks, hd, uhd, benchHost.lookNames());
             }
         }
         if (options.start && measured) printStartCosts(start, options.shaderCache, benchHost.lookNames());
