@@ -81,7 +81,10 @@ inline constexpr Control kControls[] = {
     {"Vignette", ControlKind::slider, "Color", {1.0f}, 0.0f, 2.0f, ControlUse::uniform, "uVignette", 0, nullptr, 0},
     {"Glow", ControlKind::slider, "Color", {1.0f}, 0.0f, 3.0f, ControlUse::uniform, "uGlow", 0, nullptr, 0},
     {"Depth", ControlKind::slider, "Shape", {1.0f}, 0.0f, 3.0f, ControlUse::depth, nullptr, 0, nullptr, 0},
-    {"Smooth", ControlKind::slider, "Shape", {0.5f}, 0.0f, 1.0f, ControlUse::blur, nullptr, 0, nullptr, 0},
+    // The blur folds its taps into texel weights that reach as far as its
+    // range's steps do, no further.
+    {"Smooth", ControlKind::slider, "Shape", {0.5f}, 0.0f, 1.0f, ControlUse::blur, nullptr, 0, nullptr, 0, 0.0f,
+     1.0f},
     // The patterns divide by it.
     {"Pattern Size", ControlKind::slider, "Shape", {1.0f}, 0.3f, 3.0f, ControlUse::uniform, "uPattern", 0, nullptr, 0,
      0.01f, kFarValue},

@@ -48,7 +48,7 @@ bool Lumivex::buildPrograms() {
     const bool ana =
         anaProgram.build(fx::fullscreenVertexShader, lumivex::analysisFragmentStage().c_str(), "lumivex-ana");
     const bool blur =
-        blurProgram.build(fx::fullscreenVertexShader, lumivex::blurFragmentStage().c_str(), "lumivex-blur");
+        blurProgram.build(lumivex::blurVertexStage().c_str(), lumivex::blurFragmentStage().c_str(), "lumivex-blur");
     const bool surface = surfaceProgram.build(fx::fullscreenVertexShader, lumivex::surfaceFragmentStage().c_str(),
                                               "lumivex-surface");
     assignSampler(anaProgram, "uIn", kInputUnit);
@@ -126,18 +126,17 @@ void Lumivex::render() {
     // map (detail) and a big one for the coarse map (shape), side by side in
     // the channels. No pass reads the target it draws into.
     const lumivex::BlurSteps steps = lumivex::blurSteps(stored[kSmoothParameter]);
-    const float fmw = static_cast<float>(mw);
-    const float fmh = static_cast<float>(mh);
     glUseProgram(blurProgram.id);
+    blurProgram.setFloat("uFineStep", steps.fine);
+    blurProgram.setFloat("uCoarseStep", steps.coarse);
+    blurProgram.setIVec2("uSize", mw, mh);
     blurScratch.bind();
     glBindTexture(GL_TEXTURE_2D, analysisMap.texture.id);
-    blurProgram.setVec2("uFineDir", steps.fine / fmw, 0.0f);
-    blurProgram.setVec2("uCoarseDir", steps.coarse / fmw, 0.0f);
+    blurProgram.setIVec2("uAxis", 1, 0);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     blurredMaps.bind();
     glBindTexture(GL_TEXTURE_2D, blurScratch.texture.id);
-    blurProgram.setVec2("uFineDir", 0.0f, steps.fine / fmh);
-    blurProgram.setVec2("uCoarseDir", 0.0f, steps.coarse / fmh);
+    blurProgram.setIVec2("uAxis", 0, 1);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 
     // The relief's tilt, once per map texel.
@@ -163,6 +162,8 @@ void Lumivex::render() {
     glBindTexture(GL_TEXTURE_2D, inputTexture);
     fin.setVec2("uMaxUV", inputMaxUV[0], inputMaxUV[1]);
     // uv → surface map texels, past its border texel.
+    const float fmw = static_cast<float>(mw);
+    const float fmh = static_cast<float>(mh);
     const float sw = static_cast<float>(mw + 2);
     const float sh = static_cast<float>(mh + 2);
     fin.setVec4("uSurfaceUV", fmw / sw, fmh / sh, 1.0f / sw, 1.0f / sh);

@@ -33,6 +33,7 @@ std::string lookDefines(int look) {
 }  // namespace
 
 std::string analysisFragmentStage() { return stageText(analysisBody); }
+std::string blurVertexStage() { return stageText(blurBody, "#define BLUR_VERTEX_STAGE\n"); }
 std::string blurFragmentStage() { return stageText(blurBody); }
 std::string surfaceFragmentStage() { return stageText(surfaceBody); }
 

@@ -10,6 +10,7 @@ namespace lumivex {
 // Fragment stages of the map passes; they use the framework's full-screen
 // vertex stage.
 std::string analysisFragmentStage();
+std::string blurVertexStage();
 std::string blurFragmentStage();
 std::string surfaceFragmentStage();
 

@@ -153,6 +153,11 @@ void GlProgram::setInt(const char* uniformName, int v) {
     if (location >= 0) glUniform1i(location, v);
 }
 
+void GlProgram::setIVec2(const char* uniformName, int x, int y) {
+    const GLint location = uniformLocation(uniformName);
+    if (location >= 0) glUniform2i(location, x, y);
+}
+
 void GlProgram::setFloat(const char* uniformName, float v) {
     const GLint location = uniformLocation(uniformName);
     if (location >= 0) glUniform1f(location, v);

@@ -28,6 +28,7 @@ public:
     // The setters act on the current program: make it current first.
     void bindTexture(const char* samplerName, unsigned unit, GLuint texture);
     void setInt(const char* uniformName, int v);
+    void setIVec2(const char* uniformName, int x, int y);
     void setFloat(const char* uniformName, float v);
     void setVec2(const char* uniformName, float x, float y);
     void setVec3(const char* uniformName, float x, float y, float z);

@@ -125,6 +125,17 @@ protected:
         return program;
     }
 
+    // The blur program with its steps (in texels) along x or y over a w x h map.
+    fx::GlProgram& blurAlong(bool vertical, float fineStep, float coarseStep, int w, int h) {
+        fx::GlProgram& blur = buildStages(lumivex::blurFragmentStage(), "lumivex-blur", lumivex::blurVertexStage());
+        glUseProgram(blur.id);
+        blur.setFloat("uFineStep", fineStep);
+        blur.setFloat("uCoarseStep", coarseStep);
+        blur.setIVec2("uSize", w, h);
+        blur.setIVec2("uAxis", vertical ? 0 : 1, vertical ? 1 : 0);
+        return blur;
+    }
+
     // A float texture of w x h texels, row 0 at the bottom. Making a texture
     // leaves unit 0 empty, so textures are made before anything is bound.
     GLuint texture(int w, int h, const std::vector<Texel>& texels, GLenum filter = GL_NEAREST) {
@@ -389,12 +400,14 @@ TEST_F(ShaderTest, EveryProgramBuildsAndKeepsItsUniforms) {
     };
     const Stage stages[] = {
         {lumivex::analysisFragmentStage(), "lumivex-ana", {"uIn", "uMaxUV"}},
-        {lumivex::blurFragmentStage(), "lumivex-blur", {"uSrc", "uFineDir", "uCoarseDir"}},
+        {lumivex::blurFragmentStage(), "lumivex-blur", {"uSrc", "uFineStep", "uCoarseStep", "uSize", "uAxis"}},
         {lumivex::surfaceFragmentStage(), "lumivex-surface", {"uMaps", "uShape"}},
     };
     for (const Stage& s : stages) {
         SCOPED_TRACE(s.name);
-        fx::GlProgram& program = buildStages(s.text, s.name);
+        const bool blur = std::string(s.name) == "lumivex-blur";
+        fx::GlProgram& program =
+            blur ? buildStages(s.text, s.name, lumivex::blurVertexStage()) : buildStages(s.text, s.name);
         ASSERT_NE(program.id, 0u);
         for (const char* u : s.uniforms) EXPECT_GE(program.uniformLocation(u), 0) << u;
     }
@@ -464,17 +477,16 @@ TEST_F(ShaderTest, AnalysisKeepsLumaOfStoredColourAndAlpha) {
     }
 }
 
+const float kBlurWeights[] = {0.1964825f, 0.1747059f, 0.1209853f, 0.0653198f, 0.0275049f, 0.0090262f, 0.0023089f};
+
 TEST_F(ShaderTest, BlurScalesAFlatMapByTheWeightSum) {
-    fx::GlProgram& blur = buildStages(lumivex::blurFragmentStage(), "lumivex-blur");
-    ASSERT_NE(blur.id, 0u);
     const int w = 24, h = 14;
     const float v = 0.6f;
     const GLuint flat = flatTexture(w, h, {v, v, 1, 0}, GL_LINEAR);
-    glUseProgram(blur.id);
-    // Steps that are not whole texels, so the linear filter blends.
-    blur.setVec2("uFineDir", 0.7f / w, 0.0f);
-    blur.setVec2("uCoarseDir", 2.4f / w, 0.0f);
-    const std::vector<Texel> once = draw(blur, w, h, {{"uSrc", 0, flat}});
+    // Steps that are not whole texels, so the taps fall between texels.
+    fx::GlProgram& across = blurAlong(false, 0.7f, 2.4f, w, h);
+    ASSERT_NE(across.id, 0u);
+    const std::vector<Texel> once = draw(across, w, h, {{"uSrc", 0, flat}});
     for (const Texel& t : once) {
         EXPECT_NEAR(t[0], 0.9961845f * v, 1e-6f);
         EXPECT_NEAR(t[1], 0.9961845f * v, 1e-6f);
@@ -482,40 +494,56 @@ TEST_F(ShaderTest, BlurScalesAFlatMapByTheWeightSum) {
     }
     // The vertical pass of the same maps: about 0.9923836 in all.
     const GLuint horizontal = texture(w, h, once, GL_LINEAR);
-    blur.setVec2("uFineDir", 0.0f, 1.3f / h);
-    blur.setVec2("uCoarseDir", 0.0f, 2.4f / h);
-    for (const Texel& t : draw(blur, w, h, {{"uSrc", 0, horizontal}})) {
+    fx::GlProgram& down = blurAlong(true, 1.3f, 2.4f, w, h);
+    for (const Texel& t : draw(down, w, h, {{"uSrc", 0, horizontal}})) {
         EXPECT_NEAR(t[0], 0.9923836f * v, 2e-6f);
         EXPECT_NEAR(t[1], 0.9923836f * v, 2e-6f);
         EXPECT_NEAR(t[2], 0.9923836f, 2e-6f);
     }
 }
 
-TEST_F(ShaderTest, BlurOfAnImpulseGivesTheKernelOnEachMap) {
-    fx::GlProgram& blur = buildStages(lumivex::blurFragmentStage(), "lumivex-blur");
-    ASSERT_NE(blur.id, 0u);
-    const float weights[] = {0.1964825f, 0.1747059f, 0.1209853f, 0.0653198f, 0.0275049f, 0.0090262f, 0.0023089f};
-    const int w = 31, centre = 15;
-    std::vector<Texel> row(w, Texel{0, 0, 0, 0});
-    row[centre] = {1, 2, 3, 0};
-    for (bool vertical : {false, true}) {
-        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
-        // The same line of texels laid out as a row or as a column.
-        const GLuint source = vertical ? texture(1, w, row) : texture(w, 1, row);
-        glUseProgram(blur.id);
-        // Whole texels per tap: one for the fine map, two for the coarse one.
-        const float fine = 1.0f / w, coarse = 2.0f / w;
-        blur.setVec2("uFineDir", vertical ? 0.0f : fine, vertical ? fine : 0.0f);
-        blur.setVec2("uCoarseDir", vertical ? 0.0f : coarse, vertical ? coarse : 0.0f);
-        const std::vector<Texel> out =
-            vertical ? draw(blur, 1, w, {{"uSrc", 0, source}}) : draw(blur, w, 1, {{"uSrc", 0, source}});
-        for (int x = 0; x < w; ++x) {
-            const int distance = std::abs(x - centre);
-            const float fineWeight = distance <= 6 ? weights[distance] : 0.0f;
-            const float coarseWeight = distance % 2 == 0 && distance <= 12 ? weights[distance / 2] : 0.0f;
-            EXPECT_NEAR(out[x][0], fineWeight, 1e-7f) << "texel " << x;
-            EXPECT_NEAR(out[x][1], 2.0f * coarseWeight, 2e-7f) << "texel " << x;
-            EXPECT_NEAR(out[x][2], 3.0f * coarseWeight, 3e-7f) << "texel " << x;
+// Each tap i lies i x step texels out and is the linear mix of the two
+// texels around it, texels past the edges being the edge texel. The program
+// folds the overlapping fine taps into whole-texel weights and mixes the
+// coarse ones itself: both must give what those taps give, at the ends of
+// "Smooth"'s range and in between, along x and along y, near the edges too.
+TEST_F(ShaderTest, BlurGivesTheLinearlyFilteredTapsHeldAtTheEdges) {
+    const int n = 37;
+    std::vector<Texel> line(n);
+    for (int x = 0; x < n; ++x) {
+        const float f = static_cast<float>(x);
+        line[x] = {0.5f + 0.4f * std::sin(1.7f * f), 0.5f + 0.45f * std::cos(0.9f * f + 1.0f),
+                   x % 5 == 0 ? 0.2f : 1.0f, 0};
+    }
+    auto tap = [&](int channel, int centre, float at) {
+        const float near = std::floor(at);
+        const float frac = at - near;
+        const int a = std::clamp(centre + static_cast<int>(near), 0, n - 1);
+        const int b = std::clamp(centre + static_cast<int>(near) + 1, 0, n - 1);
+        return line[a][channel] * (1.0f - frac) + line[b][channel] * frac;
+    };
+    struct Steps {
+        float fine, coarse;
+    };
+    for (const Steps steps : {Steps{0.4f, 1.2f}, Steps{0.7f, 2.4f}, Steps{1.0f, 3.6f}, Steps{0.55f, 1.9f}}) {
+        for (bool vertical : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "steps " << steps.fine << ", " << steps.coarse
+                                            << (vertical ? " along y" : " along x"));
+            const GLuint source = vertical ? texture(1, n, line) : texture(n, 1, line);
+            fx::GlProgram& blur = blurAlong(vertical, steps.fine, steps.coarse, vertical ? 1 : n,
+                                            vertical ? n : 1);
+            const std::vector<Texel> out =
+                vertical ? draw(blur, 1, n, {{"uSrc", 0, source}}) : draw(blur, n, 1, {{"uSrc", 0, source}});
+            for (int x = 0; x < n; ++x) {
+                float want[3] = {kBlurWeights[0] * line[x][0], kBlurWeights[0] * line[x][1],
+                                 kBlurWeights[0] * line[x][2]};
+                for (int i = 1; i < 7; ++i) {
+                    const float fineAt = i * steps.fine, coarseAt = i * steps.coarse;
+                    want[0] += kBlurWeights[i] * (tap(0, x, fineAt) + tap(0, x, -fineAt));
+                    for (int c : {1, 2}) want[c] += kBlurWeights[i] * (tap(c, x, coarseAt) + tap(c, x, -coarseAt));
+                }
+                for (int c = 0; c < 3; ++c) EXPECT_NEAR(out[x][c], want[c], 2e-6f) << "texel " << x << " channel " << c;
+            }
         }
     }
 }

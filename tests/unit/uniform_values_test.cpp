@@ -286,6 +286,9 @@ TEST(StoredValues, OutOfRangeValuesAreHeldWhereTheyBreakAndKeptWhereTheyDoNot) {
         {"Light Angle", -200.0f, 160.0f},
         {"Light Angle", 1e30f, std::remainder(1e30f, 360.0f)},
         {"Light Angle", INFINITY, 0.0f},
+        // The blur's reach.
+        {"Smooth", 1.5f, 1.0f},
+        {"Smooth", -0.5f, 0.0f},
         // Past 4 the shader's clamp gives the same light.
         {"Light Height", 1e30f, 4.0f},
         {"Light Height", -2.5f, -2.5f},
