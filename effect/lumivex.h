@@ -5,6 +5,7 @@
 #pragma once
 
 #include "effect/looks.h"
+#include "effect/stage_texts.h"
 #include "effect/uniform_values.h"
 #include "fx/fx_plugin.h"
 #include "fx/gl_program.h"
@@ -30,14 +31,15 @@ public:
 private:
     // The program of a look, built on its first use and kept: a look shown
     // once switches back without a pause. Null when it does not build.
-    fx::GlProgram* lookProgram(int look);
+    fx::GlProgram* lookProgram(int look, lumivex::InputFit fit);
 
     // GL objects, made at GL initialisation and by the first drawn frame.
     fx::GlProgram anaProgram;
     fx::GlProgram blurProgram;
     fx::GlProgram surfaceProgram;
-    fx::GlProgram lookPrograms[lumivex::kLookCount];
-    bool lookBuildFailed[lumivex::kLookCount] = {};
+    // By input fit, then look.
+    fx::GlProgram lookPrograms[lumivex::kInputFitCount][lumivex::kLookCount];
+    bool lookBuildFailed[lumivex::kInputFitCount][lumivex::kLookCount] = {};
     fx::RenderTarget analysisMap;  // (luma, luma, alpha) of the input
     fx::RenderTarget blurScratch;  // both blurs, one direction done
     fx::RenderTarget blurredMaps;  // (fine luma, coarse luma, coarse alpha)

@@ -1,5 +1,6 @@
 // Lumivex's GL pipeline: build and release its programs, draw one frame.
 
+#include <cstdint>
 #include <string>
 
 #include "effect/lumivex.h"
@@ -54,21 +55,26 @@ bool Lumivex::buildPrograms() {
     assignSampler(anaProgram, "uIn", kInputUnit);
     assignSampler(blurProgram, "uSrc", kInputUnit);
     assignSampler(surfaceProgram, "uMaps", kInputUnit);
-    for (bool& failed : lookBuildFailed) failed = false;
-    const bool look = lookProgram(lumivex::lookIndex(paramValue(kLookParameter))) != nullptr;
+    for (auto& looks : lookBuildFailed)
+        for (bool& failed : looks) failed = false;
+    // Hosts nearly always hand in a frame of the output's size.
+    const int selected = lumivex::lookIndex(paramValue(kLookParameter));
+    const bool look = lookProgram(selected, lumivex::InputFit::fillsOutput) != nullptr;
     return ana && blur && surface && look;
 }
 
-fx::GlProgram* Lumivex::lookProgram(int look) {
-    fx::GlProgram& program = lookPrograms[look];
+fx::GlProgram* Lumivex::lookProgram(int look, lumivex::InputFit fit) {
+    const int f = static_cast<int>(fit);
+    fx::GlProgram& program = lookPrograms[f][look];
     if (program.id != 0) return &program;
     // A look that failed to build is not retried every frame: its log line
     // was written once, and its frames stay clear.
-    if (lookBuildFailed[look]) return nullptr;
-    const std::string name = std::string("lumivex-final (") + lumivex::kLooks[look].name + ")";
-    if (!program.build(lumivex::finalVertexStage(look).c_str(), lumivex::finalFragmentStage(look).c_str(),
+    if (lookBuildFailed[f][look]) return nullptr;
+    const std::string name = std::string("lumivex-final (") + lumivex::kLooks[look].name +
+                             (fit == lumivex::InputFit::scaled ? ", scaled input)" : ")");
+    if (!program.build(lumivex::finalVertexStage(look).c_str(), lumivex::finalFragmentStage(look, fit).c_str(),
                        name.c_str())) {
-        lookBuildFailed[look] = true;
+        lookBuildFailed[f][look] = true;
         return nullptr;
     }
     assignSampler(program, "uIn", kInputUnit);
@@ -80,7 +86,8 @@ void Lumivex::releaseGL() {
     anaProgram.release();
     blurProgram.release();
     surfaceProgram.release();
-    for (fx::GlProgram& program : lookPrograms) program.release();
+    for (auto& looks : lookPrograms)
+        for (fx::GlProgram& program : looks) program.release();
     analysisMap.release();
     blurScratch.release();
     blurredMaps.release();
@@ -94,7 +101,10 @@ void Lumivex::render() {
 
     float stored[lumivex::kParameterCount];
     readParameters(stored);
-    fx::GlProgram* finalProgram = lookProgram(lumivex::lookIndex(stored[kLookParameter]));
+    const bool fills =
+        static_cast<int64_t>(inputWidth) == outputWidth && static_cast<int64_t>(inputHeight) == outputHeight;
+    const lumivex::InputFit fit = fills ? lumivex::InputFit::fillsOutput : lumivex::InputFit::scaled;
+    fx::GlProgram* finalProgram = lookProgram(lumivex::lookIndex(stored[kLookParameter]), fit);
     if (finalProgram == nullptr) {
         // The look's program did not build: its frames stay clear, as the
         // effect's are when GL initialisation fails.
@@ -120,6 +130,7 @@ void Lumivex::render() {
     glUseProgram(anaProgram.id);
     glBindTexture(GL_TEXTURE_2D, inputTexture);
     anaProgram.setVec2("uMaxUV", inputMaxUV[0], inputMaxUV[1]);
+    anaProgram.setVec2("uTexelUV", inputTexelUV[0], inputTexelUV[1]);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 
     // Separable blurs, horizontal then vertical: a small step for the fine
@@ -161,6 +172,7 @@ void Lumivex::render() {
     glActiveTexture(GL_TEXTURE0 + kInputUnit);
     glBindTexture(GL_TEXTURE_2D, inputTexture);
     fin.setVec2("uMaxUV", inputMaxUV[0], inputMaxUV[1]);
+    fin.setVec2("uTexelUV", inputTexelUV[0], inputTexelUV[1]);
     // uv → surface map texels, past its border texel.
     const float fmw = static_cast<float>(mw);
     const float fmh = static_cast<float>(mh);

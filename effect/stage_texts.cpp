@@ -41,6 +41,9 @@ std::string finalVertexStage(int look) {
     return stageText(finalBody, "#define FINAL_VERTEX_STAGE\n" + lookDefines(look));
 }
 
-std::string finalFragmentStage(int look) { return stageText(finalBody, lookDefines(look)); }
+std::string finalFragmentStage(int look, InputFit fit) {
+    const char* fitDefine = fit == InputFit::fillsOutput ? "#define INPUT_FILLS_OUTPUT\n" : "";
+    return stageText(finalBody, lookDefines(look) + fitDefine);
+}
 
 }  // namespace lumivex

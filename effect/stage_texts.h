@@ -7,16 +7,21 @@
 
 namespace lumivex {
 
-// Fragment stages of the map passes; they use the framework's full-screen
-// vertex stage.
+// Fragment stages of the map passes; the analysis and surface passes use the
+// framework's full-screen vertex stage, the blur has its own.
 std::string analysisFragmentStage();
 std::string blurVertexStage();
 std::string blurFragmentStage();
 std::string surfaceFragmentStage();
 
+// How the input frame lies on the output: pixel for pixel (the usual case)
+// or scaled to it. A look's program is built for one of the two.
+enum class InputFit { fillsOutput, scaled };
+inline constexpr int kInputFitCount = 2;
+
 // The two stages of a look's final program, both from the final stage's
 // text: `look` is an index into the look list (0 .. kLookCount - 1).
 std::string finalVertexStage(int look);
-std::string finalFragmentStage(int look);
+std::string finalFragmentStage(int look, InputFit fit);
 
 }  // namespace lumivex

@@ -106,6 +106,8 @@ FFResult FxPlugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     inputHeight = 0;
     inputMaxUV[0] = 1.0f;
     inputMaxUV[1] = 1.0f;
+    inputTexelUV[0] = 1.0f;
+    inputTexelUV[1] = 1.0f;
     if (frame->numInputTextures != 0 && frame->inputTextures && frame->inputTextures[0]) {
         const FFGLTextureStruct& tex = *frame->inputTextures[0];
         inputTexture = tex.Handle;
@@ -114,6 +116,10 @@ FFResult FxPlugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
         inputMaxUV[0] = tex.HardwareWidth ? static_cast<float>(tex.Width) / static_cast<float>(tex.HardwareWidth) : 1.0f;
         inputMaxUV[1] =
             tex.HardwareHeight ? static_cast<float>(tex.Height) / static_cast<float>(tex.HardwareHeight) : 1.0f;
+        const uint32_t texelsAcross = tex.HardwareWidth ? tex.HardwareWidth : tex.Width;
+        const uint32_t texelsUp = tex.HardwareHeight ? tex.HardwareHeight : tex.Height;
+        if (texelsAcross) inputTexelUV[0] = 1.0f / static_cast<float>(texelsAcross);
+        if (texelsUp) inputTexelUV[1] = 1.0f / static_cast<float>(texelsUp);
     }
 
     // Our own monotonic clock drives animation: host times differ in unit and

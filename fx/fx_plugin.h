@@ -111,7 +111,8 @@ public:
     GLuint inputTexture = 0;
     uint32_t inputWidth = 0;
     uint32_t inputHeight = 0;
-    float inputMaxUV[2] = {1.0f, 1.0f};
+    float inputMaxUV[2] = {1.0f, 1.0f};    // the frame's far corner in texture coordinates
+    float inputTexelUV[2] = {1.0f, 1.0f};  // one texel of the input texture, likewise
     GLuint hostFbo = 0;
     FFGLViewportStruct frameViewport = {0, 0, 0, 0};
     GLuint emptyVertexArray = 0;

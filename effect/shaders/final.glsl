@@ -3,9 +3,10 @@
 // mixes it with the input.
 //
 // A program is built per look: LOOK_SETUP and LOOK_SHADE are defined to the
-// names of the look's two functions below, so a frame runs only its own look. A look chosen at run
-// time would make every pixel pay for all 24 on drivers that shade on the
-// CPU, and costs registers and occupancy on GPUs.
+// names of the look's two functions below, so a frame runs only its own
+// look. A look chosen at run time would make every pixel pay for all 24 on
+// drivers that shade on the CPU, and costs registers and occupancy on GPUs.
+// INPUT_FILLS_OUTPUT is defined when the input frame has the output's size.
 //
 // This text is both stages of the program. Built with FINAL_VERTEX_STAGE it
 // is the vertex stage, which reads every uniform and works out what is the
@@ -31,6 +32,7 @@ PER_PIXEL vec2 vUV;         // uv space: origin bottom-left, y up
 PER_PIXEL vec2 vSurfaceUV;  // the same point in the surface map, past its border texel
 PER_PIXEL vec2 vCentre;     // from the frame centre in output heights, y up, times 0.9
 PER_DRAW vec2 dMaxUV;       // texture coordinate of the frame's far corner in uIn
+PER_DRAW vec2 dTexelUV;     // one texel of uIn in texture coordinates
 PER_DRAW vec4 dLight[2];    // the look's lights, see lightFrom
 PER_DRAW vec4 dMotion;      // the look's animated values, as each look says
 PER_DRAW float dAmount;     // 0 = input, 1 = lit picture
@@ -50,6 +52,7 @@ PER_DRAW vec3 dFillCol;     // user fill colour
 
 uniform vec2 uRes;           // output size in pixels
 uniform vec2 uMaxUV;         // texture coordinate of the frame's far corner in uIn
+uniform vec2 uTexelUV;       // one texel of uIn in texture coordinates
 uniform vec4 uSurfaceUV;     // uv → surface map coordinates: scale (xy), offset (zw)
 uniform float uAmount;       // 0 = input, 1 = lit picture
 uniform float uTime;         // animation time in seconds, wraps at 1000
@@ -166,11 +169,7 @@ float caustics(vec2 p, float t)
 #endif
 
 // =============================================================================
-// The looks, in the order of the "Look" list. Each has a setup, run by the
-// vertex stage (lights, animation, pattern coordinates), and a shading, run
-// per pixel. W below is the user's wrap, `wrap`.
-
-// Each look below has a setup, run by the vertex stage (its lights, its
+// The looks, in the order of the "Look" list. Each look below has a setup, run by the vertex stage (its lights, its
 // animation, its pattern coordinates), and a shading, run per pixel, named
 // after the look. W in the comments is the user's wrap, `wrap`.
 
@@ -678,6 +677,7 @@ void main()
     vSurfaceUV = vUV * uSurfaceUV.xy + uSurfaceUV.zw;
     vCentre = 0.9 * vec2((vUV.x - 0.5) * aspect, vUV.y - 0.5);
     dMaxUV = uMaxUV;
+    dTexelUV = uTexelUV;
     dLight[0] = vec4(0.0);
     dLight[1] = vec4(0.0);
     dMotion = vec4(0.0);
@@ -699,7 +699,15 @@ void main()
 void main()
 {
     // Straight colour of the input.
-    vec4 src = texture(uIn, vUV * dMaxUV);
+#ifdef INPUT_FILLS_OUTPUT
+    // The input frame has the output's size: pixel (x, y) is texel (x, y),
+    // read as one texel instead of four filtered ones.
+    vec4 src = texelFetch(uIn, ivec2(gl_FragCoord.xy), 0);
+#else
+    // Scaled to the output, held half a texel inside the frame's edges so
+    // that the filter never blends in what lies beyond them.
+    vec4 src = texture(uIn, clamp(vUV * dMaxUV, 0.5 * dTexelUV, dMaxUV - 0.5 * dTexelUV));
+#endif
     float a = src.a;
     vec3 col = src.rgb * (a > 1e-4 ? 1.0 / a : 0.0);
 

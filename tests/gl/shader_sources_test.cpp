@@ -120,7 +120,8 @@ protected:
         fx::GlProgram& program = programs.back();
         const size_t linesBefore = logLines().size();
         EXPECT_TRUE(program.build(vertex.c_str(), fragment.c_str(), name));
-        // A build that succeeds says nothing; anything logged is the driver's complaint.
+        // A build that succeeds says nothing; anything logged is the driver's
+        // complaint.
         for (size_t i = linesBefore; i < logLines().size(); ++i) ADD_FAILURE() << logLines()[i];
         return program;
     }
@@ -399,7 +400,7 @@ TEST_F(ShaderTest, EveryProgramBuildsAndKeepsItsUniforms) {
         std::vector<const char*> uniforms;
     };
     const Stage stages[] = {
-        {lumivex::analysisFragmentStage(), "lumivex-ana", {"uIn", "uMaxUV"}},
+        {lumivex::analysisFragmentStage(), "lumivex-ana", {"uIn", "uMaxUV", "uTexelUV"}},
         {lumivex::blurFragmentStage(), "lumivex-blur", {"uSrc", "uFineStep", "uCoarseStep", "uSize", "uAxis"}},
         {lumivex::surfaceFragmentStage(), "lumivex-surface", {"uMaps", "uShape"}},
     };
@@ -412,28 +413,33 @@ TEST_F(ShaderTest, EveryProgramBuildsAndKeepsItsUniforms) {
         for (const char* u : s.uniforms) EXPECT_GE(program.uniformLocation(u), 0) << u;
     }
 
-    const char* const everyLook[] = {"uIn",     "uSurface", "uMaxUV",  "uSurfaceUV", "uAmount", "uIntensity",
-                                     "uAmbient", "uCustom", "uKeyCol", "uFillCol",   "uContrast"};
-    for (int look = 0; look < lumivex::kLookCount; ++look) {
-        SCOPED_TRACE(lumivex::kLooks[look].name);
-        fx::GlProgram& program =
-            buildStages(lumivex::finalFragmentStage(look), "lumivex-final", lumivex::finalVertexStage(look));
-        ASSERT_NE(program.id, 0u);
-        for (const char* u : everyLook) EXPECT_GE(program.uniformLocation(u), 0) << u;
-        const LookInputs in = lookInputs(look);
-        EXPECT_EQ(program.uniformLocation("uTime") >= 0, in.time);
-        EXPECT_EQ(program.uniformLocation("uBeatFlash") >= 0, in.beatFlash);
-        EXPECT_EQ(program.uniformLocation("uPattern") >= 0, in.pattern);
-        EXPECT_EQ(program.uniformLocation("uSpot") >= 0, in.spot);
-        EXPECT_EQ(program.uniformLocation("uSoft") >= 0, in.softness);
-        EXPECT_EQ(program.uniformLocation("uAngle") >= 0, in.lightAngle);
-        EXPECT_EQ(program.uniformLocation("uHeight") >= 0, in.lightAngle);
-        EXPECT_EQ(program.uniformLocation("uGlow") >= 0, in.glow);
-        EXPECT_EQ(program.uniformLocation("uVignette") >= 0, in.vignette);
-        EXPECT_EQ(program.uniformLocation("uSat") >= 0, in.saturation);
-        // The output's aspect ratio places the vignette and the patterns.
-        EXPECT_EQ(program.uniformLocation("uRes") >= 0, in.vignette);
-    }
+    const char* const everyLook[] = {"uIn",      "uSurface", "uSurfaceUV", "uAmount",  "uIntensity",
+                                     "uAmbient", "uCustom",  "uKeyCol",    "uFillCol", "uContrast"};
+    for (int look = 0; look < lumivex::kLookCount; ++look)
+        for (lumivex::InputFit fit : {lumivex::InputFit::fillsOutput, lumivex::InputFit::scaled}) {
+            SCOPED_TRACE(lumivex::kLooks[look].name);
+            const bool scaled = fit == lumivex::InputFit::scaled;
+            SCOPED_TRACE(scaled ? "scaled input" : "input fills the output");
+            fx::GlProgram& program =
+                buildStages(lumivex::finalFragmentStage(look, fit), "lumivex-final", lumivex::finalVertexStage(look));
+            ASSERT_NE(program.id, 0u);
+            for (const char* u : everyLook) EXPECT_GE(program.uniformLocation(u), 0) << u;
+            // Only a scaled input needs the frame's corner in its texture.
+            EXPECT_EQ(program.uniformLocation("uMaxUV") >= 0, scaled);
+            const LookInputs in = lookInputs(look);
+            EXPECT_EQ(program.uniformLocation("uTime") >= 0, in.time);
+            EXPECT_EQ(program.uniformLocation("uBeatFlash") >= 0, in.beatFlash);
+            EXPECT_EQ(program.uniformLocation("uPattern") >= 0, in.pattern);
+            EXPECT_EQ(program.uniformLocation("uSpot") >= 0, in.spot);
+            EXPECT_EQ(program.uniformLocation("uSoft") >= 0, in.softness);
+            EXPECT_EQ(program.uniformLocation("uAngle") >= 0, in.lightAngle);
+            EXPECT_EQ(program.uniformLocation("uHeight") >= 0, in.lightAngle);
+            EXPECT_EQ(program.uniformLocation("uGlow") >= 0, in.glow);
+            EXPECT_EQ(program.uniformLocation("uVignette") >= 0, in.vignette);
+            EXPECT_EQ(program.uniformLocation("uSat") >= 0, in.saturation);
+            // The output's aspect ratio places the vignette and the patterns.
+            EXPECT_EQ(program.uniformLocation("uRes") >= 0, in.vignette);
+        }
 
     // The prelude continues the version line (and the defines) on a line of
     // its own.
@@ -460,13 +466,15 @@ TEST_F(ShaderTest, AnalysisKeepsLumaOfStoredColourAndAlpha) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "input alpha " << c.input[3]);
         // The frame fills only the lower-left 4 x 4 of an 8 x 8 texture; the
-        // rest holds a colour that must never be read.
+        // rest holds a colour that must never be read, not even blended in by
+        // the filter where the map is finer than the frame.
         std::vector<Texel> texels(64, Texel{1, 1, 1, 1});
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x) texels[y * 8 + x] = c.input;
-        const GLuint input = texture(8, 8, texels);
+        const GLuint input = texture(8, 8, texels, GL_LINEAR);
         glUseProgram(ana.id);
         ana.setVec2("uMaxUV", 0.5f, 0.5f);
+        ana.setVec2("uTexelUV", 1.0f / 8.0f, 1.0f / 8.0f);
         // Luma for the fine map, luma and alpha for the coarse map.
         for (const Texel& t : draw(ana, 6, 5, {{"uIn", 0, input}})) {
             EXPECT_NEAR(t[0], c.luma, 1e-6f);
@@ -595,8 +603,9 @@ protected:
 
     fx::GlProgram& look(int index) {
         if (!lookPrograms[index])
-            lookPrograms[index] = &buildStages(lumivex::finalFragmentStage(index), lumivex::kLooks[index].name,
-                                               lumivex::finalVertexStage(index));
+            // A 4 x 4 input frame: scaled to the output.
+            lookPrograms[index] = &buildStages(lumivex::finalFragmentStage(index, lumivex::InputFit::scaled),
+                                               lumivex::kLooks[index].name, lumivex::finalVertexStage(index));
         return *lookPrograms[index];
     }
 

@@ -3,6 +3,7 @@
 // "Speed" 0 before the first frame holds the look time at 0, so every
 // pattern is deterministic.
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -142,6 +143,52 @@ TEST_F(Looks, AlphaAndAmount) {
             const float a = 0.25f + 0.5f * float(x) / W;
             EXPECT_RGBA_NEAR(at(out, x, y), 0.8f * a, 0.3f * a, float(y) / H * a, a, 2e-6f);
         }
+}
+
+// The input is read texel for texel when its frame has the output's size,
+// and scaled to the output when it has not; either way only the frame's part
+// of a larger texture is read (the padding is magenta).
+TEST_F(Looks, InputIsReadTexelForTexelOrScaledToTheOutput) {
+    struct Case {
+        FFUInt32 w, h;  // the input frame
+        const char* what;
+    };
+    for (const Case c : {Case{W, H, "the output's size"}, Case{W / 2, H / 2, "half the output's size"}}) {
+        SCOPED_TRACE(c.what);
+        // A one-pixel checkerboard in green, ramps in red and blue.
+        auto texel = [&](FFUInt32 x, FFUInt32 y) {
+            return Rgba{float(x) / float(c.w - 1), float((x + y) % 2), float(y) / float(c.h - 1), 1.0f};
+        };
+        std::vector<float> px(size_t(c.w) * c.h * 4);
+        for (FFUInt32 y = 0; y < c.h; ++y)
+            for (FFUInt32 x = 0; x < c.w; ++x) {
+                const Rgba t = texel(x, y);
+                float* p = &px[(size_t(y) * c.w + x) * 4];
+                p[0] = t.r, p[1] = t.g, p[2] = t.b, p[3] = t.a;
+            }
+        ffglhost::TextureOptions padded;
+        padded.hardwareWidth = 256;
+        padded.hardwareHeight = 128;
+        inputs.push_back(ffglhost::createInputTextureRGBA32F(c.w, c.h, px.data(), padded));
+        const std::vector<float> out = render(inputs.back(), 9.0f, {{kAmount, 0.0f}});
+        for (FFUInt32 y : {0u, 1u, 44u, H - 1})
+            for (FFUInt32 x : {0u, 1u, 79u, 80u, W - 1}) {
+                SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+                if (c.w == W) {
+                    const Rgba t = texel(x, y);
+                    EXPECT_RGBA_NEAR(at(out, x, y), t.r, t.g, t.b, 1.0f, 0.0f);
+                } else {
+                    // Linear filtering keeps the ramps; the pixel's centre lies
+                    // at (x + 0.5) / 2 - 0.5 input texels, held to the edges.
+                    const float ix = std::clamp((float(x) + 0.5f) / 2.0f - 0.5f, 0.0f, float(c.w - 1));
+                    const float iy = std::clamp((float(y) + 0.5f) / 2.0f - 0.5f, 0.0f, float(c.h - 1));
+                    const Rgba got = at(out, x, y);
+                    EXPECT_NEAR(got.r, ix / float(c.w - 1), 1e-4f);
+                    EXPECT_NEAR(got.b, iy / float(c.h - 1), 1e-4f);
+                    EXPECT_EQ(got.a, 1.0f);
+                }
+            }
+    }
 }
 
 TEST_F(Looks, MonochromeIsGreyWhateverTheSaturation) {
