@@ -131,37 +131,40 @@ float diffuse(vec4 lightAndWrap)
     return clamp(dot(n, lightAndWrap.xyz) + lightAndWrap.w, 0.0, 1.0);
 }
 
-// sin(x) for the caustics, which take twelve per pixel: drivers that shade
-// on the CPU spend half again as much on GLSL's sin. The angle is reduced to
-// [-pi, pi] by whole turns and folded into [-pi/2, pi/2], then an odd
-// polynomial: error below 7e-6, far below what a pixel can show.
-float causticSin(float x)
+// sin(2 pi x) and cos(2 pi x) of x in turns, for the caustics, which take
+// twelve per pixel: drivers that shade on the CPU spend several times as
+// long on GLSL's sin. Whole turns go, the rest is folded into a quarter turn
+// either side of 0 (sin(2 pi z) for z = |fract(x - 1/4) - 1/2| - 1/4), then an
+// odd polynomial: error below 7e-6, far below what a pixel can show.
+float sinOfQuarterTurn(float z)
 {
-    float turns = x * 0.15915494;
-    float r = (turns - floor(turns + 0.5)) * 6.2831853;
-    r = abs(r) > 1.5707963 ? 3.1415927 * sign(r) - r : r;  // sin(pi - r) = sin(r)
-    float r2 = r * r;
-    return r * (1.0 + r2 * (-0.16666 + r2 * (0.0083143 + r2 * -0.00018542)));
+    float z2 = z * z;
+    return z * (6.2831853 + z2 * (-41.340049 + z2 * (81.418863 + z2 * -71.682915)));
 }
 
-float causticCos(float x)
+float sinTurns(float x)
 {
-    return causticSin(x + 1.5707963);
+    return sinOfQuarterTurn(abs(fract(x - 0.25) - 0.5) - 0.25);
+}
+
+float cosTurns(float x)
+{
+    return sinOfQuarterTurn(abs(fract(x) - 0.5) - 0.25);
 }
 
 // Swimming-pool caustics for "Underwater": three rounds of domain warping,
 // each adding a bright web where a product of waves crosses zero. The result
-// lies in [1/9, 1].
-float caustics(vec2 p, float t)
+// lies in [1/9, 1]. Everything is in turns: q is the pattern position over
+// 2 pi, and phase holds the waves' phases at this time (see underwaterSetup).
+float caustics(vec2 q, vec4 phase)
 {
-    vec2 q = p;
     float c = 0.0;
     for (int i = 0; i < 3; ++i) {
         float fi = float(i);
-        // Both components from q as it was before this round.
-        q += 0.6 * vec2(causticSin(1.7 * q.y + 0.9 * t + fi),
-                        causticCos(1.3 * q.x - 0.7 * t + 1.7 * fi));
-        c += 1.0 / (1.0 + 8.0 * abs(causticSin(q.x + 0.6 * q.y + t) * causticCos(q.y - 0.4 * q.x - 0.6 * t)));
+        // Both components from q as it was before this round; 0.6 / 2 pi.
+        q += 0.095492966 * vec2(sinTurns(1.7 * q.y + phase.x + fi * 0.15915494),
+                                cosTurns(1.3 * q.x + phase.y + fi * 0.27056340));
+        c += 1.0 / (1.0 + 8.0 * abs(sinTurns(q.x + 0.6 * q.y + phase.z) * cosTurns(q.y - 0.4 * q.x + phase.w)));
     }
     return c / 3.0;
 }
@@ -433,18 +436,23 @@ void rembrandt()
 #endif
 
 // --- "Underwater": caustics from above, never fully dark ----------------------
-PER_PIXEL vec2 vCaustics;  // position in the caustics' pattern
+PER_PIXEL vec2 vCaustics;  // position in the caustics' pattern, in turns
 #ifdef FINAL_VERTEX_STAGE
 void underwaterSetup()
 {
-    vCaustics = p * 6.0 / uPattern;
-    dMotion.x = 1.2 * t;  // the caustics' time
+    // The pattern is 6 / uPattern waves' radians per output height; over
+    // 2 pi, in turns.
+    vCaustics = p * 0.95492966 / uPattern;
+    // The waves' phases at the caustics' time 1.2 t, in turns: 0.9, -0.7, 1
+    // and -0.6 times that time, over 2 pi.
+    float time = 1.2 * t * 0.15915494;
+    dMotion = vec4(0.9, -0.7, 1.0, -0.6) * time;
     dLight[0] = lightFrom(lightDir(1.5708, 0.5), 0.6);
 }
 #else
 void underwater()
 {
-    float cs = caustics(vCaustics, dMotion.x);
+    float cs = caustics(vCaustics, dMotion);
     light = vec3(0.25, 0.8, 1.0) * (0.25 + 1.6 * cs) * (0.55 + 0.45 * diffuse(dLight[0]));
     amb = vec3(0.0, 0.08, 0.14);
     sat = 1.1;
