@@ -35,7 +35,8 @@ private:
 
     // GL objects, made at GL initialisation and by the first drawn frame.
     fx::GlProgram anaProgram;
-    fx::GlProgram blurProgram;
+    fx::GlProgram blurXProgram;
+    fx::GlProgram blurYProgram;
     fx::GlProgram surfaceProgram;
     // By input fit, then look.
     fx::GlProgram lookPrograms[lumivex::kInputFitCount][lumivex::kLookCount];

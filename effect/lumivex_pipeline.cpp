@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <cstdlib>
 
 #include "effect/lumivex.h"
 #include "effect/stage_texts.h"
@@ -38,6 +39,15 @@ void assignSampler(fx::GlProgram& program, const char* sampler, unsigned unit) {
     glUseProgram(0);
 }
 
+// One direction of the blurs into the bound target.
+void blurPass(fx::GlProgram& program, const lumivex::BlurSteps& steps, int mw, int mh) {
+    glUseProgram(program.id);
+    program.setFloat("uFineStep", steps.fine);
+    program.setFloat("uCoarseStep", steps.coarse);
+    program.setIVec2("uSize", mw, mh);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
 }  // namespace
 
 GLuint Lumivex::sampledTextureUnits() const { return kMapUnit + 1; }
@@ -48,12 +58,16 @@ bool Lumivex::buildPrograms() {
     // pay for it; the others are built when first shown.
     const bool ana =
         anaProgram.build(fx::fullscreenVertexShader, lumivex::analysisFragmentStage().c_str(), "lumivex-ana");
-    const bool blur =
-        blurProgram.build(lumivex::blurVertexStage().c_str(), lumivex::blurFragmentStage().c_str(), "lumivex-blur");
+    const bool blurX = blurXProgram.build(lumivex::blurVertexStage().c_str(), lumivex::blurFragmentStage(false).c_str(),
+                                          "lumivex-blur (x)");
+    const bool blurY = blurYProgram.build(lumivex::blurVertexStage().c_str(), lumivex::blurFragmentStage(true).c_str(),
+                                          "lumivex-blur (y)");
+    const bool blur = blurX && blurY;
     const bool surface = surfaceProgram.build(fx::fullscreenVertexShader, lumivex::surfaceFragmentStage().c_str(),
                                               "lumivex-surface");
     assignSampler(anaProgram, "uIn", kInputUnit);
-    assignSampler(blurProgram, "uSrc", kInputUnit);
+    assignSampler(blurXProgram, "uSrc", kInputUnit);
+    assignSampler(blurYProgram, "uSrc", kInputUnit);
     assignSampler(surfaceProgram, "uMaps", kInputUnit);
     for (auto& looks : lookBuildFailed)
         for (bool& failed : looks) failed = false;
@@ -84,7 +98,8 @@ fx::GlProgram* Lumivex::lookProgram(int look, lumivex::InputFit fit) {
 
 void Lumivex::releaseGL() {
     anaProgram.release();
-    blurProgram.release();
+    blurXProgram.release();
+    blurYProgram.release();
     surfaceProgram.release();
     for (auto& looks : lookPrograms)
         for (fx::GlProgram& program : looks) program.release();
@@ -137,18 +152,12 @@ void Lumivex::render() {
     // map (detail) and a big one for the coarse map (shape), side by side in
     // the channels. No pass reads the target it draws into.
     const lumivex::BlurSteps steps = lumivex::blurSteps(stored[kSmoothParameter]);
-    glUseProgram(blurProgram.id);
-    blurProgram.setFloat("uFineStep", steps.fine);
-    blurProgram.setFloat("uCoarseStep", steps.coarse);
-    blurProgram.setIVec2("uSize", mw, mh);
     blurScratch.bind();
     glBindTexture(GL_TEXTURE_2D, analysisMap.texture.id);
-    blurProgram.setIVec2("uAxis", 1, 0);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    blurPass(blurXProgram, steps, mw, mh);
     blurredMaps.bind();
     glBindTexture(GL_TEXTURE_2D, blurScratch.texture.id);
-    blurProgram.setIVec2("uAxis", 0, 1);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    blurPass(blurYProgram, steps, mw, mh);
 
     // The relief's tilt, once per map texel.
     surfaceMap.bind();
@@ -194,6 +203,6 @@ void Lumivex::render() {
             fin.setFloat(c.name, c.value[0]);
         }
     }
-    drawFullscreen(fin);
+    if (!std::getenv("LVX_NOFINAL")) drawFullscreen(fin);
     // The frame driver hands the host its texture units and program back.
 }

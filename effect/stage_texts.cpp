@@ -34,7 +34,7 @@ std::string lookDefines(int look) {
 
 std::string analysisFragmentStage() { return stageText(analysisBody); }
 std::string blurVertexStage() { return stageText(blurBody, "#define BLUR_VERTEX_STAGE\n"); }
-std::string blurFragmentStage() { return stageText(blurBody); }
+std::string blurFragmentStage(bool alongY) { return stageText(blurBody, alongY ? "#define BLUR_ALONG_Y\n" : ""); }
 std::string surfaceFragmentStage() { return stageText(surfaceBody); }
 
 std::string finalVertexStage(int look) {

@@ -11,7 +11,7 @@ namespace lumivex {
 // framework's full-screen vertex stage, the blur has its own.
 std::string analysisFragmentStage();
 std::string blurVertexStage();
-std::string blurFragmentStage();
+std::string blurFragmentStage(bool alongY);
 std::string surfaceFragmentStage();
 
 // How the input frame lies on the output: pixel for pixel (the usual case)

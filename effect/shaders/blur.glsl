@@ -2,8 +2,9 @@
 // One direction of the separable blurs, the fine and the coarse one at once:
 // 13 taps a uFineStep apart for the fine map's luma (channel r) and 13 taps a
 // uCoarseStep apart for the coarse map's luma and alpha (channels g and b).
-// Run along x, then along y on the result. Both blurs share every pass,
-// which halves the passes a frame needs.
+// Run along x, then along y on the result (a program each: built with
+// BLUR_ALONG_Y it runs along y). Both blurs share every pass, which halves
+// the passes a frame needs.
 //
 // A tap falls between two texels and takes them linearly filtered. Filtering
 // in the sampler costs four texel reads and the weights' arithmetic per tap
@@ -29,7 +30,6 @@
 PER_DRAW float dFine[7];       // fine blur: weight of the texels 0, ±1 .. ±6 away
 PER_DRAW int dCoarseNear[6];   // coarse tap i + 1 lies between texels near and near + 1
 PER_DRAW float dCoarseMix[6];  // ... at this fraction of the way
-PER_DRAW ivec2 dAxis;          // (1, 0) along x, (0, 1) along y
 PER_DRAW ivec2 dLast;          // the map's last texel
 
 // Gaussian-like weights, centre tap first. They add up to 0.9961845, not 1:
@@ -43,7 +43,6 @@ const float kTap[7] = float[7](0.1964825, 0.1747059, 0.1209853, 0.0653198, 0.027
 uniform float uFineStep;    // distance between neighbouring fine taps, in texels (0.4 .. 1)
 uniform float uCoarseStep;  // the same for the coarse taps (1.2 .. 3.6)
 uniform ivec2 uSize;        // the map's size in texels
-uniform ivec2 uAxis;        // (1, 0) along x, (0, 1) along y
 
 void main()
 {
@@ -79,7 +78,6 @@ void main()
     // (0 where a tap lies on a texel) is never needed.
     fine[0] = kTap[0] + 2.0 * fine[0];
     for (int j = 0; j < 7; ++j) dFine[j] = fine[j];
-    dAxis = uAxis;
     dLast = uSize - 1;
 }
 
@@ -93,7 +91,11 @@ out vec4 fragColor;
 // The texel `offset` texels along the axis from this one, held to the edge.
 vec3 texelAt(ivec2 centre, int offset)
 {
-    return texelFetch(uSrc, clamp(centre + offset * dAxis, ivec2(0), dLast), 0).rgb;
+#ifdef BLUR_ALONG_Y
+    return texelFetch(uSrc, ivec2(centre.x, clamp(centre.y + offset, 0, dLast.y)), 0).rgb;
+#else
+    return texelFetch(uSrc, ivec2(clamp(centre.x + offset, 0, dLast.x), centre.y), 0).rgb;
+#endif
 }
 
 void main()

@@ -128,12 +128,12 @@ protected:
 
     // The blur program with its steps (in texels) along x or y over a w x h map.
     fx::GlProgram& blurAlong(bool vertical, float fineStep, float coarseStep, int w, int h) {
-        fx::GlProgram& blur = buildStages(lumivex::blurFragmentStage(), "lumivex-blur", lumivex::blurVertexStage());
+        fx::GlProgram& blur =
+            buildStages(lumivex::blurFragmentStage(vertical), "lumivex-blur", lumivex::blurVertexStage());
         glUseProgram(blur.id);
         blur.setFloat("uFineStep", fineStep);
         blur.setFloat("uCoarseStep", coarseStep);
         blur.setIVec2("uSize", w, h);
-        blur.setIVec2("uAxis", vertical ? 0 : 1, vertical ? 1 : 0);
         return blur;
     }
 
@@ -401,7 +401,8 @@ TEST_F(ShaderTest, EveryProgramBuildsAndKeepsItsUniforms) {
     };
     const Stage stages[] = {
         {lumivex::analysisFragmentStage(), "lumivex-ana", {"uIn", "uMaxUV", "uTexelUV"}},
-        {lumivex::blurFragmentStage(), "lumivex-blur", {"uSrc", "uFineStep", "uCoarseStep", "uSize", "uAxis"}},
+        {lumivex::blurFragmentStage(false), "lumivex-blur", {"uSrc", "uFineStep", "uCoarseStep", "uSize"}},
+        {lumivex::blurFragmentStage(true), "lumivex-blur", {"uSrc", "uFineStep", "uCoarseStep", "uSize"}},
         {lumivex::surfaceFragmentStage(), "lumivex-surface", {"uMaps", "uShape"}},
     };
     for (const Stage& s : stages) {
