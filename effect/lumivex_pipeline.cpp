@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <cstdlib>
 
 #include "effect/lumivex.h"
 #include "effect/stage_texts.h"
@@ -203,6 +202,6 @@ void Lumivex::render() {
             fin.setFloat(c.name, c.value[0]);
         }
     }
-    if (!std::getenv("LVX_NOFINAL")) drawFullscreen(fin);
+    drawFullscreen(fin);
     // The frame driver hands the host its texture units and program back.
 }
