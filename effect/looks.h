@@ -11,6 +11,8 @@ struct Look {
     // Its shading function in the final stage; its setup, run by the vertex
     // stage, is this name followed by "Setup".
     const char* function;
+    // Its shading filters the caustic waves' grid, worked out before it.
+    bool caustics = false;
 };
 
 inline constexpr Look kLooks[] = {
@@ -27,7 +29,7 @@ inline constexpr Look kLooks[] = {
     {"Halloween", "halloween"},
     {"Rim Light", "rimLight"},
     {"Rembrandt", "rembrandt"},
-    {"Underwater", "underwater"},
+    {"Underwater", "underwater", true},
     {"Venetian Blinds", "venetianBlinds"},
     {"Moonlight", "moonlight"},
     {"Candlelight", "candlelight"},

@@ -38,6 +38,7 @@ private:
     fx::GlProgram blurXProgram;
     fx::GlProgram blurYProgram;
     fx::GlProgram surfaceProgram;
+    fx::GlProgram causticsProgram;  // built with the first look that needs it
     // By input fit, then look.
     fx::GlProgram lookPrograms[lumivex::kInputFitCount][lumivex::kLookCount];
     bool lookBuildFailed[lumivex::kInputFitCount][lumivex::kLookCount] = {};
@@ -45,6 +46,8 @@ private:
     fx::RenderTarget blurScratch;  // both blurs, one direction done
     fx::RenderTarget blurredMaps;  // (fine luma, coarse luma, coarse alpha)
     fx::RenderTarget surfaceMap;   // (tilt x, tilt y, fine luma), one texel of border
+    fx::RenderTarget causticGrid;  // the caustic waves' products, for the looks that use them
+    bool causticsBuildFailed = false;
 
     double animationClock = 0.0;
 };

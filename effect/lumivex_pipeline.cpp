@@ -14,6 +14,9 @@ namespace {
 // amplifies, so it keeps full floats.
 const GLenum kMapFormat = GL_RGBA16F;
 const GLenum kSurfaceFormat = GL_RGBA32F;
+// The caustic waves' products: full floats, which drivers that shade on the
+// CPU filter faster than half floats (no conversion).
+const GLenum kCausticFormat = GL_RGBA32F;
 
 // Host parameters the pipeline reads itself.
 constexpr int parameterUsedFor(lumivex::ControlUse use) {
@@ -24,10 +27,13 @@ constexpr int kSpeedParameter = parameterUsedFor(lumivex::ControlUse::speed);
 constexpr int kFlashParameter = parameterUsedFor(lumivex::ControlUse::beatFlash);
 constexpr int kSmoothParameter = parameterUsedFor(lumivex::ControlUse::blur);
 constexpr int kDepthParameter = parameterUsedFor(lumivex::ControlUse::depth);
+constexpr int kPatternParameter = lumivex::parameterNamed("Pattern Size");
 
-// Texture units: the input on 0 (the active unit throughout), a map on 1.
+// Texture units: the input on 0 (the active unit throughout), a map on 1,
+// the caustic waves' grid on 2.
 const unsigned kInputUnit = 0;
 const unsigned kMapUnit = 1;
+const unsigned kCausticsUnit = 2;
 
 // Samplers keep their unit for the program's life: set once after a build,
 // not every frame.
@@ -49,7 +55,7 @@ void blurPass(fx::GlProgram& program, const lumivex::BlurSteps& steps, int mw, i
 
 }  // namespace
 
-GLuint Lumivex::sampledTextureUnits() const { return kMapUnit + 1; }
+GLuint Lumivex::sampledTextureUnits() const { return kCausticsUnit + 1; }
 
 bool Lumivex::buildPrograms() {
     // All are always built so that every failing stage is logged. The
@@ -70,6 +76,7 @@ bool Lumivex::buildPrograms() {
     assignSampler(surfaceProgram, "uMaps", kInputUnit);
     for (auto& looks : lookBuildFailed)
         for (bool& failed : looks) failed = false;
+    causticsBuildFailed = false;
     // Hosts nearly always hand in a frame of the output's size.
     const int selected = lumivex::lookIndex(paramValue(kLookParameter));
     const bool look = lookProgram(selected, lumivex::InputFit::fillsOutput) != nullptr;
@@ -83,6 +90,14 @@ fx::GlProgram* Lumivex::lookProgram(int look, lumivex::InputFit fit) {
     // A look that failed to build is not retried every frame: its log line
     // was written once, and its frames stay clear.
     if (lookBuildFailed[f][look]) return nullptr;
+    if (lumivex::kLooks[look].caustics && causticsProgram.id == 0) {
+        if (causticsBuildFailed) return nullptr;
+        if (!causticsProgram.build(lumivex::causticsVertexStage().c_str(), lumivex::causticsFragmentStage().c_str(),
+                                   "lumivex-caustics")) {
+            causticsBuildFailed = true;
+            return nullptr;
+        }
+    }
     const std::string name = std::string("lumivex-final (") + lumivex::kLooks[look].name +
                              (fit == lumivex::InputFit::scaled ? ", scaled input)" : ")");
     if (!program.build(lumivex::finalVertexStage(look).c_str(), lumivex::finalFragmentStage(look, fit).c_str(),
@@ -92,6 +107,7 @@ fx::GlProgram* Lumivex::lookProgram(int look, lumivex::InputFit fit) {
     }
     assignSampler(program, "uIn", kInputUnit);
     assignSampler(program, "uSurface", kMapUnit);
+    assignSampler(program, "uCaustics", kCausticsUnit);
     return &program;
 }
 
@@ -100,12 +116,14 @@ void Lumivex::releaseGL() {
     blurXProgram.release();
     blurYProgram.release();
     surfaceProgram.release();
+    causticsProgram.release();
     for (auto& looks : lookPrograms)
         for (fx::GlProgram& program : looks) program.release();
     analysisMap.release();
     blurScratch.release();
     blurredMaps.release();
     surfaceMap.release();
+    causticGrid.release();
 }
 
 void Lumivex::render() {
@@ -118,7 +136,8 @@ void Lumivex::render() {
     const bool fills =
         static_cast<int64_t>(inputWidth) == outputWidth && static_cast<int64_t>(inputHeight) == outputHeight;
     const lumivex::InputFit fit = fills ? lumivex::InputFit::fillsOutput : lumivex::InputFit::scaled;
-    fx::GlProgram* finalProgram = lookProgram(lumivex::lookIndex(stored[kLookParameter]), fit);
+    const int look = lumivex::lookIndex(stored[kLookParameter]);
+    fx::GlProgram* finalProgram = lookProgram(look, fit);
     if (finalProgram == nullptr) {
         // The look's program did not build: its frames stay clear, as the
         // effect's are when GL initialisation fails.
@@ -167,14 +186,37 @@ void Lumivex::render() {
     glBindVertexArray(0);
 
     animationClock = lumivex::advanceAnimationClock(animationClock, frameTimeStep, stored[kSpeedParameter]);
+    const float time = lumivex::wrappedTime(animationClock);
     const float beatFlash = lumivex::beatFlash(stored[kFlashParameter], beatPhase);
     const lumivex::ControlUniforms controls = lumivex::controlUniforms(stored);
+
+    // The caustic waves on their grid, for the looks that filter them.
+    const bool caustics = lumivex::kLooks[look].caustics;
+    const lumivex::CausticGrid grid = lumivex::causticGrid(outputWidth, outputHeight, stored[kPatternParameter]);
+    if (caustics) {
+        causticGrid.ensure(grid.width, grid.height, kCausticFormat, GL_LINEAR, GL_CLAMP_TO_EDGE);
+        causticGrid.bind();
+        glUseProgram(causticsProgram.id);
+        causticsProgram.setVec2("uRes", static_cast<float>(outputWidth), static_cast<float>(outputHeight));
+        causticsProgram.setVec2("uGrid", static_cast<float>(grid.width), static_cast<float>(grid.height));
+        causticsProgram.setFloat("uStep", static_cast<float>(grid.step));
+        causticsProgram.setFloat("uTime", time);
+        causticsProgram.setFloat("uPattern", stored[kPatternParameter]);
+        glBindVertexArray(emptyVertexArray);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+    }
 
     // Final pass into the host framebuffer, always at origin (0, 0).
     fx::GlProgram& fin = *finalProgram;
     glBindFramebuffer(GL_FRAMEBUFFER, hostFbo);
     glViewport(0, 0, outputWidth, outputHeight);
     glUseProgram(fin.id);
+    if (caustics) {
+        glActiveTexture(GL_TEXTURE0 + kCausticsUnit);
+        glBindTexture(GL_TEXTURE_2D, causticGrid.texture.id);
+        fin.setVec4("uCausticsUV", grid.uvScale[0], grid.uvScale[1], grid.uvOffset[0], grid.uvOffset[1]);
+    }
     glActiveTexture(GL_TEXTURE0 + kMapUnit);
     glBindTexture(GL_TEXTURE_2D, surfaceMap.texture.id);
     glActiveTexture(GL_TEXTURE0 + kInputUnit);
@@ -188,7 +230,7 @@ void Lumivex::render() {
     const float sh = static_cast<float>(mh + 2);
     fin.setVec4("uSurfaceUV", fmw / sw, fmh / sh, 1.0f / sw, 1.0f / sh);
     // Looks that do not use a value have no such uniform: those are skipped.
-    fin.setFloat("uTime", lumivex::wrappedTime(animationClock));
+    fin.setFloat("uTime", time);
     fin.setFloat("uBeatFlash", beatFlash);
     for (int i = 0; i < controls.count; ++i) {
         const lumivex::ControlUniform& c = controls.uniform[i];

@@ -16,6 +16,9 @@ const char* const blurBody =
 const char* const surfaceBody =
 #include "effect/shaders/surface.glsl.inc"
     ;
+const char* const causticsBody =
+#include "effect/shaders/caustics.glsl.inc"
+    ;
 const char* const finalBody =
 #include "effect/shaders/final.glsl.inc"
     ;
@@ -36,6 +39,9 @@ std::string analysisFragmentStage() { return stageText(analysisBody); }
 std::string blurVertexStage() { return stageText(blurBody, "#define BLUR_VERTEX_STAGE\n"); }
 std::string blurFragmentStage(bool alongY) { return stageText(blurBody, alongY ? "#define BLUR_ALONG_Y\n" : ""); }
 std::string surfaceFragmentStage() { return stageText(surfaceBody); }
+
+std::string causticsVertexStage() { return stageText(causticsBody, "#define CAUSTICS_VERTEX_STAGE\n"); }
+std::string causticsFragmentStage() { return stageText(causticsBody); }
 
 std::string finalVertexStage(int look) {
     return stageText(finalBody, "#define FINAL_VERTEX_STAGE\n" + lookDefines(look));

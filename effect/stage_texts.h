@@ -14,6 +14,10 @@ std::string blurVertexStage();
 std::string blurFragmentStage(bool alongY);
 std::string surfaceFragmentStage();
 
+// Both stages of the caustic waves' grid, for the looks that use it.
+std::string causticsVertexStage();
+std::string causticsFragmentStage();
+
 // How the input frame lies on the output: pixel for pixel (the usual case)
 // or scaled to it. A look's program is built for one of the two.
 enum class InputFit { fillsOutput, scaled };

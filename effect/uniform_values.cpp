@@ -1,5 +1,6 @@
 #include "effect/uniform_values.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -102,6 +103,42 @@ MapSize mapSize(int outputWidth, int outputHeight) {
     // reach drivers that crash on them (Mesa 22's llvmpipe does from 2^25).
     if (mh > kMaxMapHeight) mh = kMaxMapHeight;
     return {mw, static_cast<int>(mh)};
+}
+
+namespace {
+// No side of the grid has more texels than this: the grid of an output too
+// big for it gets coarser instead (no framebuffer is that big anyway), and
+// absurd host viewports do not ask drivers for textures they fail on.
+constexpr long long kMaxCausticTexels = 2048;
+
+// Texels along a side of `pixels` pixels: one on every step-th pixel and one
+// beyond either end.
+long long causticTexels(long long pixels, long long step) { return (pixels - 1 + step - 1) / step + 3; }
+}  // namespace
+
+CausticGrid causticGrid(int outputWidth, int outputHeight, float patternSize) {
+    const long long w = std::max(outputWidth, 1), h = std::max(outputHeight, 1);
+    // The waves run at 6 / patternSize radians per output height, so a
+    // pixel is 6 / (patternSize * height) radians: step pixels stay within
+    // 0.02 radians up to step = patternSize * height / 300.
+    const double perStep = static_cast<double>(patternSize) * static_cast<double>(h) / 300.0;
+    long long step = perStep >= 8.0 ? 8 : perStep >= 1.0 ? static_cast<long long>(perStep) : 1;
+    const long long longest = std::max(w, h);
+    if (causticTexels(longest, step) > kMaxCausticTexels) step = (longest - 1 + kMaxCausticTexels - 4) / (kMaxCausticTexels - 3);
+    CausticGrid g{};
+    g.step = static_cast<int>(step);
+    g.width = static_cast<int>(causticTexels(w, step));
+    g.height = static_cast<int>(causticTexels(h, step));
+    // Pixel centre X (= uv * size) is texel (X - 0.5) / step + 1, whose
+    // centre lies half a texel further in texture space.
+    const long long sizes[2] = {w, h};
+    const int texels[2] = {g.width, g.height};
+    for (int axis = 0; axis < 2; ++axis) {
+        g.uvScale[axis] =
+            static_cast<float>(static_cast<double>(sizes[axis]) / (static_cast<double>(step) * texels[axis]));
+        g.uvOffset[axis] = static_cast<float>((1.5 - 0.5 / static_cast<double>(step)) / texels[axis]);
+    }
+    return g;
 }
 
 }  // namespace lumivex

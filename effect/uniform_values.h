@@ -60,4 +60,18 @@ struct MapSize {
 };
 MapSize mapSize(int outputWidth, int outputHeight);
 
+// The grid "Underwater" works its caustic waves out on, a `step` pixels
+// apart: close enough that the waves, linearly filtered between grid
+// points, stay within a fraction of a level of what each pixel would work
+// out (0.02 pattern radians at most), and exactly on the pixels' centres at
+// step 1. Texel i lies on pixel (i - 1) * step, and the grid reaches a texel
+// beyond the frame on every side, so that the filter never runs off it.
+struct CausticGrid {
+    int step;             // pixels between grid points, 1 .. 8 (more for outputs past 16,000 pixels)
+    int width, height;    // texels
+    float uvScale[2];     // output uv → grid texture coordinates: scale...
+    float uvOffset[2];    // ... and offset
+};
+CausticGrid causticGrid(int outputWidth, int outputHeight, float patternSize);
+
 }  // namespace lumivex

@@ -131,50 +131,13 @@ float diffuse(vec4 lightAndWrap)
     return clamp(dot(n, lightAndWrap.xyz) + lightAndWrap.w, 0.0, 1.0);
 }
 
-// sin(2 pi x) and cos(2 pi x) of x in turns, for the caustics, which take
-// twelve per pixel: drivers that shade on the CPU spend several times as
-// long on GLSL's sin. Whole turns go, the rest is folded into a quarter turn
-// either side of 0 (sin(2 pi z) for z = |fract(x - 1/4) - 1/2| - 1/4), then an
-// odd polynomial: error below 7e-6, far below what a pixel can show.
-float sinOfQuarterTurn(float z)
-{
-    float z2 = z * z;
-    return z * (6.2831853 + z2 * (-41.340049 + z2 * (81.418863 + z2 * -71.682915)));
-}
-
-float sinTurns(float x)
-{
-    return sinOfQuarterTurn(abs(fract(x - 0.25) - 0.5) - 0.25);
-}
-
-float cosTurns(float x)
-{
-    return sinOfQuarterTurn(abs(fract(x) - 0.5) - 0.25);
-}
-
-// Swimming-pool caustics for "Underwater": three rounds of domain warping,
-// each adding a bright web where a product of waves crosses zero. The result
-// lies in [1/9, 1]. Everything is in turns: q is the pattern position over
-// 2 pi, and phase holds the waves' phases at this time (see underwaterSetup).
-float caustics(vec2 q, vec4 phase)
-{
-    float c = 0.0;
-    for (int i = 0; i < 3; ++i) {
-        float fi = float(i);
-        // Both components from q as it was before this round; 0.6 / 2 pi.
-        q += 0.095492966 * vec2(sinTurns(1.7 * q.y + phase.x + fi * 0.15915494),
-                                cosTurns(1.3 * q.x + phase.y + fi * 0.27056340));
-        c += 1.0 / (1.0 + 8.0 * abs(sinTurns(q.x + 0.6 * q.y + phase.z) * cosTurns(q.y - 0.4 * q.x + phase.w)));
-    }
-    return c / 3.0;
-}
-
 #endif
 
 // =============================================================================
-// The looks, in the order of the "Look" list. Each look below has a setup, run by the vertex stage (its lights, its
-// animation, its pattern coordinates), and a shading, run per pixel, named
-// after the look. W in the comments is the user's wrap, `wrap`.
+// The looks, in the order of the "Look" list. Each look below has a setup,
+// run by the vertex stage (its lights, its animation, its pattern
+// coordinates), and a shading, run per pixel, named after the look. W in the
+// comments is the user's wrap, `wrap`.
 
 // --- "Split Lighting": one hard key from the side ----------------------------
 #ifdef FINAL_VERTEX_STAGE
@@ -436,23 +399,26 @@ void rembrandt()
 #endif
 
 // --- "Underwater": caustics from above, never fully dark ----------------------
-PER_PIXEL vec2 vCaustics;  // position in the caustics' pattern, in turns
+// The caustic waves come from a grid worked out before this pass (the
+// caustics program): three products of waves per grid point, linearly
+// filtered here.
+PER_PIXEL vec2 vCausticsUV;  // position in the caustics' grid
 #ifdef FINAL_VERTEX_STAGE
+uniform vec4 uCausticsUV;  // uv → grid texture coordinates: scale (xy), offset (zw)
 void underwaterSetup()
 {
-    // The pattern is 6 / uPattern waves' radians per output height; over
-    // 2 pi, in turns.
-    vCaustics = p * 0.95492966 / uPattern;
-    // The waves' phases at the caustics' time 1.2 t, in turns: 0.9, -0.7, 1
-    // and -0.6 times that time, over 2 pi.
-    float time = 1.2 * t * 0.15915494;
-    dMotion = vec4(0.9, -0.7, 1.0, -0.6) * time;
+    vCausticsUV = vUV * uCausticsUV.xy + uCausticsUV.zw;
     dLight[0] = lightFrom(lightDir(1.5708, 0.5), 0.6);
 }
 #else
+uniform sampler2D uCaustics;  // the caustic waves' products (xyz) (unit 2)
 void underwater()
 {
-    float cs = caustics(vCaustics, dMotion);
+    // Each round's bright web where its product crosses zero, 1 / d for
+    // d = 1 + 8 |product|; their mean lies in [1/9, 1]. The three fractions
+    // are added over one common denominator: one division instead of three.
+    vec3 d = 1.0 + 8.0 * abs(texture(uCaustics, vCausticsUV).xyz);
+    float cs = (d.y * d.z + d.x * (d.y + d.z)) / (3.0 * d.x * d.y * d.z);
     light = vec3(0.25, 0.8, 1.0) * (0.25 + 1.6 * cs) * (0.55 + 0.45 * diffuse(dLight[0]));
     amb = vec3(0.0, 0.08, 0.14);
     sat = 1.1;

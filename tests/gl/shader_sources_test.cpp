@@ -17,6 +17,7 @@
 
 #include "effect/looks.h"
 #include "effect/stage_texts.h"
+#include "effect/uniform_values.h"
 #include "fx/gl_program.h"
 #include "fx/gl_texture.h"
 #include "fx/shader_texts.h"
@@ -158,11 +159,13 @@ protected:
     // Draws the program's full-screen triangle into a w x h float target with
     // the given samplers and reads it back, row 0 at the bottom. The program
     // is current; its other uniforms are set already.
-    std::vector<Texel> draw(fx::GlProgram& program, int w, int h, const std::vector<SamplerBinding>& samplers) {
+    // uRes is the target's size unless `res` gives another.
+    std::vector<Texel> draw(fx::GlProgram& program, int w, int h, const std::vector<SamplerBinding>& samplers,
+                            const float* res = nullptr) {
         EXPECT_TRUE(target.ensure(w, h, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE));
         target.bind();
         for (const SamplerBinding& b : samplers) program.bindTexture(b.name, b.unit, b.texture);
-        program.setVec2("uRes", static_cast<float>(w), static_cast<float>(h));
+        program.setVec2("uRes", res ? res[0] : static_cast<float>(w), res ? res[1] : static_cast<float>(h));
         glBindVertexArray(vao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);
@@ -384,7 +387,8 @@ LookInputs lookInputs(int look) {
             if (l == look) return true;
         return false;
     };
-    return {in({4, 9, 13, 16, 19, 20, 22}), in({4, 19}),   in({3, 9, 13, 14, 20}),
+    // Underwater's time and pattern size reach it through the caustics' grid.
+    return {in({4, 9, 16, 19, 20, 22}), in({4, 19}),   in({3, 9, 14, 20}),
             in({3}),
             !in({5, 7, 13}),
             !in({5}),
@@ -405,6 +409,13 @@ TEST_F(ShaderTest, EveryProgramBuildsAndKeepsItsUniforms) {
         {lumivex::blurFragmentStage(true), "lumivex-blur", {"uSrc", "uFineStep", "uCoarseStep", "uSize"}},
         {lumivex::surfaceFragmentStage(), "lumivex-surface", {"uMaps", "uShape"}},
     };
+    {
+        fx::GlProgram& caustics =
+            buildStages(lumivex::causticsFragmentStage(), "lumivex-caustics", lumivex::causticsVertexStage());
+        ASSERT_NE(caustics.id, 0u);
+        for (const char* u : {"uRes", "uGrid", "uStep", "uTime", "uPattern"})
+            EXPECT_GE(caustics.uniformLocation(u), 0) << u;
+    }
     for (const Stage& s : stages) {
         SCOPED_TRACE(s.name);
         const bool blur = std::string(s.name) == "lumivex-blur";
@@ -428,6 +439,9 @@ TEST_F(ShaderTest, EveryProgramBuildsAndKeepsItsUniforms) {
             // Only a scaled input needs the frame's corner in its texture.
             EXPECT_EQ(program.uniformLocation("uMaxUV") >= 0, scaled);
             const LookInputs in = lookInputs(look);
+            const bool caustics = lumivex::kLooks[look].caustics;
+            EXPECT_EQ(program.uniformLocation("uCaustics") >= 0, caustics);
+            EXPECT_EQ(program.uniformLocation("uCausticsUV") >= 0, caustics);
             EXPECT_EQ(program.uniformLocation("uTime") >= 0, in.time);
             EXPECT_EQ(program.uniformLocation("uBeatFlash") >= 0, in.beatFlash);
             EXPECT_EQ(program.uniformLocation("uPattern") >= 0, in.pattern);
@@ -587,6 +601,46 @@ TEST_F(ShaderTest, SurfaceHoldsTheReliefTiltWithABorder) {
                     EXPECT_EQ(got[2], c[0]) << x << "," << y;
                 }
         }
+    }
+}
+
+// The caustic waves' products on their grid against the waves worked out on
+// the CPU, in radians and doubles, at the pixel each grid point stands for:
+// at step 1 (every pixel) and coarser, at several times and pattern sizes.
+TEST_F(ShaderTest, CausticGridHoldsTheWavesAtItsPixels) {
+    fx::GlProgram& caustics =
+        buildStages(lumivex::causticsFragmentStage(), "lumivex-caustics", lumivex::causticsVertexStage());
+    ASSERT_NE(caustics.id, 0u);
+    const struct {
+        int w, h;
+        float pattern, time;
+    } cases[] = {{40, 30, 1.0f, 0.0f}, {1920, 1080, 1.0f, 12.5f}, {1280, 720, 0.3f, 999.0f}, {960, 540, 3.0f, 3.0f}};
+    for (const auto& c : cases) {
+        const lumivex::CausticGrid grid = lumivex::causticGrid(c.w, c.h, c.pattern);
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " pattern " << c.pattern << " step " << grid.step);
+        glUseProgram(caustics.id);
+        caustics.setVec2("uGrid", float(grid.width), float(grid.height));
+        caustics.setFloat("uStep", float(grid.step));
+        caustics.setFloat("uTime", c.time);
+        caustics.setFloat("uPattern", c.pattern);
+        const float res[2] = {float(c.w), float(c.h)};
+        const std::vector<Texel> out = draw(caustics, grid.width, grid.height, {}, res);
+        for (int j : {0, 1, grid.height / 2, grid.height - 1})
+            for (int i : {0, 1, grid.width / 3, grid.width - 1}) {
+                // Texel i lies on pixel (i - 1) * step, y up like the texels.
+                const double x = (i - 1.0) * grid.step + 0.5, y = (j - 1.0) * grid.step + 0.5;
+                const double px = x / c.h, py = (c.h - y) / c.h;  // output heights, y down
+                double qx = px * 6.0 / c.pattern, qy = py * 6.0 / c.pattern;
+                const double t = 1.2 * c.time;
+                for (int round = 0; round < 3; ++round) {
+                    const double nx = qx + 0.6 * std::sin(1.7 * qy + 0.9 * t + round);
+                    const double ny = qy + 0.6 * std::cos(1.3 * qx - 0.7 * t + 1.7 * round);
+                    qx = nx, qy = ny;
+                    const double product = std::sin(qx + 0.6 * qy + t) * std::cos(qy - 0.4 * qx - 0.6 * t);
+                    EXPECT_NEAR(out[size_t(j) * grid.width + i][round], product, 2e-4)
+                        << "texel " << i << "," << j << " round " << round;
+                }
+            }
     }
 }
 

@@ -140,6 +140,50 @@ TEST(Pipeline, MapSizeTable) {
     }
 }
 
+TEST(Pipeline, CausticGridSpacingAndPlacement) {
+    const struct {
+        int w, h;
+        float pattern;
+        int step, gw, gh;
+    } cases[] = {
+        {1920, 1080, 1.0f, 3, 643, 363},  // 1080 / 300 = 3.6
+        {3840, 2160, 1.0f, 7, 552, 312},
+        {1280, 720, 1.0f, 2, 643, 363},
+        {960, 540, 1.0f, 1, 962, 542},    // every pixel: exact
+        {64, 64, 1.0f, 1, 66, 66},
+        {1920, 1080, 0.3f, 1, 1922, 1082},  // finer waves need a finer grid
+        {1920, 1080, 3.0f, 8, 243, 138},    // never coarser than 8 pixels
+        {16384, 16384, 3.0f, 9, 1824, 1824},     // the biggest framebuffers...
+        {20000, 100, 1.0f, 10, 2003, 13},        // ... beyond: a coarser grid, never a bigger one
+        {400, 1600000000, 1.0f, 782397, 4, 2048},  // absurd viewports stay drawable
+        {0, 0, 1.0f, 1, 3, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " pattern " << c.pattern);
+        const CausticGrid g = causticGrid(c.w, c.h, c.pattern);
+        EXPECT_EQ(g.step, c.step);
+        EXPECT_EQ(g.width, c.gw);
+        EXPECT_EQ(g.height, c.gh);
+        EXPECT_LE(std::max(g.width, g.height), 2048);
+        if (c.w < 1) continue;
+        // Pixel x's centre lands on texel x / step + 1 where step divides x,
+        // and every pixel lies between the first and last texel centres.
+        const int sizes[2] = {c.w, c.h}, texels[2] = {g.width, g.height};
+        for (int axis = 0; axis < 2; ++axis) {
+            for (int x : {0, c.step, 2 * c.step, sizes[axis] - 1}) {
+                if (x >= sizes[axis]) continue;
+                const double uv = (x + 0.5) / sizes[axis];
+                const double texel = (uv * g.uvScale[axis] + g.uvOffset[axis]) * texels[axis] - 0.5;
+                if (x % c.step == 0) {
+                    EXPECT_NEAR(texel, x / c.step + 1, 1e-3) << "pixel " << x;
+                }
+                EXPECT_GE(texel, 0.99);
+                EXPECT_LE(texel, texels[axis] - 1.01);
+            }
+        }
+    }
+}
+
 TEST(Pipeline, BlurStepsFollowSmooth) {
     const struct {
         float smooth, fine, coarse;
