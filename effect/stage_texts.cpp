@@ -27,6 +27,12 @@ std::string stageText(const char* body, const std::string& defines = std::string
     return std::string("#version 410 core\n") + defines + fx::shaderPrelude + body;
 }
 
+// A text that holds both stages of a program reads VERTEX_STAGE, and names
+// what the vertex stage hands the pixels with PER_DRAW (the same for every
+// pixel) and PER_PIXEL (interpolated), which each stage spells its own way.
+const char* const kVertexStageDefines = "#define VERTEX_STAGE\n#define PER_DRAW flat out\n#define PER_PIXEL out\n";
+const char* const kFragmentStageDefines = "#define PER_DRAW flat in\n#define PER_PIXEL in\n";
+
 // Names the look's setup and shading functions for the final stage's main.
 std::string lookDefines(int look) {
     const std::string shade = kLooks[look].function;
@@ -36,20 +42,22 @@ std::string lookDefines(int look) {
 }  // namespace
 
 std::string analysisFragmentStage() { return stageText(analysisBody); }
-std::string blurVertexStage() { return stageText(blurBody, "#define BLUR_VERTEX_STAGE\n"); }
-std::string blurFragmentStage(bool alongY) { return stageText(blurBody, alongY ? "#define BLUR_ALONG_Y\n" : ""); }
+std::string blurVertexStage() { return stageText(blurBody, kVertexStageDefines); }
+std::string blurFragmentStage(bool alongY) {
+    return stageText(blurBody, std::string(kFragmentStageDefines) + (alongY ? "#define BLUR_ALONG_Y\n" : ""));
+}
 std::string surfaceFragmentStage() { return stageText(surfaceBody); }
 
-std::string causticsVertexStage() { return stageText(causticsBody, "#define CAUSTICS_VERTEX_STAGE\n"); }
-std::string causticsFragmentStage() { return stageText(causticsBody); }
+std::string causticsVertexStage() { return stageText(causticsBody, kVertexStageDefines); }
+std::string causticsFragmentStage() { return stageText(causticsBody, kFragmentStageDefines); }
 
 std::string finalVertexStage(int look) {
-    return stageText(finalBody, "#define FINAL_VERTEX_STAGE\n" + lookDefines(look));
+    return stageText(finalBody, kVertexStageDefines + lookDefines(look));
 }
 
 std::string finalFragmentStage(int look, InputFit fit) {
     const char* fitDefine = fit == InputFit::fillsOutput ? "#define INPUT_FILLS_OUTPUT\n" : "";
-    return stageText(finalBody, lookDefines(look) + fitDefine);
+    return stageText(finalBody, kFragmentStageDefines + lookDefines(look) + fitDefine);
 }
 
 }  // namespace lumivex

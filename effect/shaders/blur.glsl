@@ -18,14 +18,8 @@
 // Texels past the map's edges are the edge texel, as the sampler's clamp
 // gives them.
 //
-// This text is both stages of the program: built with BLUR_VERTEX_STAGE it is
+// This text is both stages of the program: built with VERTEX_STAGE it is
 // the vertex stage.
-
-#ifdef BLUR_VERTEX_STAGE
-#define PER_DRAW flat out
-#else
-#define PER_DRAW flat in
-#endif
 
 PER_DRAW float dFine[7];       // fine blur: weight of the texels 0, ±1 .. ±6 away
 PER_DRAW int dCoarseNear[6];   // coarse tap i + 1 lies between texels near and near + 1
@@ -37,7 +31,7 @@ PER_DRAW ivec2 dLast;          // the map's last texel
 // by about 0.9923836.
 const float kTap[7] = float[7](0.1964825, 0.1747059, 0.1209853, 0.0653198, 0.0275049, 0.0090262, 0.0023089);
 
-#ifdef BLUR_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 // =============================================================================
 
 uniform float uFineStep;    // distance between neighbouring fine taps, in texels (0.4 .. 1)

@@ -7,22 +7,14 @@
 // of each, 1 / (1 + 8 |product|), per pixel. That is twelve sines per grid
 // point instead of per pixel.
 //
-// This text is both stages of the program: built with CAUSTICS_VERTEX_STAGE
+// This text is both stages of the program: built with VERTEX_STAGE
 // it is the vertex stage. Everything is in turns: positions are the
 // pattern's radians over 2 pi.
-
-#ifdef CAUSTICS_VERTEX_STAGE
-#define PER_DRAW flat out
-#define PER_PIXEL out
-#else
-#define PER_DRAW flat in
-#define PER_PIXEL in
-#endif
 
 PER_PIXEL vec2 vWaves;  // this grid point in the pattern, in turns
 PER_DRAW vec4 dPhase;   // the waves' phases at this time, in turns
 
-#ifdef CAUSTICS_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 // =============================================================================
 
 uniform vec2 uRes;       // output size in pixels

@@ -8,24 +8,17 @@
 // drivers that shade on the CPU, and costs registers and occupancy on GPUs.
 // INPUT_FILLS_OUTPUT is defined when the input frame has the output's size.
 //
-// This text is both stages of the program. Built with FINAL_VERTEX_STAGE it
+// This text is both stages of the program. Built with VERTEX_STAGE it
 // is the vertex stage, which reads every uniform and works out what is the
 // same for every pixel of the frame (light directions, flickers, the user's
 // gains) or changes linearly across it (pattern coordinates), three times a
-// frame. The fragment stage reads no uniform at all, only what the vertex
-// stage hands it: flat values (d...) and interpolated ones (v...). Drivers
-// that shade on the CPU pay for every uniform read in every pixel.
+// frame. The fragment stage reads no uniform value, only its textures and
+// what the vertex stage hands it: flat values (d..., PER_DRAW) and
+// interpolated ones (v..., PER_PIXEL). Drivers that shade on the CPU pay for
+// every uniform read in every pixel.
 //
 // Light space: x right, y down the screen, z towards the viewer. Every light
 // vector points from the surface towards the light.
-
-#ifdef FINAL_VERTEX_STAGE
-#define PER_DRAW flat out
-#define PER_PIXEL out
-#else
-#define PER_DRAW flat in
-#define PER_PIXEL in
-#endif
 
 // --- Handed from the vertex stage to every pixel ------------------------------
 PER_PIXEL vec2 vUV;         // uv space: origin bottom-left, y up
@@ -46,7 +39,7 @@ PER_DRAW int dCustom;       // 1: the user's colours replace the look's
 PER_DRAW vec3 dKeyCol;      // user key colour
 PER_DRAW vec3 dFillCol;     // user fill colour
 
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 // =============================================================================
 // Vertex stage: once per corner of the full-screen triangle.
 
@@ -140,7 +133,7 @@ float diffuse(vec4 lightAndWrap)
 // comments is the user's wrap, `wrap`.
 
 // --- "Split Lighting": one hard key from the side ----------------------------
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 void splitLightingSetup()
 {
     dLight[0] = lightFrom(lightDir(0.0, 0.1), 0.35 * wrap);
@@ -156,7 +149,7 @@ void splitLighting()
 #endif
 
 // --- "Neon Pink": pink key from the upper left, blue rim from the right -------
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 void neonPinkSetup()
 {
     dLight[0] = lightFrom(lightDir(2.6, 0.35), wrap);
@@ -174,7 +167,7 @@ void neonPink()
 #endif
 
 // --- "Golden Hour": low warm sun plus an even violet sky ----------------------
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 void goldenHourSetup()
 {
     dLight[0] = lightFrom(lightDir(2.8, 0.25), wrap);
@@ -193,7 +186,7 @@ void goldenHour()
 
 // --- "Stage Spotlight": a cone from above, centred on uSpot -------------------
 PER_PIXEL vec2 vSpot;  // from the spot centre, in output heights, y scaled by 0.75
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 void stageSpotlightSetup()
 {
     // uSpot is y down, so turn vUV over before comparing. Scaling y by 0.75
@@ -217,7 +210,7 @@ void stageSpotlight()
 #endif
 
 // --- "Lightning Storm": random flashes in 0.4 s slots, dim blue fill ----------
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 void lightningStormSetup()
 {
     float ft = floor(2.5 * t);
@@ -240,7 +233,7 @@ void lightningStorm()
 #endif
 
 // --- "Direct Flash": on-camera flash, brightest where the surface faces us ----
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 void directFlashSetup()
 {
 }
@@ -262,7 +255,7 @@ void directFlash()
 #endif
 
 // --- "Teal & Orange": warm key, teal fill, teal in the shadows ----------------
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 void tealAndOrangeSetup()
 {
     dLight[0] = lightFrom(lightDir(0.4, 0.3), wrap);
@@ -280,7 +273,7 @@ void tealAndOrange()
 #endif
 
 // --- "High Key": soft high key over a strong even base ------------------------
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 void highKeySetup()
 {
     dLight[0] = lightFrom(lightDir(1.2, 0.7), 0.9);
@@ -297,7 +290,7 @@ void highKey()
 #endif
 
 // --- "Low Key": one narrow key, the shading falls off faster ------------------
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 void lowKeySetup()
 {
     dLight[0] = lightFrom(lightDir(0.6, 0.45), 0.5 * wrap);
@@ -316,7 +309,7 @@ void lowKey()
 
 // --- "Disco Ball": coloured spots turning and drifting, violet wash -----------
 PER_PIXEL vec2 vDisco;  // position on the turning, drifting grid of spots
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 void discoBallSetup()
 {
     float theta = 0.4 * t;
@@ -345,7 +338,7 @@ void discoBall()
 #endif
 
 // --- "Halloween": green and orange from below ---------------------------------
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 void halloweenSetup()
 {
     dLight[0] = lightFrom(lightDir(-1.2, 0.2), wrap);
@@ -363,7 +356,7 @@ void halloween()
 #endif
 
 // --- "Rim Light": bright edges where the surface turns away, dim top fill -----
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 void rimLightSetup()
 {
     dLight[0] = lightFrom(lightDir(1.5708, 0.6), wrap);
@@ -382,7 +375,7 @@ void rimLight()
 #endif
 
 // --- "Rembrandt": warm key high to the side -----------------------------------
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 void rembrandtSetup()
 {
     dLight[0] = lightFrom(lightDir(0.75, 0.42), 0.5 * wrap);
@@ -403,7 +396,7 @@ void rembrandt()
 // caustics program): three products of waves per grid point, linearly
 // filtered here.
 PER_PIXEL vec2 vCausticsUV;  // position in the caustics' grid
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 uniform vec4 uCausticsUV;  // uv → grid texture coordinates: scale (xy), offset (zw)
 void underwaterSetup()
 {
@@ -428,7 +421,7 @@ void underwater()
 
 // --- "Venetian Blinds": slanted stripes of warm light -------------------------
 PER_PIXEL float vStripe;  // stripe periods across the frame
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 void venetianBlindsSetup()
 {
     vec2 dir = normalize(vec2(0.55, 1.0));  // (0.4819187, 0.8762159)
@@ -452,7 +445,7 @@ void venetianBlinds()
 #endif
 
 // --- "Moonlight": pale blue from high up, desaturated -------------------------
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 void moonlightSetup()
 {
     dLight[0] = lightFrom(lightDir(1.9, 0.6), wrap);
@@ -469,7 +462,7 @@ void moonlight()
 #endif
 
 // --- "Candlelight": flickering warm light from below --------------------------
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 void candlelightSetup()
 {
     dMotion.x = 0.82 + 0.18 * (1.4 * fbm(vec2(3.0 * t, 1.0), 3) - 0.2);  // the flicker
@@ -486,7 +479,7 @@ void candlelight()
 #endif
 
 // --- "Neon Light": cyan from the right, magenta from the left -----------------
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 void neonLightSetup()
 {
     dLight[0] = lightFrom(lightDir(0.0, 0.2), wrap);
@@ -504,7 +497,7 @@ void neonLight()
 #endif
 
 // --- "Monochrome": one white key, no colour at all ----------------------------
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 void monochromeSetup()
 {
     dLight[0] = lightFrom(lightDir(0.9, 0.5), 0.6 * wrap);
@@ -521,7 +514,7 @@ void monochrome()
 #endif
 
 // --- "Police Lights": blue from the right, then red from the left -------------
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 void policeLightsSetup()
 {
     float ph = fract(1.6 * t);  // one cycle every 0.625 s
@@ -545,7 +538,7 @@ void policeLights()
 // --- "Club Laser": four swinging green beams from above the frame -------------
 PER_PIXEL vec4 vBeamAcross;  // distance from each beam's line, in heights, signed
 PER_PIXEL vec4 vBeamAlong;   // distance along each beam from its origin, in heights
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 void clubLaserSetup()
 {
     for (int i = 0; i < 4; ++i) {
@@ -576,7 +569,7 @@ void clubLaser()
 #endif
 
 // --- "Sunset": low orange sun, violet sky from the upper left -----------------
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 void sunsetSetup()
 {
     dLight[0] = lightFrom(lightDir(0.2, 0.15), wrap);
@@ -594,7 +587,7 @@ void sunset()
 #endif
 
 // --- "Fire Glow": flickering fire from below plus embers ----------------------
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 void fireGlowSetup()
 {
     dMotion.x = 0.7 + 0.3 * fbm(vec2(4.0 * t, 3.0), 4);  // the flicker
@@ -613,7 +606,7 @@ void fireGlow()
 #endif
 
 // --- "Blue Hour": cool sky, warm street light ---------------------------------
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 void blueHourSetup()
 {
     dLight[0] = lightFrom(lightDir(1.2, 0.5), wrap);
@@ -631,7 +624,7 @@ void blueHour()
 #endif
 
 // =============================================================================
-#ifdef FINAL_VERTEX_STAGE
+#ifdef VERTEX_STAGE
 
 void main()
 {
