@@ -1,7 +1,8 @@
 // Lumivex: relights the picture as a relief with one of its named looks.
 // Per frame: analysis (luma, alpha) → two blur passes (fine and coarse maps
-// side by side) → surface pass (the relief's tilt at map size) → the look's
-// final pass (lights, grade) into the host framebuffer.
+// side by side) → surface pass (the relief's tilt at map size) → for
+// "Underwater", the caustic waves' grid → the look's final pass (lights,
+// grade) into the host framebuffer.
 #pragma once
 
 #include "effect/looks.h"
