@@ -13,6 +13,7 @@ namespace {
 // and alpha finely enough. The surface map holds slopes, which the normal
 // amplifies, so it keeps full floats.
 const GLenum kMapFormat = GL_RGBA16F;
+const GLenum kFineMapFormat = GL_RG16F;
 const GLenum kSurfaceFormat = GL_RGBA32F;
 // The caustic waves' products: full floats, which drivers that shade on the
 // CPU filter faster than half floats (no conversion).
@@ -44,12 +45,12 @@ void assignSampler(fx::GlProgram& program, const char* sampler, unsigned unit) {
     glUseProgram(0);
 }
 
-// One direction of the blurs into the bound target.
-void blurPass(fx::GlProgram& program, const lumivex::BlurSteps& steps, int mw, int mh) {
+// One blur pass into the bound target.
+void blurPass(fx::GlProgram& program, const lumivex::BlurSteps& steps, int rows) {
     glUseProgram(program.id);
     program.setFloat("uFineStep", steps.fine);
     program.setFloat("uCoarseStep", steps.coarse);
-    program.setIVec2("uSize", mw, mh);
+    program.setInt("uRows", rows);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
@@ -63,17 +64,22 @@ bool Lumivex::buildPrograms() {
     // pay for it; the others are built when first shown.
     const bool ana =
         anaProgram.build(fx::fullscreenVertexShader, lumivex::analysisFragmentStage().c_str(), "lumivex-ana");
-    const bool blurX = blurXProgram.build(lumivex::blurVertexStage().c_str(), lumivex::blurFragmentStage(false).c_str(),
-                                          "lumivex-blur (x)");
-    const bool blurY = blurYProgram.build(lumivex::blurVertexStage().c_str(), lumivex::blurFragmentStage(true).c_str(),
-                                          "lumivex-blur (y)");
-    const bool blur = blurX && blurY;
+    bool blur = true;
+    for (int alongY = 0; alongY < 2; ++alongY)
+        for (int coarse = 0; coarse < 2; ++coarse) {
+            const std::string name = std::string("lumivex-blur (") + (coarse ? "coarse" : "fine") + ", along " +
+                                     (alongY ? "y" : "x") + ")";
+            blur = blurPrograms[alongY][coarse].build(lumivex::blurVertexStage().c_str(),
+                                                      lumivex::blurFragmentStage(alongY, coarse).c_str(),
+                                                      name.c_str()) &&
+                   blur;
+            assignSampler(blurPrograms[alongY][coarse], "uSrc", kInputUnit);
+        }
     const bool surface = surfaceProgram.build(fx::fullscreenVertexShader, lumivex::surfaceFragmentStage().c_str(),
                                               "lumivex-surface");
     assignSampler(anaProgram, "uIn", kInputUnit);
-    assignSampler(blurXProgram, "uSrc", kInputUnit);
-    assignSampler(blurYProgram, "uSrc", kInputUnit);
-    assignSampler(surfaceProgram, "uMaps", kInputUnit);
+    assignSampler(surfaceProgram, "uFine", kInputUnit);
+    assignSampler(surfaceProgram, "uCoarse", kMapUnit);
     for (auto& looks : lookBuildFailed)
         for (bool& failed : looks) failed = false;
     causticsBuildFailed = false;
@@ -113,15 +119,17 @@ fx::GlProgram* Lumivex::lookProgram(int look, lumivex::InputFit fit) {
 
 void Lumivex::releaseGL() {
     anaProgram.release();
-    blurXProgram.release();
-    blurYProgram.release();
+    for (auto& programs : blurPrograms)
+        for (fx::GlProgram& program : programs) program.release();
     surfaceProgram.release();
     causticsProgram.release();
     for (auto& looks : lookPrograms)
         for (fx::GlProgram& program : looks) program.release();
     analysisMap.release();
-    blurScratch.release();
-    blurredMaps.release();
+    fineScratch.release();
+    coarseScratch.release();
+    fineMap.release();
+    coarseMap.release();
     surfaceMap.release();
     causticGrid.release();
 }
@@ -151,9 +159,12 @@ void Lumivex::render() {
     const lumivex::MapSize map = lumivex::mapSize(outputWidth, outputHeight);
     const int mw = map.width;
     const int mh = map.height;
-    analysisMap.ensure(mw, mh, kMapFormat, GL_LINEAR, GL_CLAMP_TO_EDGE);
-    blurScratch.ensure(mw, mh, kMapFormat, GL_LINEAR, GL_CLAMP_TO_EDGE);
-    blurredMaps.ensure(mw, mh, kMapFormat, GL_NEAREST, GL_CLAMP_TO_EDGE);
+    const int pairs = (mw + 1) / 2;
+    analysisMap.ensure((mw + 2 * lumivex::kAnalysisBorder + 1) / 2, mh, kMapFormat, GL_NEAREST, GL_CLAMP_TO_EDGE);
+    fineScratch.ensure(pairs, mh, kFineMapFormat, GL_NEAREST, GL_CLAMP_TO_EDGE);
+    coarseScratch.ensure(pairs, mh, kMapFormat, GL_NEAREST, GL_CLAMP_TO_EDGE);
+    fineMap.ensure(pairs, mh, kFineMapFormat, GL_NEAREST, GL_CLAMP_TO_EDGE);
+    coarseMap.ensure(pairs, mh, kMapFormat, GL_NEAREST, GL_CLAMP_TO_EDGE);
     surfaceMap.ensure(mw + 2, mh + 2, kSurfaceFormat, GL_LINEAR, GL_CLAMP_TO_EDGE);
 
     glBindVertexArray(emptyVertexArray);
@@ -164,23 +175,30 @@ void Lumivex::render() {
     glBindTexture(GL_TEXTURE_2D, inputTexture);
     anaProgram.setVec2("uMaxUV", inputMaxUV[0], inputMaxUV[1]);
     anaProgram.setVec2("uTexelUV", inputTexelUV[0], inputTexelUV[1]);
+    anaProgram.setInt("uColumns", mw);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 
-    // Separable blurs, horizontal then vertical: a small step for the fine
-    // map (detail) and a big one for the coarse map (shape), side by side in
-    // the channels. No pass reads the target it draws into.
+    // Separable blurs, along x then along y: a small step for the fine map
+    // (detail) and a big one for the coarse map (shape). No pass reads the
+    // target it draws into.
     const lumivex::BlurSteps steps = lumivex::blurSteps(stored[kSmoothParameter]);
-    blurScratch.bind();
-    glBindTexture(GL_TEXTURE_2D, analysisMap.texture.id);
-    blurPass(blurXProgram, steps, mw, mh);
-    blurredMaps.bind();
-    glBindTexture(GL_TEXTURE_2D, blurScratch.texture.id);
-    blurPass(blurYProgram, steps, mw, mh);
+    const fx::RenderTarget* blurSources[2][2] = {{&analysisMap, &analysisMap}, {&fineScratch, &coarseScratch}};
+    const fx::RenderTarget* blurTargets[2][2] = {{&fineScratch, &coarseScratch}, {&fineMap, &coarseMap}};
+    for (int alongY = 0; alongY < 2; ++alongY)
+        for (int coarse = 0; coarse < 2; ++coarse) {
+            blurTargets[alongY][coarse]->bind();
+            glBindTexture(GL_TEXTURE_2D, blurSources[alongY][coarse]->texture.id);
+            blurPass(blurPrograms[alongY][coarse], steps, mh);
+        }
 
     // The relief's tilt, once per map texel.
     surfaceMap.bind();
     glUseProgram(surfaceProgram.id);
-    glBindTexture(GL_TEXTURE_2D, blurredMaps.texture.id);
+    glActiveTexture(GL_TEXTURE0 + kMapUnit);
+    glBindTexture(GL_TEXTURE_2D, coarseMap.texture.id);
+    glActiveTexture(GL_TEXTURE0 + kInputUnit);
+    glBindTexture(GL_TEXTURE_2D, fineMap.texture.id);
+    surfaceProgram.setIVec2("uMapSize", mw, mh);
     surfaceProgram.setFloat("uShape", stored[kDepthParameter]);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);

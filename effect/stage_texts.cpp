@@ -39,12 +39,15 @@ std::string lookDefines(int look) {
     return "#define LOOK_SETUP " + shade + "Setup\n#define LOOK_SHADE " + shade + "\n";
 }
 
+std::string borderDefine() { return "#define ANALYSIS_BORDER " + std::to_string(kAnalysisBorder) + "\n"; }
+
 }  // namespace
 
-std::string analysisFragmentStage() { return stageText(analysisBody); }
+std::string analysisFragmentStage() { return stageText(analysisBody, borderDefine()); }
 std::string blurVertexStage() { return stageText(blurBody, kVertexStageDefines); }
-std::string blurFragmentStage(bool alongY) {
-    return stageText(blurBody, std::string(kFragmentStageDefines) + (alongY ? "#define BLUR_ALONG_Y\n" : ""));
+std::string blurFragmentStage(bool alongY, bool coarse) {
+    return stageText(blurBody, std::string(kFragmentStageDefines) + borderDefine() +
+                                   (alongY ? "#define BLUR_ALONG_Y\n" : "") + (coarse ? "#define BLUR_COARSE\n" : ""));
 }
 std::string surfaceFragmentStage() { return stageText(surfaceBody); }
 

@@ -9,9 +9,14 @@ namespace lumivex {
 
 // Fragment stages of the map passes; the analysis and surface passes use the
 // framework's full-screen vertex stage, the blur has its own.
+// The analysis map starts this many texels left of the frame (even: the
+// maps hold two texels in one), enough for the widest blur reach.
+inline constexpr int kAnalysisBorder = 24;
+
 std::string analysisFragmentStage();
 std::string blurVertexStage();
-std::string blurFragmentStage(bool alongY);
+// Along x or y, the fine or the coarse map.
+std::string blurFragmentStage(bool alongY, bool coarse);
 std::string surfaceFragmentStage();
 
 // Both stages of the caustic waves' grid, for the looks that use it.

@@ -1,10 +1,18 @@
 
-// One direction of the separable blurs, the fine and the coarse one at once:
-// 13 taps a uFineStep apart for the fine map's luma (channel r) and 13 taps a
-// uCoarseStep apart for the coarse map's luma and alpha (channels g and b).
-// Run along x, then along y on the result (a program each: built with
-// BLUR_ALONG_Y it runs along y). Both blurs share every pass, which halves
-// the passes a frame needs.
+// One direction of the separable blurs of the maps: 13 taps a uFineStep
+// apart for the fine map (luma), 13 taps a uCoarseStep apart for the coarse
+// map (luma and alpha). A program each for the fine and the coarse map (built
+// with BLUR_COARSE) and for each direction (built with BLUR_ALONG_Y); run
+// along x on the analysis map, then along y on the result.
+//
+// Every map here holds two texels side by side in one: texel x of a packed
+// map is texels 2x and 2x + 1 of the map it stands for, so one read serves
+// two texels and a pass draws half as many pixels. The analysis map
+// (luma0, alpha0, luma1, alpha1) starts ANALYSIS_BORDER texels left of the
+// frame's first column, with the edge columns repeated out there, so that a
+// pass along x never clamps and the pairs lie alike for every pixel. The
+// fine maps hold (luma0, luma1), the coarse ones (luma0, alpha0, luma1,
+// alpha1).
 //
 // A tap falls between two texels and takes them linearly filtered. Filtering
 // in the sampler costs four texel reads and the weights' arithmetic per tap
@@ -15,8 +23,8 @@
 //   one weight per texel, 13 texels;
 // - the coarse taps are one to four texels apart: each is two texels and
 //   their mix.
-// Texels past the map's edges are the edge texel, as the sampler's clamp
-// gives them.
+// Rows past the map's edges are the edge row, as the sampler's clamp gives
+// them.
 //
 // This text is both stages of the program: built with VERTEX_STAGE it is
 // the vertex stage.
@@ -24,7 +32,7 @@
 PER_DRAW float dFine[7];       // fine blur: weight of the texels 0, ±1 .. ±6 away
 PER_DRAW int dCoarseNear[6];   // coarse tap i + 1 lies between texels near and near + 1
 PER_DRAW float dCoarseMix[6];  // ... at this fraction of the way
-PER_DRAW ivec2 dLast;          // the map's last texel
+PER_DRAW int dLastRow;         // the map's last row
 
 // Gaussian-like weights, centre tap first. They add up to 0.9961845, not 1:
 // each pass scales a flat map by that factor, a pass along x and one along y
@@ -36,7 +44,7 @@ const float kTap[7] = float[7](0.1964825, 0.1747059, 0.1209853, 0.0653198, 0.027
 
 uniform float uFineStep;    // distance between neighbouring fine taps, in texels (0.4 .. 1)
 uniform float uCoarseStep;  // the same for the coarse taps (1.2 .. 3.6)
-uniform ivec2 uSize;        // the map's size in texels
+uniform int uRows;          // the map's rows
 
 void main()
 {
@@ -54,7 +62,7 @@ void main()
     // The steps are held to what "Smooth" gives, so that every index stays
     // inside the arrays whatever a host stores.
     float fineStep = clamp(uFineStep, 0.0, 1.0);
-    float coarseStep = clamp(uCoarseStep, 0.0, 4.0);
+    float coarseStep = clamp(uCoarseStep, 0.0, 3.6);
     for (int i = 1; i < 7; ++i) {
         float at = float(i) * fineStep;
         float near = floor(at);
@@ -72,44 +80,96 @@ void main()
     // (0 where a tap lies on a texel) is never needed.
     fine[0] = kTap[0] + 2.0 * fine[0];
     for (int j = 0; j < 7; ++j) dFine[j] = fine[j];
-    dLast = uSize - 1;
+    dLastRow = uRows - 1;
 }
 
 #else
 // =============================================================================
 
-uniform sampler2D uSrc;  // (fine luma, coarse luma, coarse alpha)
+uniform sampler2D uSrc;  // the packed map blurred here
 
 out vec4 fragColor;
 
-// The texel `offset` texels along the axis from this one, held to the edge.
-vec3 texelAt(ivec2 centre, int offset)
+#ifndef BLUR_ALONG_Y
+// Along x, from the analysis map. Texel c + k of the frame is in packed
+// texel pairAt(k) (c = 2 x, the pixel's first texel, ANALYSIS_BORDER even),
+// in its first half for even k.
+ivec2 pairAt(int k)
 {
-#ifdef BLUR_ALONG_Y
-    return texelFetch(uSrc, ivec2(centre.x, clamp(centre.y + offset, 0, dLast.y)), 0).rgb;
-#else
-    return texelFetch(uSrc, ivec2(clamp(centre.x + offset, 0, dLast.x), centre.y), 0).rgb;
-#endif
+    return ivec2(int(gl_FragCoord.x) + ((k + ANALYSIS_BORDER) >> 1), int(gl_FragCoord.y));
 }
+
+// (luma, alpha) of the texels c + k, c + k + 1 and c + k + 2.
+void threeTexels(int k, out vec2 first, out vec2 second, out vec2 third)
+{
+    vec4 a = texelFetch(uSrc, pairAt(k), 0);
+    vec4 b = texelFetch(uSrc, pairAt(k) + ivec2(1, 0), 0);
+    bool odd = (k & 1) == 1;
+    first = odd ? a.zw : a.xy;
+    second = odd ? b.xy : a.zw;
+    third = odd ? b.zw : b.xy;
+}
+#endif
 
 void main()
 {
-    ivec2 centre = ivec2(gl_FragCoord.xy);
-    vec3 middle = texelAt(centre, 0);
-
-    float fine = dFine[0] * middle.r;
-    for (int j = 1; j < 7; ++j)
-        fine += dFine[j] * (texelAt(centre, j).r + texelAt(centre, -j).r);
-
-    vec2 coarse = kTap[0] * middle.gb;
+#ifdef BLUR_ALONG_Y
+    // Along y: both texels of a packed texel at once, rows held to the edge.
+    ivec2 pixel = ivec2(gl_FragCoord.xy);
+#define ROW(k) texelFetch(uSrc, ivec2(pixel.x, clamp(pixel.y + (k), 0, dLastRow)), 0)
+#ifdef BLUR_COARSE
+    vec4 coarse = kTap[0] * ROW(0);
     for (int i = 1; i < 7; ++i) {
         int near = dCoarseNear[i - 1];
         float frac = dCoarseMix[i - 1];
-        vec2 ahead = mix(texelAt(centre, near).gb, texelAt(centre, near + 1).gb, frac);
-        vec2 behind = mix(texelAt(centre, -near).gb, texelAt(centre, -near - 1).gb, frac);
+        vec4 ahead = mix(ROW(near), ROW(near + 1), frac);
+        vec4 behind = mix(ROW(-near), ROW(-near - 1), frac);
         coarse += kTap[i] * (ahead + behind);
     }
-    fragColor = vec4(fine, coarse, 1.0);
+    fragColor = coarse;
+#else
+    vec2 fine = dFine[0] * ROW(0).xy;
+    for (int j = 1; j < 7; ++j)
+        fine += dFine[j] * (ROW(j).xy + ROW(-j).xy);
+    fragColor = vec4(fine, 0.0, 1.0);
+#endif
+#undef ROW
+
+#else
+    // Along x: the pixel's two texels c and c + 1 from the pairs around them.
+#ifdef BLUR_COARSE
+    vec4 centre = texelFetch(uSrc, pairAt(0), 0);
+    vec2 coarse0 = kTap[0] * centre.xy;
+    vec2 coarse1 = kTap[0] * centre.zw;
+    for (int i = 1; i < 7; ++i) {
+        int near = dCoarseNear[i - 1];
+        float frac = dCoarseMix[i - 1];
+        vec2 n0, n1, n2;  // texels c + near .. c + near + 2
+        threeTexels(near, n0, n1, n2);
+        vec2 b0, b1, b2;  // texels c - near - 1 .. c - near + 1
+        threeTexels(-near - 1, b0, b1, b2);
+        coarse0 += kTap[i] * (mix(n0, n1, frac) + mix(b1, b0, frac));
+        coarse1 += kTap[i] * (mix(n1, n2, frac) + mix(b2, b1, frac));
+    }
+    fragColor = vec4(coarse0, coarse1);
+#else
+    // Texels c - 6 .. c + 7 in seven pairs; luma is the first of each half.
+    float luma[14];
+    for (int m = 0; m < 7; ++m) {
+        vec4 pair = texelFetch(uSrc, pairAt(2 * m - 6), 0);
+        luma[2 * m] = pair.x;
+        luma[2 * m + 1] = pair.z;
+    }
+    // luma[k + 6] is texel c + k.
+    float fine0 = dFine[0] * luma[6];
+    float fine1 = dFine[0] * luma[7];
+    for (int j = 1; j < 7; ++j) {
+        fine0 += dFine[j] * (luma[6 + j] + luma[6 - j]);
+        fine1 += dFine[j] * (luma[7 + j] + luma[7 - j]);
+    }
+    fragColor = vec4(fine0, fine1, 0.0, 1.0);
+#endif
+#endif
 }
 
 #endif

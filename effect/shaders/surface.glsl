@@ -11,18 +11,25 @@
 // final pass's filter finds, half a texel inside the frame's edges, the same
 // clamped differences as two samples there would give.
 
-uniform sampler2D uMaps;  // (fine luma, coarse luma, coarse alpha), blurred
-uniform float uShape;     // depth of the relief
+uniform sampler2D uFine;    // blurred fine map, packed: (luma0, luma1)
+uniform sampler2D uCoarse;  // blurred coarse map, packed: (luma0, alpha0, luma1, alpha1)
+uniform ivec2 uMapSize;     // the maps' size in texels, unpacked
+uniform float uShape;       // depth of the relief
 
 in vec2 vUV;
 in vec2 vPix;  // handed over by the full-screen vertex stage; unused here
 out vec4 fragColor;
 
-// Texel (x, y) of the blurred maps, held to the edge like the filter does.
+// Texel (x, y) of the blurred maps, held to the edge like the filter does:
+// (fine luma, coarse luma, coarse alpha). The maps hold texels 2x and 2x + 1
+// in one.
 vec3 mapTexel(ivec2 texel)
 {
-    ivec2 last = textureSize(uMaps, 0) - 1;
-    return texelFetch(uMaps, clamp(texel, ivec2(0), last), 0).rgb;
+    ivec2 t = clamp(texel, ivec2(0), uMapSize - 1);
+    ivec2 pair = ivec2(t.x >> 1, t.y);
+    vec2 fine = texelFetch(uFine, pair, 0).xy;
+    vec4 coarse = texelFetch(uCoarse, pair, 0);
+    return (t.x & 1) == 1 ? vec3(fine.y, coarse.zw) : vec3(fine.x, coarse.xy);
 }
 
 void main()

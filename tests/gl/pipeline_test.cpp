@@ -82,10 +82,10 @@ TEST_F(Pipeline, MapsAreReallocatedOnlyWhenTheMapSizeChanges) {
         FFUInt32 w, h;
         int allocations;
     } steps[] = {
-        {1920, 1080, 4},  // first frame: four maps of 400 x 225 (one of 402 x 227 with its border)
+        {1920, 1080, 6},  // first frame: the analysis map, four blurred maps and the surface map
         {2560, 1440, 0},  // same map size
         {1280, 720, 0},
-        {1024, 768, 4},   // 341 x 256
+        {1024, 768, 6},   // 341 x 256
         {1024, 768, 0},
     };
     for (const auto& s : steps) {
@@ -109,7 +109,7 @@ TEST_F(Pipeline, SteadyStateFramesMakeNoAllocationNoQueryAndNoUniformLookup) {
         {"glGetUniformLocation", 0}, {"glGetIntegerv", 0}, {"glGetFloatv", 0},
         {"glGetBooleanv", 0},        {"glGetError", 0},    {"glTexImage2D", 0},
         {"glCheckFramebufferStatus", 0},
-        {"glDrawArrays", 5},  // analysis, two blurs, surface, final
+        {"glDrawArrays", 7},  // analysis, four blurs, surface, final
     };
     EXPECT_EQ(calls.counts(want), want);
 }

@@ -127,14 +127,14 @@ protected:
         return program;
     }
 
-    // The blur program with its steps (in texels) along x or y over a w x h map.
-    fx::GlProgram& blurAlong(bool vertical, float fineStep, float coarseStep, int w, int h) {
-        fx::GlProgram& blur =
-            buildStages(lumivex::blurFragmentStage(vertical), "lumivex-blur", lumivex::blurVertexStage());
+    // A blur program with its steps (in texels) over a map of `rows` rows.
+    fx::GlProgram& blurProgram(bool alongY, bool coarse, float fineStep, float coarseStep, int rows) {
+        fx::GlProgram& blur = buildStages(lumivex::blurFragmentStage(alongY, coarse), "lumivex-blur",
+                                          lumivex::blurVertexStage());
         glUseProgram(blur.id);
         blur.setFloat("uFineStep", fineStep);
         blur.setFloat("uCoarseStep", coarseStep);
-        blur.setIVec2("uSize", w, h);
+        blur.setInt("uRows", rows);
         return blur;
     }
 
@@ -404,10 +404,12 @@ TEST_F(ShaderTest, EveryProgramBuildsAndKeepsItsUniforms) {
         std::vector<const char*> uniforms;
     };
     const Stage stages[] = {
-        {lumivex::analysisFragmentStage(), "lumivex-ana", {"uIn", "uMaxUV", "uTexelUV"}},
-        {lumivex::blurFragmentStage(false), "lumivex-blur", {"uSrc", "uFineStep", "uCoarseStep", "uSize"}},
-        {lumivex::blurFragmentStage(true), "lumivex-blur", {"uSrc", "uFineStep", "uCoarseStep", "uSize"}},
-        {lumivex::surfaceFragmentStage(), "lumivex-surface", {"uMaps", "uShape"}},
+        {lumivex::analysisFragmentStage(), "lumivex-ana", {"uIn", "uMaxUV", "uTexelUV", "uColumns"}},
+        {lumivex::blurFragmentStage(false, false), "lumivex-blur", {"uSrc", "uFineStep"}},
+        {lumivex::blurFragmentStage(false, true), "lumivex-blur", {"uSrc", "uCoarseStep"}},
+        {lumivex::blurFragmentStage(true, false), "lumivex-blur", {"uSrc", "uFineStep", "uRows"}},
+        {lumivex::blurFragmentStage(true, true), "lumivex-blur", {"uSrc", "uCoarseStep", "uRows"}},
+        {lumivex::surfaceFragmentStage(), "lumivex-surface", {"uFine", "uCoarse", "uMapSize", "uShape"}},
     };
     {
         fx::GlProgram& caustics =
@@ -490,83 +492,146 @@ TEST_F(ShaderTest, AnalysisKeepsLumaOfStoredColourAndAlpha) {
         glUseProgram(ana.id);
         ana.setVec2("uMaxUV", 0.5f, 0.5f);
         ana.setVec2("uTexelUV", 1.0f / 8.0f, 1.0f / 8.0f);
-        // Luma for the fine map, luma and alpha for the coarse map.
-        for (const Texel& t : draw(ana, 6, 5, {{"uIn", 0, input}})) {
+        // A map of 6 x 5, two texels to a texel, with the border columns.
+        ana.setInt("uColumns", 6);
+        const int pairs = (6 + 2 * lumivex::kAnalysisBorder + 1) / 2;
+        for (const Texel& t : draw(ana, pairs, 5, {{"uIn", 0, input}})) {
             EXPECT_NEAR(t[0], c.luma, 1e-6f);
-            EXPECT_EQ(t[1], t[0]);
-            EXPECT_EQ(t[2], c.input[3]);
-            EXPECT_EQ(t[3], 1.0f);
+            EXPECT_EQ(t[1], c.input[3]);
+            EXPECT_EQ(t[2], t[0]);
+            EXPECT_EQ(t[3], t[1]);
         }
     }
 }
 
-const float kBlurWeights[] = {0.1964825f, 0.1747059f, 0.1209853f, 0.0653198f, 0.0275049f, 0.0090262f, 0.0023089f};
+// Columns past the frame's edges repeat the edge columns, so that the blur
+// along x reads the frame held to its edges without clamping.
+TEST_F(ShaderTest, AnalysisRepeatsTheEdgeColumnsIntoItsBorder) {
+    fx::GlProgram& ana = buildStages(lumivex::analysisFragmentStage(), "lumivex-ana");
+    ASSERT_NE(ana.id, 0u);
+    const int w = 5;
+    std::vector<Texel> ramp;
+    for (int x = 0; x < w; ++x) ramp.push_back({0.1f + 0.2f * x, 0.1f + 0.2f * x, 0.1f + 0.2f * x, 1.0f});
+    const GLuint input = texture(w, 1, ramp);
+    glUseProgram(ana.id);
+    ana.setVec2("uMaxUV", 1.0f, 1.0f);
+    ana.setVec2("uTexelUV", 1.0f / w, 1.0f);
+    ana.setInt("uColumns", w);
+    const int border = lumivex::kAnalysisBorder;
+    const int pairs = (w + 2 * border + 1) / 2;
+    const std::vector<Texel> out = draw(ana, pairs, 1, {{"uIn", 0, input}});
+    for (int column = -border; column < 2 * pairs - border; ++column) {
+        const int packed = column + border;
+        const float got = out[packed / 2][packed % 2 == 0 ? 0 : 2];
+        EXPECT_NEAR(got, 0.1f + 0.2f * std::clamp(column, 0, w - 1), 1e-6f) << "column " << column;
+    }
+}
 
 TEST_F(ShaderTest, BlurScalesAFlatMapByTheWeightSum) {
-    const int w = 24, h = 14;
+    const int pairs = 12, h = 14;
     const float v = 0.6f;
-    const GLuint flat = flatTexture(w, h, {v, v, 1, 0}, GL_LINEAR);
-    // Steps that are not whole texels, so the taps fall between texels.
-    fx::GlProgram& across = blurAlong(false, 0.7f, 2.4f, w, h);
-    ASSERT_NE(across.id, 0u);
-    const std::vector<Texel> once = draw(across, w, h, {{"uSrc", 0, flat}});
-    for (const Texel& t : once) {
-        EXPECT_NEAR(t[0], 0.9961845f * v, 1e-6f);
-        EXPECT_NEAR(t[1], 0.9961845f * v, 1e-6f);
-        EXPECT_NEAR(t[2], 0.9961845f, 1e-6f);
+    // Along x from an analysis map (luma, alpha) x 2, with its border.
+    const GLuint flat = flatTexture(pairs + lumivex::kAnalysisBorder, h, {v, 1, v, 1});
+    fx::GlProgram& fineX = blurProgram(false, false, 0.7f, 2.4f, h);
+    ASSERT_NE(fineX.id, 0u);
+    const std::vector<Texel> fineOnce = draw(fineX, pairs, h, {{"uSrc", 0, flat}});
+    fx::GlProgram& coarseX = blurProgram(false, true, 0.7f, 2.4f, h);
+    const std::vector<Texel> coarseOnce = draw(coarseX, pairs, h, {{"uSrc", 0, flat}});
+    for (size_t i = 0; i < fineOnce.size(); ++i) {
+        for (int c : {0, 1}) EXPECT_NEAR(fineOnce[i][c], 0.9961845f * v, 1e-6f);
+        for (int c : {0, 2}) EXPECT_NEAR(coarseOnce[i][c], 0.9961845f * v, 1e-6f);
+        for (int c : {1, 3}) EXPECT_NEAR(coarseOnce[i][c], 0.9961845f, 1e-6f);
     }
-    // The vertical pass of the same maps: about 0.9923836 in all.
-    const GLuint horizontal = texture(w, h, once, GL_LINEAR);
-    fx::GlProgram& down = blurAlong(true, 1.3f, 2.4f, w, h);
-    for (const Texel& t : draw(down, w, h, {{"uSrc", 0, horizontal}})) {
-        EXPECT_NEAR(t[0], 0.9923836f * v, 2e-6f);
-        EXPECT_NEAR(t[1], 0.9923836f * v, 2e-6f);
-        EXPECT_NEAR(t[2], 0.9923836f, 2e-6f);
+    // Along y on those: about 0.9923836 in all.
+    fx::GlProgram& fineY = blurProgram(true, false, 1.3f, 2.4f, h);
+    for (const Texel& t : draw(fineY, pairs, h, {{"uSrc", 0, texture(pairs, h, fineOnce)}}))
+        for (int c : {0, 1}) EXPECT_NEAR(t[c], 0.9923836f * v, 2e-6f);
+    fx::GlProgram& coarseY = blurProgram(true, true, 1.3f, 2.4f, h);
+    for (const Texel& t : draw(coarseY, pairs, h, {{"uSrc", 0, texture(pairs, h, coarseOnce)}})) {
+        for (int c : {0, 2}) EXPECT_NEAR(t[c], 0.9923836f * v, 2e-6f);
+        for (int c : {1, 3}) EXPECT_NEAR(t[c], 0.9923836f, 2e-6f);
     }
 }
 
 // Each tap i lies i x step texels out and is the linear mix of the two
-// texels around it, texels past the edges being the edge texel. The program
-// folds the overlapping fine taps into whole-texel weights and mixes the
-// coarse ones itself: both must give what those taps give, at the ends of
-// "Smooth"'s range and in between, along x and along y, near the edges too.
+// texels around it, texels past the edges being the edge texel. The programs
+// fold the overlapping fine taps into whole-texel weights, mix the coarse
+// ones themselves and read two texels at a time: all must give what those
+// taps give, at the ends of "Smooth"'s range and in between, along x (an odd
+// number of columns, so the last pair is half outside) and along y, near the
+// edges too.
 TEST_F(ShaderTest, BlurGivesTheLinearlyFilteredTapsHeldAtTheEdges) {
     const int n = 37;
-    std::vector<Texel> line(n);
+    const int border = lumivex::kAnalysisBorder;
+    // Two lines of texels: (luma, alpha) for the first and second texel of a
+    // pair when laid along y; the first alone along x.
+    std::vector<std::array<float, 2>> lines[2];
     for (int x = 0; x < n; ++x) {
         const float f = static_cast<float>(x);
-        line[x] = {0.5f + 0.4f * std::sin(1.7f * f), 0.5f + 0.45f * std::cos(0.9f * f + 1.0f),
-                   x % 5 == 0 ? 0.2f : 1.0f, 0};
+        lines[0].push_back({0.5f + 0.4f * std::sin(1.7f * f), x % 5 == 0 ? 0.2f : 1.0f});
+        lines[1].push_back({0.5f + 0.45f * std::cos(0.9f * f + 1.0f), x % 3 == 0 ? 0.6f : 0.9f});
     }
-    auto tap = [&](int channel, int centre, float at) {
+    auto tap = [&](int line, int channel, int centre, float at) {
         const float near = std::floor(at);
         const float frac = at - near;
         const int a = std::clamp(centre + static_cast<int>(near), 0, n - 1);
         const int b = std::clamp(centre + static_cast<int>(near) + 1, 0, n - 1);
-        return line[a][channel] * (1.0f - frac) + line[b][channel] * frac;
+        return lines[line][a][channel] * (1.0f - frac) + lines[line][b][channel] * frac;
+    };
+    // The blurred value of channel (0 luma, 1 alpha) of a line at texel x.
+    auto blurred = [&](int line, int channel, int x, float step) {
+        const float w0[7] = {0.1964825f, 0.1747059f, 0.1209853f, 0.0653198f, 0.0275049f, 0.0090262f, 0.0023089f};
+        float sum = w0[0] * lines[line][x][channel];
+        for (int i = 1; i < 7; ++i) sum += w0[i] * (tap(line, channel, x, i * step) + tap(line, channel, x, -i * step));
+        return sum;
     };
     struct Steps {
         float fine, coarse;
     };
     for (const Steps steps : {Steps{0.4f, 1.2f}, Steps{0.7f, 2.4f}, Steps{1.0f, 3.6f}, Steps{0.55f, 1.9f}}) {
-        for (bool vertical : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "steps " << steps.fine << ", " << steps.coarse
-                                            << (vertical ? " along y" : " along x"));
-            const GLuint source = vertical ? texture(1, n, line) : texture(n, 1, line);
-            fx::GlProgram& blur = blurAlong(vertical, steps.fine, steps.coarse, vertical ? 1 : n,
-                                            vertical ? n : 1);
-            const std::vector<Texel> out =
-                vertical ? draw(blur, 1, n, {{"uSrc", 0, source}}) : draw(blur, n, 1, {{"uSrc", 0, source}});
-            for (int x = 0; x < n; ++x) {
-                float want[3] = {kBlurWeights[0] * line[x][0], kBlurWeights[0] * line[x][1],
-                                 kBlurWeights[0] * line[x][2]};
-                for (int i = 1; i < 7; ++i) {
-                    const float fineAt = i * steps.fine, coarseAt = i * steps.coarse;
-                    want[0] += kBlurWeights[i] * (tap(0, x, fineAt) + tap(0, x, -fineAt));
-                    for (int c : {1, 2}) want[c] += kBlurWeights[i] * (tap(c, x, coarseAt) + tap(c, x, -coarseAt));
-                }
-                for (int c = 0; c < 3; ++c) EXPECT_NEAR(out[x][c], want[c], 2e-6f) << "texel " << x << " channel " << c;
+        SCOPED_TRACE(testing::Message() << "steps " << steps.fine << ", " << steps.coarse);
+        {
+            SCOPED_TRACE("along x");
+            // The analysis map: pair p holds columns 2p - border and the next.
+            const int pairs = (n + 2 * border + 1) / 2;
+            std::vector<Texel> analysis;
+            for (int p = 0; p < pairs; ++p) {
+                const auto& a = lines[0][std::clamp(2 * p - border, 0, n - 1)];
+                const auto& b = lines[0][std::clamp(2 * p - border + 1, 0, n - 1)];
+                analysis.push_back({a[0], a[1], b[0], b[1]});
             }
+            const GLuint source = texture(pairs, 1, analysis);
+            const int outPairs = (n + 1) / 2;
+            const std::vector<Texel> fine =
+                draw(blurProgram(false, false, steps.fine, steps.coarse, 1), outPairs, 1, {{"uSrc", 0, source}});
+            const std::vector<Texel> coarse =
+                draw(blurProgram(false, true, steps.fine, steps.coarse, 1), outPairs, 1, {{"uSrc", 0, source}});
+            for (int x = 0; x < n; ++x) {
+                const int half = x % 2;
+                EXPECT_NEAR(fine[x / 2][half], blurred(0, 0, x, steps.fine), 2e-6f) << "fine, texel " << x;
+                for (int c : {0, 1})
+                    EXPECT_NEAR(coarse[x / 2][2 * half + c], blurred(0, c, x, steps.coarse), 2e-6f)
+                        << "coarse, texel " << x << " channel " << c;
+            }
+        }
+        {
+            SCOPED_TRACE("along y");
+            std::vector<Texel> fineIn, coarseIn;
+            for (int y = 0; y < n; ++y) {
+                fineIn.push_back({lines[0][y][0], lines[1][y][0], 0, 0});
+                coarseIn.push_back({lines[0][y][0], lines[0][y][1], lines[1][y][0], lines[1][y][1]});
+            }
+            const std::vector<Texel> fine = draw(blurProgram(true, false, steps.fine, steps.coarse, n), 1, n,
+                                                 {{"uSrc", 0, texture(1, n, fineIn)}});
+            const std::vector<Texel> coarse = draw(blurProgram(true, true, steps.fine, steps.coarse, n), 1, n,
+                                                   {{"uSrc", 0, texture(1, n, coarseIn)}});
+            for (int y = 0; y < n; ++y)
+                for (int line : {0, 1}) {
+                    EXPECT_NEAR(fine[y][line], blurred(line, 0, y, steps.fine), 2e-6f) << "fine, row " << y;
+                    for (int c : {0, 1})
+                        EXPECT_NEAR(coarse[y][2 * line + c], blurred(line, c, y, steps.coarse), 2e-6f)
+                            << "coarse, row " << y << " line " << line << " channel " << c;
+                }
         }
     }
 }
@@ -582,12 +647,26 @@ TEST_F(ShaderTest, SurfaceHoldsTheReliefTiltWithABorder) {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 maps.push_back({0.1f * x + 0.03f * y * y, 0.05f * x * x + 0.2f * y, alpha - 0.02f * x * y, 0});
-        const GLuint source = texture(w, h, maps);
+        // Packed two texels to a texel; the last pair's second half lies
+        // past the edge and holds what must never be read.
+        const int pairs = (w + 1) / 2;
+        std::vector<Texel> fine, coarse;
+        for (int y = 0; y < h; ++y)
+            for (int p = 0; p < pairs; ++p) {
+                const Texel a = maps[y * w + 2 * p];
+                const Texel b = 2 * p + 1 < w ? maps[y * w + 2 * p + 1] : Texel{99, 99, 99, 99};
+                fine.push_back({a[0], b[0], 0, 0});
+                coarse.push_back({a[1], a[2], b[1], b[2]});
+            }
+        const GLuint fineMap = texture(pairs, h, fine);
+        const GLuint coarseMap = texture(pairs, h, coarse);
         for (float shape : {0.0f, 1.0f, 2.5f}) {
             SCOPED_TRACE(testing::Message() << "alpha " << alpha << " depth " << shape);
             glUseProgram(surface.id);
             surface.setFloat("uShape", shape);
-            const std::vector<Texel> out = draw(surface, w + 2, h + 2, {{"uMaps", 0, source}});
+            surface.setIVec2("uMapSize", w, h);
+            const std::vector<Texel> out =
+                draw(surface, w + 2, h + 2, {{"uFine", 0, fineMap}, {"uCoarse", 1, coarseMap}});
             auto at = [&](int x, int y) { return maps[std::clamp(y, 0, h - 1) * w + std::clamp(x, 0, w - 1)]; };
             for (int y = -1; y <= h; ++y)
                 for (int x = -1; x <= w; ++x) {
