@@ -1,6 +1,6 @@
 // Lumivex: relights the picture as a relief with one of its named looks.
-// Per frame: analysis (luma, alpha) → four blur passes (fine and coarse
-// maps, along x then y) → surface pass (the relief's tilt at map size) → for
+// Per frame: analysis (luma, alpha) → two blur passes (fine and coarse maps
+// at once, along x then y) → surface pass (the relief's tilt at map size) → for
 // "Underwater", the caustic waves' grid → the look's final pass (lights,
 // grade) into the host framebuffer.
 #pragma once
@@ -36,18 +36,17 @@ private:
 
     // GL objects, made at GL initialisation and by the first drawn frame.
     fx::GlProgram anaProgram;
-    fx::GlProgram blurPrograms[2][2];  // [along y][coarse]
+    fx::GlProgram blurXProgram;
+    fx::GlProgram blurYProgram;
     fx::GlProgram surfaceProgram;
     fx::GlProgram causticsProgram;  // built with the first look that needs it
     // By input fit, then look.
     fx::GlProgram lookPrograms[lumivex::kInputFitCount][lumivex::kLookCount];
     bool lookBuildFailed[lumivex::kInputFitCount][lumivex::kLookCount] = {};
     // The maps hold two texels in one (see blur.glsl).
-    fx::RenderTarget analysisMap;    // (luma, alpha) x 2 of the input, with a border
-    fx::RenderTarget fineScratch;    // the fine map blurred along x: luma x 2
-    fx::RenderTarget coarseScratch;  // the coarse map blurred along x: (luma, alpha) x 2
-    fx::RenderTarget fineMap;        // blurred both ways
-    fx::RenderTarget coarseMap;
+    fx::RenderTarget analysisMap;  // (luma, alpha) x 2 of the input, with a border
+    fx::RenderTarget blurScratch;  // blurred along x: fine luma x 2, coarse (luma, alpha) x 2 in `second`
+    fx::RenderTarget blurredMaps;  // blurred both ways, the same
     fx::RenderTarget surfaceMap;   // (tilt x, tilt y, fine luma), one texel of border
     fx::RenderTarget causticGrid;  // the caustic waves' products, for the looks that use them
     bool causticsBuildFailed = false;

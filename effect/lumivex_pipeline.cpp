@@ -10,7 +10,8 @@
 namespace {
 
 // The maps are small (at most 400 texels across): 16-bit floats keep luma
-// and alpha finely enough. The surface map holds slopes, which the normal
+// and alpha finely enough. They hold two texels in one: (luma, alpha) x 2,
+// and the fine maps luma x 2. The surface map holds slopes, which the normal
 // amplifies, so it keeps full floats.
 const GLenum kMapFormat = GL_RGBA16F;
 const GLenum kFineMapFormat = GL_RG16F;
@@ -64,20 +65,16 @@ bool Lumivex::buildPrograms() {
     // pay for it; the others are built when first shown.
     const bool ana =
         anaProgram.build(fx::fullscreenVertexShader, lumivex::analysisFragmentStage().c_str(), "lumivex-ana");
-    bool blur = true;
-    for (int alongY = 0; alongY < 2; ++alongY)
-        for (int coarse = 0; coarse < 2; ++coarse) {
-            const std::string name = std::string("lumivex-blur (") + (coarse ? "coarse" : "fine") + ", along " +
-                                     (alongY ? "y" : "x") + ")";
-            blur = blurPrograms[alongY][coarse].build(lumivex::blurVertexStage().c_str(),
-                                                      lumivex::blurFragmentStage(alongY, coarse).c_str(),
-                                                      name.c_str()) &&
-                   blur;
-            assignSampler(blurPrograms[alongY][coarse], "uSrc", kInputUnit);
-        }
+    const bool blurX = blurXProgram.build(lumivex::blurVertexStage().c_str(), lumivex::blurFragmentStage(false).c_str(),
+                                          "lumivex-blur (x)");
+    const bool blurY = blurYProgram.build(lumivex::blurVertexStage().c_str(), lumivex::blurFragmentStage(true).c_str(),
+                                          "lumivex-blur (y)");
+    const bool blur = blurX && blurY;
+    assignSampler(blurXProgram, "uSrc", kInputUnit);
+    assignSampler(blurYProgram, "uFineSrc", kInputUnit);
+    assignSampler(blurYProgram, "uCoarseSrc", kMapUnit);
     const bool surface = surfaceProgram.build(fx::fullscreenVertexShader, lumivex::surfaceFragmentStage().c_str(),
                                               "lumivex-surface");
-    assignSampler(anaProgram, "uIn", kInputUnit);
     assignSampler(surfaceProgram, "uFine", kInputUnit);
     assignSampler(surfaceProgram, "uCoarse", kMapUnit);
     for (auto& looks : lookBuildFailed)
@@ -119,17 +116,15 @@ fx::GlProgram* Lumivex::lookProgram(int look, lumivex::InputFit fit) {
 
 void Lumivex::releaseGL() {
     anaProgram.release();
-    for (auto& programs : blurPrograms)
-        for (fx::GlProgram& program : programs) program.release();
+    blurXProgram.release();
+    blurYProgram.release();
     surfaceProgram.release();
     causticsProgram.release();
     for (auto& looks : lookPrograms)
         for (fx::GlProgram& program : looks) program.release();
     analysisMap.release();
-    fineScratch.release();
-    coarseScratch.release();
-    fineMap.release();
-    coarseMap.release();
+    blurScratch.release();
+    blurredMaps.release();
     surfaceMap.release();
     causticGrid.release();
 }
@@ -161,10 +156,8 @@ void Lumivex::render() {
     const int mh = map.height;
     const int pairs = (mw + 1) / 2;
     analysisMap.ensure((mw + 2 * lumivex::kAnalysisBorder + 1) / 2, mh, kMapFormat, GL_NEAREST, GL_CLAMP_TO_EDGE);
-    fineScratch.ensure(pairs, mh, kFineMapFormat, GL_NEAREST, GL_CLAMP_TO_EDGE);
-    coarseScratch.ensure(pairs, mh, kMapFormat, GL_NEAREST, GL_CLAMP_TO_EDGE);
-    fineMap.ensure(pairs, mh, kFineMapFormat, GL_NEAREST, GL_CLAMP_TO_EDGE);
-    coarseMap.ensure(pairs, mh, kMapFormat, GL_NEAREST, GL_CLAMP_TO_EDGE);
+    blurScratch.ensure(pairs, mh, kFineMapFormat, GL_NEAREST, GL_CLAMP_TO_EDGE, kMapFormat);
+    blurredMaps.ensure(pairs, mh, kFineMapFormat, GL_NEAREST, GL_CLAMP_TO_EDGE, kMapFormat);
     surfaceMap.ensure(mw + 2, mh + 2, kSurfaceFormat, GL_LINEAR, GL_CLAMP_TO_EDGE);
 
     glBindVertexArray(emptyVertexArray);
@@ -179,25 +172,27 @@ void Lumivex::render() {
     glDrawArrays(GL_TRIANGLES, 0, 3);
 
     // Separable blurs, along x then along y: a small step for the fine map
-    // (detail) and a big one for the coarse map (shape). No pass reads the
-    // target it draws into.
+    // (detail) and a big one for the coarse map (shape), both maps in each
+    // pass, the fine one into the target's first texture, the coarse one
+    // into its second. No pass reads the target it draws into.
     const lumivex::BlurSteps steps = lumivex::blurSteps(stored[kSmoothParameter]);
-    const fx::RenderTarget* blurSources[2][2] = {{&analysisMap, &analysisMap}, {&fineScratch, &coarseScratch}};
-    const fx::RenderTarget* blurTargets[2][2] = {{&fineScratch, &coarseScratch}, {&fineMap, &coarseMap}};
-    for (int alongY = 0; alongY < 2; ++alongY)
-        for (int coarse = 0; coarse < 2; ++coarse) {
-            blurTargets[alongY][coarse]->bind();
-            glBindTexture(GL_TEXTURE_2D, blurSources[alongY][coarse]->texture.id);
-            blurPass(blurPrograms[alongY][coarse], steps, mh);
-        }
+    blurScratch.bind();
+    glBindTexture(GL_TEXTURE_2D, analysisMap.texture.id);
+    blurPass(blurXProgram, steps, mh);
+    blurredMaps.bind();
+    glActiveTexture(GL_TEXTURE0 + kMapUnit);
+    glBindTexture(GL_TEXTURE_2D, blurScratch.second.id);
+    glActiveTexture(GL_TEXTURE0 + kInputUnit);
+    glBindTexture(GL_TEXTURE_2D, blurScratch.texture.id);
+    blurPass(blurYProgram, steps, mh);
 
     // The relief's tilt, once per map texel.
     surfaceMap.bind();
     glUseProgram(surfaceProgram.id);
     glActiveTexture(GL_TEXTURE0 + kMapUnit);
-    glBindTexture(GL_TEXTURE_2D, coarseMap.texture.id);
+    glBindTexture(GL_TEXTURE_2D, blurredMaps.second.id);
     glActiveTexture(GL_TEXTURE0 + kInputUnit);
-    glBindTexture(GL_TEXTURE_2D, fineMap.texture.id);
+    glBindTexture(GL_TEXTURE_2D, blurredMaps.texture.id);
     surfaceProgram.setIVec2("uMapSize", mw, mh);
     surfaceProgram.setFloat("uShape", stored[kDepthParameter]);
     glDrawArrays(GL_TRIANGLES, 0, 3);

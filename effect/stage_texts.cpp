@@ -45,9 +45,9 @@ std::string borderDefine() { return "#define ANALYSIS_BORDER " + std::to_string(
 
 std::string analysisFragmentStage() { return stageText(analysisBody, borderDefine()); }
 std::string blurVertexStage() { return stageText(blurBody, kVertexStageDefines); }
-std::string blurFragmentStage(bool alongY, bool coarse) {
-    return stageText(blurBody, std::string(kFragmentStageDefines) + borderDefine() +
-                                   (alongY ? "#define BLUR_ALONG_Y\n" : "") + (coarse ? "#define BLUR_COARSE\n" : ""));
+std::string blurFragmentStage(bool alongY) {
+    return stageText(blurBody,
+                     std::string(kFragmentStageDefines) + borderDefine() + (alongY ? "#define BLUR_ALONG_Y\n" : ""));
 }
 std::string surfaceFragmentStage() { return stageText(surfaceBody); }
 

@@ -15,8 +15,8 @@ inline constexpr int kAnalysisBorder = 24;
 
 std::string analysisFragmentStage();
 std::string blurVertexStage();
-// Along x or y, the fine or the coarse map.
-std::string blurFragmentStage(bool alongY, bool coarse);
+// Along x or along y; both maps at once.
+std::string blurFragmentStage(bool alongY);
 std::string surfaceFragmentStage();
 
 // Both stages of the caustic waves' grid, for the looks that use it.

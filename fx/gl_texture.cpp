@@ -76,8 +76,9 @@ void GlTexture::release() {
     height = 0;
 }
 
-bool RenderTarget::ensure(int w, int h, GLenum format, GLenum filter, GLenum wrap) {
-    const bool changed = texture.ensure(w, h, format, filter, wrap);
+bool RenderTarget::ensure(int w, int h, GLenum format, GLenum filter, GLenum wrap, GLenum secondFormat) {
+    bool changed = texture.ensure(w, h, format, filter, wrap);
+    if (secondFormat != 0) changed = second.ensure(w, h, secondFormat, filter, wrap) || changed;
     if (fbo == 0) {
         glGenFramebuffers(1, &fbo);
     } else if (!changed) {
@@ -86,6 +87,12 @@ bool RenderTarget::ensure(int w, int h, GLenum format, GLenum filter, GLenum wra
 
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.id, 0);
+    if (secondFormat != 0) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, second.id, 0);
+        // Part of the framebuffer's state: set once here, kept for its life.
+        const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+        glDrawBuffers(2, both);
+    }
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status == GL_FRAMEBUFFER_COMPLETE) {
         // Fresh storage holds undefined texels; passes that blend or read the
@@ -102,6 +109,7 @@ bool RenderTarget::ensure(int w, int h, GLenum format, GLenum filter, GLenum wra
     glDeleteFramebuffers(1, &fbo);
     fbo = 0;
     texture.release();
+    second.release();
     return false;
 }
 
@@ -114,6 +122,7 @@ void RenderTarget::release() {
     if (fbo != 0) glDeleteFramebuffers(1, &fbo);
     fbo = 0;
     texture.release();
+    second.release();
 }
 
 }  // namespace fx

@@ -23,10 +23,12 @@ void pixelTransferFormat(GLenum internalFormat, GLenum& format, GLenum& type);
 struct RenderTarget {
     GLuint fbo = 0;
     GlTexture texture;
+    GlTexture second;  // a second colour attachment, where asked for
 
     // True when the target is complete and usable. A (re)allocated target is
-    // cleared to transparent black and left bound.
-    bool ensure(int w, int h, GLenum format, GLenum filter, GLenum wrap);
+    // cleared to transparent black and left bound. With a `secondFormat`, a
+    // pass writes its second output (location 1) into `second`.
+    bool ensure(int w, int h, GLenum format, GLenum filter, GLenum wrap, GLenum secondFormat = 0);
     // Binds the framebuffer and sets the viewport to the target's size.
     void bind() const;
     void release();

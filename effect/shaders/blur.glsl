@@ -1,9 +1,9 @@
 
 // One direction of the separable blurs of the maps: 13 taps a uFineStep
 // apart for the fine map (luma), 13 taps a uCoarseStep apart for the coarse
-// map (luma and alpha). A program each for the fine and the coarse map (built
-// with BLUR_COARSE) and for each direction (built with BLUR_ALONG_Y); run
-// along x on the analysis map, then along y on the result.
+// map (luma and alpha), both at once into two targets. A program for each
+// direction (built with BLUR_ALONG_Y); run along x on the analysis map, then
+// along y on the result.
 //
 // Every map here holds two texels side by side in one: texel x of a packed
 // map is texels 2x and 2x + 1 of the map it stands for, so one read serves
@@ -86,9 +86,15 @@ void main()
 #else
 // =============================================================================
 
-uniform sampler2D uSrc;  // the packed map blurred here
+#ifdef BLUR_ALONG_Y
+uniform sampler2D uFineSrc;    // the fine map blurred along x (unit 0)
+uniform sampler2D uCoarseSrc;  // the coarse map blurred along x (unit 1)
+#else
+uniform sampler2D uSrc;        // the analysis map (unit 0)
+#endif
 
-out vec4 fragColor;
+layout(location = 0) out vec4 fineOut;    // (luma0, luma1)
+layout(location = 1) out vec4 coarseOut;  // (luma0, alpha0, luma1, alpha1)
 
 #ifndef BLUR_ALONG_Y
 // Along x, from the analysis map. Texel c + k of the frame is in packed
@@ -116,31 +122,43 @@ void main()
 #ifdef BLUR_ALONG_Y
     // Along y: both texels of a packed texel at once, rows held to the edge.
     ivec2 pixel = ivec2(gl_FragCoord.xy);
-#define ROW(k) texelFetch(uSrc, ivec2(pixel.x, clamp(pixel.y + (k), 0, dLastRow)), 0)
-#ifdef BLUR_COARSE
-    vec4 coarse = kTap[0] * ROW(0);
+#define ROW(map, k) texelFetch(map, ivec2(pixel.x, clamp(pixel.y + (k), 0, dLastRow)), 0)
+    vec4 coarse = kTap[0] * ROW(uCoarseSrc, 0);
     for (int i = 1; i < 7; ++i) {
         int near = dCoarseNear[i - 1];
         float frac = dCoarseMix[i - 1];
-        vec4 ahead = mix(ROW(near), ROW(near + 1), frac);
-        vec4 behind = mix(ROW(-near), ROW(-near - 1), frac);
+        vec4 ahead = mix(ROW(uCoarseSrc, near), ROW(uCoarseSrc, near + 1), frac);
+        vec4 behind = mix(ROW(uCoarseSrc, -near), ROW(uCoarseSrc, -near - 1), frac);
         coarse += kTap[i] * (ahead + behind);
     }
-    fragColor = coarse;
-#else
-    vec2 fine = dFine[0] * ROW(0).xy;
+    vec2 fine = dFine[0] * ROW(uFineSrc, 0).xy;
     for (int j = 1; j < 7; ++j)
-        fine += dFine[j] * (ROW(j).xy + ROW(-j).xy);
-    fragColor = vec4(fine, 0.0, 1.0);
-#endif
+        fine += dFine[j] * (ROW(uFineSrc, j).xy + ROW(uFineSrc, -j).xy);
 #undef ROW
+    fineOut = vec4(fine, 0.0, 1.0);
+    coarseOut = coarse;
 
 #else
     // Along x: the pixel's two texels c and c + 1 from the pairs around them.
-#ifdef BLUR_COARSE
-    vec4 centre = texelFetch(uSrc, pairAt(0), 0);
-    vec2 coarse0 = kTap[0] * centre.xy;
-    vec2 coarse1 = kTap[0] * centre.zw;
+    // Texels c - 6 .. c + 7 in seven pairs; pairs[3] holds c and c + 1.
+    vec4 pairs[7];
+    for (int m = 0; m < 7; ++m) pairs[m] = texelFetch(uSrc, pairAt(2 * m - 6), 0);
+
+    // luma[k + 6] is texel c + k.
+    float luma[14];
+    for (int m = 0; m < 7; ++m) {
+        luma[2 * m] = pairs[m].x;
+        luma[2 * m + 1] = pairs[m].z;
+    }
+    float fine0 = dFine[0] * luma[6];
+    float fine1 = dFine[0] * luma[7];
+    for (int j = 1; j < 7; ++j) {
+        fine0 += dFine[j] * (luma[6 + j] + luma[6 - j]);
+        fine1 += dFine[j] * (luma[7 + j] + luma[7 - j]);
+    }
+
+    vec2 coarse0 = kTap[0] * pairs[3].xy;
+    vec2 coarse1 = kTap[0] * pairs[3].zw;
     for (int i = 1; i < 7; ++i) {
         int near = dCoarseNear[i - 1];
         float frac = dCoarseMix[i - 1];
@@ -151,24 +169,8 @@ void main()
         coarse0 += kTap[i] * (mix(n0, n1, frac) + mix(b1, b0, frac));
         coarse1 += kTap[i] * (mix(n1, n2, frac) + mix(b2, b1, frac));
     }
-    fragColor = vec4(coarse0, coarse1);
-#else
-    // Texels c - 6 .. c + 7 in seven pairs; luma is the first of each half.
-    float luma[14];
-    for (int m = 0; m < 7; ++m) {
-        vec4 pair = texelFetch(uSrc, pairAt(2 * m - 6), 0);
-        luma[2 * m] = pair.x;
-        luma[2 * m + 1] = pair.z;
-    }
-    // luma[k + 6] is texel c + k.
-    float fine0 = dFine[0] * luma[6];
-    float fine1 = dFine[0] * luma[7];
-    for (int j = 1; j < 7; ++j) {
-        fine0 += dFine[j] * (luma[6 + j] + luma[6 - j]);
-        fine1 += dFine[j] * (luma[7 + j] + luma[7 - j]);
-    }
-    fragColor = vec4(fine0, fine1, 0.0, 1.0);
-#endif
+    fineOut = vec4(fine0, fine1, 0.0, 1.0);
+    coarseOut = vec4(coarse0, coarse1);
 #endif
 }
 

@@ -82,7 +82,7 @@ TEST_F(Pipeline, MapsAreReallocatedOnlyWhenTheMapSizeChanges) {
         FFUInt32 w, h;
         int allocations;
     } steps[] = {
-        {1920, 1080, 6},  // first frame: the analysis map, four blurred maps and the surface map
+        {1920, 1080, 6},  // first frame: the analysis map, two pairs of blurred maps, the surface map
         {2560, 1440, 0},  // same map size
         {1280, 720, 0},
         {1024, 768, 6},   // 341 x 256
@@ -109,7 +109,7 @@ TEST_F(Pipeline, SteadyStateFramesMakeNoAllocationNoQueryAndNoUniformLookup) {
         {"glGetUniformLocation", 0}, {"glGetIntegerv", 0}, {"glGetFloatv", 0},
         {"glGetBooleanv", 0},        {"glGetError", 0},    {"glTexImage2D", 0},
         {"glCheckFramebufferStatus", 0},
-        {"glDrawArrays", 7},  // analysis, four blurs, surface, final
+        {"glDrawArrays", 5},  // analysis, two blurs (both maps each), surface, final
     };
     EXPECT_EQ(calls.counts(want), want);
 }

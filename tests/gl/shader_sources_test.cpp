@@ -104,6 +104,7 @@ protected:
     void TearDown() override {
         for (auto& t : textures) t.release();
         target.release();
+        pairTarget.release();
         for (auto& p : programs) p.release();
         if (vao) glDeleteVertexArrays(1, &vao);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -128,9 +129,9 @@ protected:
     }
 
     // A blur program with its steps (in texels) over a map of `rows` rows.
-    fx::GlProgram& blurProgram(bool alongY, bool coarse, float fineStep, float coarseStep, int rows) {
-        fx::GlProgram& blur = buildStages(lumivex::blurFragmentStage(alongY, coarse), "lumivex-blur",
-                                          lumivex::blurVertexStage());
+    fx::GlProgram& blurProgram(bool alongY, float fineStep, float coarseStep, int rows) {
+        fx::GlProgram& blur =
+            buildStages(lumivex::blurFragmentStage(alongY), "lumivex-blur", lumivex::blurVertexStage());
         glUseProgram(blur.id);
         blur.setFloat("uFineStep", fineStep);
         blur.setFloat("uCoarseStep", coarseStep);
@@ -179,10 +180,35 @@ protected:
         return out;
     }
 
+    // The same into a target with two colour attachments: both outputs.
+    struct TwoOutputs {
+        std::vector<Texel> first, second;
+    };
+    TwoOutputs drawTwo(fx::GlProgram& program, int w, int h, const std::vector<SamplerBinding>& samplers) {
+        EXPECT_TRUE(pairTarget.ensure(w, h, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_RGBA32F));
+        pairTarget.bind();
+        for (const SamplerBinding& b : samplers) program.bindTexture(b.name, b.unit, b.texture);
+        glBindVertexArray(vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        TwoOutputs out{std::vector<Texel>(static_cast<size_t>(w) * h), std::vector<Texel>(static_cast<size_t>(w) * h)};
+        glReadBuffer(GL_COLOR_ATTACHMENT1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_FLOAT, out.second.data());
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_FLOAT, out.first.data());
+        for (const SamplerBinding& b : samplers) {
+            glActiveTexture(GL_TEXTURE0 + b.unit);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        return out;
+    }
+
     // Deques: references handed out stay valid as more are added.
     std::deque<fx::GlProgram> programs;
     std::deque<fx::GlTexture> textures;
     fx::RenderTarget target;
+    fx::RenderTarget pairTarget;
     GLuint vao = 0;
 };
 
@@ -405,10 +431,8 @@ TEST_F(ShaderTest, EveryProgramBuildsAndKeepsItsUniforms) {
     };
     const Stage stages[] = {
         {lumivex::analysisFragmentStage(), "lumivex-ana", {"uIn", "uMaxUV", "uTexelUV", "uColumns"}},
-        {lumivex::blurFragmentStage(false, false), "lumivex-blur", {"uSrc", "uFineStep"}},
-        {lumivex::blurFragmentStage(false, true), "lumivex-blur", {"uSrc", "uCoarseStep"}},
-        {lumivex::blurFragmentStage(true, false), "lumivex-blur", {"uSrc", "uFineStep", "uRows"}},
-        {lumivex::blurFragmentStage(true, true), "lumivex-blur", {"uSrc", "uCoarseStep", "uRows"}},
+        {lumivex::blurFragmentStage(false), "lumivex-blur", {"uSrc", "uFineStep", "uCoarseStep"}},
+        {lumivex::blurFragmentStage(true), "lumivex-blur", {"uFineSrc", "uCoarseSrc", "uFineStep", "uCoarseStep", "uRows"}},
         {lumivex::surfaceFragmentStage(), "lumivex-surface", {"uFine", "uCoarse", "uMapSize", "uShape"}},
     };
     {
@@ -420,7 +444,7 @@ TEST_F(ShaderTest, EveryProgramBuildsAndKeepsItsUniforms) {
     }
     for (const Stage& s : stages) {
         SCOPED_TRACE(s.name);
-        const bool blur = std::string(s.name) == "lumivex-blur";
+        const bool blur = std::string(s.name) == "lumivex-blur";  // its own vertex stage
         fx::GlProgram& program =
             blur ? buildStages(s.text, s.name, lumivex::blurVertexStage()) : buildStages(s.text, s.name);
         ASSERT_NE(program.id, 0u);
@@ -532,24 +556,23 @@ TEST_F(ShaderTest, BlurScalesAFlatMapByTheWeightSum) {
     const float v = 0.6f;
     // Along x from an analysis map (luma, alpha) x 2, with its border.
     const GLuint flat = flatTexture(pairs + lumivex::kAnalysisBorder, h, {v, 1, v, 1});
-    fx::GlProgram& fineX = blurProgram(false, false, 0.7f, 2.4f, h);
-    ASSERT_NE(fineX.id, 0u);
-    const std::vector<Texel> fineOnce = draw(fineX, pairs, h, {{"uSrc", 0, flat}});
-    fx::GlProgram& coarseX = blurProgram(false, true, 0.7f, 2.4f, h);
-    const std::vector<Texel> coarseOnce = draw(coarseX, pairs, h, {{"uSrc", 0, flat}});
-    for (size_t i = 0; i < fineOnce.size(); ++i) {
-        for (int c : {0, 1}) EXPECT_NEAR(fineOnce[i][c], 0.9961845f * v, 1e-6f);
-        for (int c : {0, 2}) EXPECT_NEAR(coarseOnce[i][c], 0.9961845f * v, 1e-6f);
-        for (int c : {1, 3}) EXPECT_NEAR(coarseOnce[i][c], 0.9961845f, 1e-6f);
+    fx::GlProgram& alongX = blurProgram(false, 0.7f, 2.4f, h);
+    ASSERT_NE(alongX.id, 0u);
+    const TwoOutputs once = drawTwo(alongX, pairs, h, {{"uSrc", 0, flat}});
+    for (size_t i = 0; i < once.first.size(); ++i) {
+        for (int c : {0, 1}) EXPECT_NEAR(once.first[i][c], 0.9961845f * v, 1e-6f);
+        for (int c : {0, 2}) EXPECT_NEAR(once.second[i][c], 0.9961845f * v, 1e-6f);
+        for (int c : {1, 3}) EXPECT_NEAR(once.second[i][c], 0.9961845f, 1e-6f);
     }
     // Along y on those: about 0.9923836 in all.
-    fx::GlProgram& fineY = blurProgram(true, false, 1.3f, 2.4f, h);
-    for (const Texel& t : draw(fineY, pairs, h, {{"uSrc", 0, texture(pairs, h, fineOnce)}}))
-        for (int c : {0, 1}) EXPECT_NEAR(t[c], 0.9923836f * v, 2e-6f);
-    fx::GlProgram& coarseY = blurProgram(true, true, 1.3f, 2.4f, h);
-    for (const Texel& t : draw(coarseY, pairs, h, {{"uSrc", 0, texture(pairs, h, coarseOnce)}})) {
-        for (int c : {0, 2}) EXPECT_NEAR(t[c], 0.9923836f * v, 2e-6f);
-        for (int c : {1, 3}) EXPECT_NEAR(t[c], 0.9923836f, 2e-6f);
+    fx::GlProgram& alongY = blurProgram(true, 1.3f, 2.4f, h);
+    const TwoOutputs twice = drawTwo(alongY, pairs, h,
+                                     {{"uFineSrc", 0, texture(pairs, h, once.first)},
+                                      {"uCoarseSrc", 1, texture(pairs, h, once.second)}});
+    for (size_t i = 0; i < twice.first.size(); ++i) {
+        for (int c : {0, 1}) EXPECT_NEAR(twice.first[i][c], 0.9923836f * v, 2e-6f);
+        for (int c : {0, 2}) EXPECT_NEAR(twice.second[i][c], 0.9923836f * v, 2e-6f);
+        for (int c : {1, 3}) EXPECT_NEAR(twice.second[i][c], 0.9923836f, 2e-6f);
     }
 }
 
@@ -602,10 +625,10 @@ TEST_F(ShaderTest, BlurGivesTheLinearlyFilteredTapsHeldAtTheEdges) {
             }
             const GLuint source = texture(pairs, 1, analysis);
             const int outPairs = (n + 1) / 2;
-            const std::vector<Texel> fine =
-                draw(blurProgram(false, false, steps.fine, steps.coarse, 1), outPairs, 1, {{"uSrc", 0, source}});
-            const std::vector<Texel> coarse =
-                draw(blurProgram(false, true, steps.fine, steps.coarse, 1), outPairs, 1, {{"uSrc", 0, source}});
+            const TwoOutputs out =
+                drawTwo(blurProgram(false, steps.fine, steps.coarse, 1), outPairs, 1, {{"uSrc", 0, source}});
+            const std::vector<Texel>& fine = out.first;
+            const std::vector<Texel>& coarse = out.second;
             for (int x = 0; x < n; ++x) {
                 const int half = x % 2;
                 EXPECT_NEAR(fine[x / 2][half], blurred(0, 0, x, steps.fine), 2e-6f) << "fine, texel " << x;
@@ -621,10 +644,11 @@ TEST_F(ShaderTest, BlurGivesTheLinearlyFilteredTapsHeldAtTheEdges) {
                 fineIn.push_back({lines[0][y][0], lines[1][y][0], 0, 0});
                 coarseIn.push_back({lines[0][y][0], lines[0][y][1], lines[1][y][0], lines[1][y][1]});
             }
-            const std::vector<Texel> fine = draw(blurProgram(true, false, steps.fine, steps.coarse, n), 1, n,
-                                                 {{"uSrc", 0, texture(1, n, fineIn)}});
-            const std::vector<Texel> coarse = draw(blurProgram(true, true, steps.fine, steps.coarse, n), 1, n,
-                                                   {{"uSrc", 0, texture(1, n, coarseIn)}});
+            const TwoOutputs out = drawTwo(blurProgram(true, steps.fine, steps.coarse, n), 1, n,
+                                           {{"uFineSrc", 0, texture(1, n, fineIn)},
+                                            {"uCoarseSrc", 1, texture(1, n, coarseIn)}});
+            const std::vector<Texel>& fine = out.first;
+            const std::vector<Texel>& coarse = out.second;
             for (int y = 0; y < n; ++y)
                 for (int line : {0, 1}) {
                     EXPECT_NEAR(fine[y][line], blurred(line, 0, y, steps.fine), 2e-6f) << "fine, row " << y;
