@@ -250,8 +250,8 @@ void printStartCosts(const bench::StartCosts& s, bool shaderCache, const std::ve
     std::printf("  re-created instance: the same               %7.3f s\n", s.recreatedSeconds);
     std::printf("  look not shown before: first frame over its steady frame, worst  +%.3f s (%s)\n",
                 s.newLookExtraSeconds, names[s.newLookWorst].c_str());
-    std::printf("  look shown before: first frame / its steady frame, worst          %.2f (%s)\n",
-                s.shownLookRatio, names[s.shownLookWorst].c_str());
+    std::printf("  look shown before: first frame / its steady frame, worst          %.2f (%s), median %.2f\n",
+                s.shownLookRatio, names[s.shownLookWorst].c_str(), s.shownLookMedian);
 }
 
 void printLookCosts(const std::vector<int>& looks, const std::vector<bench::LookCost>& hd,

@@ -51,23 +51,31 @@ bool measureStartCosts(BenchHost& host, int width, int height, StartCosts& out, 
         }
     }
 
-    // Back to each look from another one: nothing left to build.
+    // Back to each look from another one: nothing left to build. Its steady
+    // frame is measured in the same rounds, right after, as often, so that a
+    // machine whose speed drifts moves both figures alike.
     std::vector<double> switched(lookCount, 1e9);
+    std::vector<double> steadyAfter(lookCount, 1e9);
     for (int round = 0; round < kSwitchRounds; ++round)
         for (int look = 0; look < lookCount; ++look) {
             host.setParameter(*t, kLookParameter, static_cast<float>((look + 1) % lookCount));
             frame();
             host.setParameter(*t, kLookParameter, static_cast<float>(look));
             switched[look] = std::min(switched[look], timeFinished(frame));
+            steadyAfter[look] = std::min(steadyAfter[look], timeFinished(frame));
         }
     out.shownLookRatio = 0.0;
+    std::vector<double> ratios;
     for (int look = 0; look < lookCount; ++look) {
-        const double ratio = switched[look] / steady[look];
+        const double ratio = switched[look] / steadyAfter[look];
+        ratios.push_back(ratio);
         if (ratio > out.shownLookRatio) {
             out.shownLookRatio = ratio;
             out.shownLookWorst = look;
         }
     }
+    std::sort(ratios.begin(), ratios.end());
+    out.shownLookMedian = ratios[ratios.size() / 2];
     host.setParameter(*t, kLookParameter, 0.0f);
     if (!ok) error = "the plugin failed a frame";
     return ok;

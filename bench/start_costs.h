@@ -17,8 +17,9 @@ struct StartCosts {
     int newLookWorst = 0;
     // A look shown before: its first frame after a switch over its steady
     // frame, the worst look.
-    double shownLookRatio = 0.0;
+    double shownLookRatio = 0.0;   // the worst look's
     int shownLookWorst = 0;
+    double shownLookMedian = 0.0;  // the median over the looks
 };
 
 // Call before any other instance is made at this size: the first instance
