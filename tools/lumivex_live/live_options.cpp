@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "lumivex_render/argument_walker.h"
 #include "lumivex_render/cli_options.h"
 
 namespace renderer::live {
@@ -42,37 +43,18 @@ bool parseInputOptions(const std::string& text, std::vector<std::pair<std::strin
 bool parseLiveArguments(const std::vector<std::string>& args, LiveOptions& o, std::string& error) {
     o = LiveOptions();
     std::vector<std::string> positional;
-    bool optionsEnded = false;
     std::string inputOptions;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (optionsEnded) {
+    ArgumentWalker walk(args);
+    while (walk.next()) {
+        const std::string& a = walk.arg();
+        if (walk.afterOptions()) {
             positional.push_back(a);
             continue;
         }
-        if (a == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        std::string name = a, value;
-        bool inlineValue = false;
-        if (a.rfind("--", 0) == 0) {
-            const size_t eq = a.find('=');
-            if (eq != std::string::npos) {
-                name = a.substr(0, eq);
-                value = a.substr(eq + 1);
-                inlineValue = true;
-            }
-        }
+        const std::string& name = walk.name();
+        // An empty value is no value here.
         auto takeValue = [&](std::string& out) {
-            if (inlineValue) {
-                out = value;
-            } else if (i + 1 < args.size()) {
-                out = args[++i];
-            } else {
-                error = name + " needs a value";
-                return false;
-            }
+            if (!walk.takeValue(out, error)) return false;
             if (out.empty()) {
                 error = name + " needs a value";
                 return false;

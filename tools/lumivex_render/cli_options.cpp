@@ -1,5 +1,6 @@
 #include "lumivex_render/cli_options.h"
 
+#include "lumivex_render/argument_walker.h"
 #include "lumivex_render/frame_rate.h"
 
 #include <algorithm>
@@ -79,42 +80,16 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
     bool fpsGiven = false, durationGiven = false, columnsGiven = false;
     bool barPhaseGiven = false, beatOptionGiven = false;
     std::vector<std::string> positional;
-    bool optionsEnded = false;
 
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        // After "--" every argument is a file, so names may start with '-'.
-        if (optionsEnded) {
+    ArgumentWalker walk(args);
+    while (walk.next()) {
+        const std::string& a = walk.arg();
+        if (walk.afterOptions()) {
             positional.push_back(a);
             continue;
         }
-        if (a == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        // Options that take a value accept "--name value" and "--name=value".
-        std::string name = a, value;
-        bool inlineValue = false;
-        if (a.rfind("--", 0) == 0) {
-            const size_t eq = a.find('=');
-            if (eq != std::string::npos) {
-                name = a.substr(0, eq);
-                value = a.substr(eq + 1);
-                inlineValue = true;
-            }
-        }
-        auto takeValue = [&](std::string& out) {
-            if (inlineValue) {
-                out = value;
-                return true;
-            }
-            if (i + 1 >= args.size()) {
-                error = name + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
+        const std::string& name = walk.name();
+        auto takeValue = [&](std::string& out) { return walk.takeValue(out, error); };
         auto takeNumber = [&](double& out, double lo, double hi, const char* what) {
             std::string text;
             if (!takeValue(text)) return false;
@@ -131,7 +106,7 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
             return true;
         };
         auto flagOnly = [&]() {
-            if (inlineValue) {
+            if (walk.hasInlineValue()) {
                 error = name + " takes no value";
                 return false;
             }
