@@ -144,7 +144,7 @@ void Lumivex::render() {
     if (finalProgram == nullptr) {
         // The look's program did not build: its frames stay clear, as the
         // effect's are when GL initialisation fails.
-        glBindFramebuffer(GL_FRAMEBUFFER, hostFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, hostFbo);
         glViewport(0, 0, outputWidth, outputHeight);
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -222,7 +222,7 @@ void Lumivex::render() {
 
     // Final pass into the host framebuffer, always at origin (0, 0).
     fx::GlProgram& fin = *finalProgram;
-    glBindFramebuffer(GL_FRAMEBUFFER, hostFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, hostFbo);
     glViewport(0, 0, outputWidth, outputHeight);
     glUseProgram(fin.id);
     if (caustics) {

@@ -3,7 +3,9 @@
 
 #include "fx/fx_plugin.h"
 
+#include <atomic>
 #include <cmath>
+#include <mutex>
 
 #include "fx/gl_program.h"
 #include "host/log_channel.h"
@@ -12,9 +14,33 @@ namespace fx {
 
 namespace {
 // Set once the first InitGL of any instance has loaded the GL entry points.
-// Instances are initialised from the host's GL thread, one at a time.
-bool glEntryPointsLoaded = false;
+// Hosts may initialise instances on two threads at once (each with its own
+// context): the loading is serialised, and a failed one is tried again by
+// the next instance.
+std::atomic<bool> glEntryPointsLoaded{false};
+std::mutex glEntryPointsLock;
 
+bool loadGlEntryPoints() {
+    if (glEntryPointsLoaded.load(std::memory_order_acquire)) return true;
+    const std::lock_guard<std::mutex> lock(glEntryPointsLock);
+    if (glEntryPointsLoaded.load(std::memory_order_relaxed)) return true;
+    glewExperimental = GL_TRUE;
+    const GLenum rc = glewInit();
+    // Without a window-system display (EGL surfaceless, some hosts)
+    // glewInit reports an error although every entry point is loaded:
+    // what counts is whether the functions are there.
+    if (rc != GLEW_OK && !glCreateShader) {
+        logMessage("Vando: glewInit failed (%u)", static_cast<unsigned>(rc));
+        return false;
+    }
+    glGetError();  // drop whatever glewInit's probing left pending
+    glEntryPointsLoaded.store(true, std::memory_order_release);
+    return true;
+}
+
+// The module draws only through the draw binding and never binds the read
+// framebuffer, so the host's read binding needs neither a query nor a
+// restore: only the draw binding is saved and given back.
 struct SavedHostState {
     GLuint framebuffer = 0;
     FFGLViewportStruct viewport = {0, 0, 0, 0};
@@ -26,7 +52,7 @@ SavedHostState saveHostState(GLuint fallbackWidth, GLuint fallbackHeight) {
     SavedHostState saved;
     saved.viewport = {0, 0, fallbackWidth, fallbackHeight};
     GLint fbo = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &fbo);
     saved.framebuffer = static_cast<GLuint>(fbo);
     GLint vp[4] = {0, 0, static_cast<GLint>(fallbackWidth), static_cast<GLint>(fallbackHeight)};
     glGetIntegerv(GL_VIEWPORT, vp);
@@ -36,7 +62,7 @@ SavedHostState saveHostState(GLuint fallbackWidth, GLuint fallbackHeight) {
 }
 }  // namespace
 
-bool glEntryPointsAreLoaded() { return glEntryPointsLoaded; }
+bool glEntryPointsAreLoaded() { return glEntryPointsLoaded.load(std::memory_order_acquire); }
 
 FxPlugin::FxPlugin(const EffectDescriptor& descriptor_) : CFFGLPlugin(false), descriptor(descriptor_) {
     const bool source = descriptor.kind == 1;
@@ -50,22 +76,10 @@ FxPlugin::~FxPlugin() = default;
 void FxPlugin::onTextParamChanged(int) {}
 
 FFResult FxPlugin::InitGL(const FFGLViewportStruct* viewport) {
-    if (viewport) currentViewport = *viewport;
-    const SavedHostState saved = saveHostState(currentViewport.width, currentViewport.height);
+    const FFGLViewportStruct vp = hostViewport(viewport);
+    const SavedHostState saved = saveHostState(vp.width, vp.height);
 
-    if (!glEntryPointsLoaded) {
-        glewExperimental = GL_TRUE;
-        const GLenum rc = glewInit();
-        // Without a window-system display (EGL surfaceless, some hosts)
-        // glewInit reports an error although every entry point is loaded:
-        // what counts is whether the functions are there.
-        if (rc != GLEW_OK && !glCreateShader) {
-            logMessage("Vando: glewInit failed (%u)", static_cast<unsigned>(rc));
-            return FF_FAIL;
-        }
-        glGetError();  // drop whatever glewInit's probing left pending
-        glEntryPointsLoaded = true;
-    }
+    if (!loadGlEntryPoints()) return FF_FAIL;
 
     if (emptyVertexArray == 0) glGenVertexArrays(1, &emptyVertexArray);
 
@@ -79,7 +93,8 @@ FFResult FxPlugin::InitGL(const FFGLViewportStruct* viewport) {
 
 FFResult FxPlugin::DeInitGL() {
     if (glReady) {
-        const SavedHostState saved = saveHostState(currentViewport.width, currentViewport.height);
+        const FFGLViewportStruct vp = hostViewport(nullptr);
+        const SavedHostState saved = saveHostState(vp.width, vp.height);
         releaseGL();
         if (emptyVertexArray != 0) {
             glDeleteVertexArrays(1, &emptyVertexArray);
@@ -95,7 +110,7 @@ FFResult FxPlugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     if (!frame || !glReady) return FF_FAIL;
 
     hostFbo = frame->HostFBO;
-    frameViewport = currentViewport;
+    frameViewport = hostViewport(nullptr);
     outputWidth = static_cast<int32_t>(frameViewport.width);
     outputHeight = static_cast<int32_t>(frameViewport.height);
     if (outputWidth <= 0 || outputHeight <= 0) return FF_FAIL;
@@ -135,7 +150,7 @@ FFResult FxPlugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     frameTimeStep = step;
     elapsedTime += static_cast<double>(step);
 
-    const float b = 4.0f * barPhase;
+    const float b = 4.0f * barPhase.load(std::memory_order_relaxed);
     const float f = std::floor(b);
     const int32_t index = static_cast<int32_t>(f) & 3;
     beatPhase = b - f;
@@ -148,7 +163,7 @@ FFResult FxPlugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     beatIndex = index;
     beatPosition = static_cast<double>(beatPhase) + beatCount;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, hostFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, hostFbo);
     glViewport(static_cast<GLint>(frameViewport.x), static_cast<GLint>(frameViewport.y), outputWidth, outputHeight);
     // Hosts do not always call us with the default state. Each of these would
     // clip, reject, mask or outline our passes (clear included) or change how
@@ -170,6 +185,7 @@ FFResult FxPlugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     // unpack buffer would be read as the data of a map being allocated.
     glDisable(GL_BLEND);
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    beginFrameView();
     if (glFailed) {
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -178,35 +194,41 @@ FFResult FxPlugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
             render();
         } catch (...) {
             // Out of memory inside the effect: the host still gets its GL state back.
-            resetHostState(hostFbo, currentViewport);
+            endFrameView();
+            resetHostState(hostFbo, frameViewport);
             throw;
         }
     }
-    resetHostState(hostFbo, currentViewport);
-
-    prevParamValues = paramValues;  // same size every frame: no allocation
+    endFrameView();
+    resetHostState(hostFbo, frameViewport);
     ++frameCount;
     return FF_SUCCESS;
 }
 
 FFResult FxPlugin::SetTime(double time) {
-    hostTime = time;
+    hostTime.store(time, std::memory_order_relaxed);
     return FF_SUCCESS;
 }
 
 void FxPlugin::SetBeatInfo(float bpm, float phase) {
-    if (std::isfinite(bpm) && bpm > 1.0f && bpm < 1000.0f) tempo = bpm;
+    if (std::isfinite(bpm) && bpm > 1.0f && bpm < 1000.0f) tempo.store(bpm, std::memory_order_relaxed);
     if (std::isfinite(phase)) {
         float p = phase - std::floor(phase);
         // A tiny negative phase rounds up to exactly 1; keep it in [0, 1).
         if (p >= 1.0f) p = 0.0f;
-        barPhase = p;
+        barPhase.store(p, std::memory_order_relaxed);
     }
 }
 
 FFResult FxPlugin::Resize(const FFGLViewportStruct* viewport) {
-    if (viewport) currentViewport = *viewport;
+    hostViewport(viewport);
     return FF_SUCCESS;
+}
+
+FFGLViewportStruct FxPlugin::hostViewport(const FFGLViewportStruct* replacement) {
+    const std::lock_guard<std::mutex> lock(hostInputLock);
+    if (replacement) currentViewport = *replacement;
+    return currentViewport;
 }
 
 void FxPlugin::drawFullscreen(GlProgram& program) {

@@ -3,11 +3,14 @@
 // full-screen and rectangle draws. An effect fills in the hooks.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "fx/gl.h"
+#include "fx/shared_value.h"
 #include "host/ffgl_plugin.h"
 
 namespace fx {
@@ -28,7 +31,8 @@ double monotonicSeconds();
 // everything else we may touch at the OpenGL default. Never queries GL.
 void resetHostState(GLuint framebuffer, const FFGLViewportStruct& viewport);
 
-// Process-wide: GL entry points are loaded once, by the first InitGL that succeeds.
+// Process-wide: GL entry points are loaded once, by the first InitGL that
+// succeeds; instances initialised on two threads at once load them once.
 bool glEntryPointsAreLoaded();
 
 class FxPlugin : public CFFGLPlugin {
@@ -60,6 +64,9 @@ public:
     virtual GLuint sampledTextureUnits() const { return 1; }
 
     // Parameter registry, effect side. A negative or unknown handle is absent.
+    // During render these read the values as they were when the frame began
+    // (one snapshot per frame, whatever other threads set meanwhile); at any
+    // other time the latest values. Meant for the effect's own thread.
     float paramValue(int handle) const;
     const char* paramText(int handle) const;
     bool takeParamEvent(int handle);
@@ -73,7 +80,7 @@ public:
     int paramCountDeclared() const { return paramCount; }
 
     const EffectDescriptor& effectDescriptor() const { return descriptor; }
-    double hostTimeSeconds() const { return hostTime; }
+    double hostTimeSeconds() const { return hostTime.load(std::memory_order_relaxed); }
     bool isGlReady() const { return glReady; }
     bool hasGlFailed() const { return glFailed; }
 
@@ -100,8 +107,10 @@ public:
     int32_t outputHeight = 0;
     double elapsedTime = 0.0;
     float frameTimeStep = 0.0f;
-    float tempo = 120.0f;
-    float barPhase = 0.0f;
+    // The host's beat as last sent (any thread may send it); a frame reads
+    // the bar phase once.
+    std::atomic<float> tempo{120.0f};
+    std::atomic<float> barPhase{0.0f};
     float beatPhase = 0.0f;
     double beatPosition = 0.0;
     double beatCount = 0.0;
@@ -119,20 +128,33 @@ public:
 
 private:
     int appendSlot(float initialValue, FFUInt32 type);
+    bool inFrame() const;
+    // Stores the host's viewport when given one; returns it either way.
+    FFGLViewportStruct hostViewport(const FFGLViewportStruct* replacement);
+    void storeParamValue(size_t index, float value);
+    // The frame's view of the values and texts, taken once as it begins;
+    // at its end the view becomes the previous frame's values.
+    void beginFrameView();
+    void endFrameView();
 
     EffectDescriptor descriptor;
 
     // Registry storage: one entry per declared parameter in each array.
-    std::vector<float> paramValues;
-    std::vector<float> prevParamValues;
-    std::vector<std::string> paramTexts;
-    std::vector<uint8_t> paramEventPending;
+    std::vector<SharedValue<float>> paramValues;       // latest, any thread
+    std::vector<float> frameParamValues;               // the frame's snapshot
+    std::vector<float> prevParamValues;                // the previous frame's
+    std::vector<SharedValue<uint8_t>> paramEventPending;
     std::vector<uint8_t> paramIsText;
     int paramCount = 0;
-    std::string displayText;
+    // Texts cannot be stored whole in one step: they are guarded, and a
+    // frame copies them only after one changed.
+    mutable std::mutex textLock;
+    std::vector<std::string> paramTexts;  // guarded by textLock
+    std::vector<std::string> frameTexts;
+    std::atomic<bool> textsChanged{false};
 
     double lastClock = -1.0;
-    double hostTime = 0.0;
+    std::atomic<double> hostTime{0.0};
     bool glReady = false;
     bool glFailed = false;
 };

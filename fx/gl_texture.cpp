@@ -85,15 +85,15 @@ bool RenderTarget::ensure(int w, int h, GLenum format, GLenum filter, GLenum wra
         return true;
     }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.id, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.id, 0);
     if (secondFormat != 0) {
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, second.id, 0);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, second.id, 0);
         // Part of the framebuffer's state: set once here, kept for its life.
         const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
         glDrawBuffers(2, both);
     }
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    const GLenum status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
     if (status == GL_FRAMEBUFFER_COMPLETE) {
         // Fresh storage holds undefined texels; passes that blend or read the
         // target before writing all of it must see transparent black.
@@ -104,7 +104,7 @@ bool RenderTarget::ensure(int w, int h, GLenum format, GLenum filter, GLenum wra
 
     logMessage("Vando fbo incomplete 0x%x (%dx%d fmt 0x%x)", status, texture.width, texture.height,
                texture.internalFormat);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     // Drop both objects so the next ensure starts from scratch and retries.
     glDeleteFramebuffers(1, &fbo);
     fbo = 0;
@@ -114,7 +114,7 @@ bool RenderTarget::ensure(int w, int h, GLenum format, GLenum filter, GLenum wra
 }
 
 void RenderTarget::bind() const {
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
     glViewport(0, 0, texture.width, texture.height);
 }
 

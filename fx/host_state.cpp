@@ -6,7 +6,8 @@ void resetHostState(GLuint framebuffer, const FFGLViewportStruct& viewport) {
     // The host's framebuffer and viewport are given back as they were; the
     // rest goes to the OpenGL default, which FFGL hosts expect on return.
     // A fixed list of settings and no queries: cheap enough for every frame.
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    // The draw binding only: the host's read binding was never changed.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
     glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y), static_cast<GLsizei>(viewport.width),
                static_cast<GLsizei>(viewport.height));
     glUseProgram(0);

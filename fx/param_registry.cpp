@@ -4,7 +4,6 @@
 // the declared range: never mapped, never clamped here.
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -30,39 +29,20 @@ int roundToInt(double v) {
     return static_cast<int>(r);
 }
 
-// printf-style into a growable text: one try on the stack, a second into a
-// text of exactly the needed size when the first did not fit.
-std::string formatText(const char* format, ...) {
-    char buffer[2048];
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(buffer, sizeof(buffer), format, args);
-    va_end(args);
-    std::string out;
-    if (n < 0) {
-        va_end(again);
-        return out;
-    }
-    if (static_cast<size_t>(n) < sizeof(buffer)) {
-        out.assign(buffer, static_cast<size_t>(n));
-    } else {
-        out.resize(static_cast<size_t>(n));
-        std::vsnprintf(&out[0], out.size() + 1, format, again);
-    }
-    va_end(again);
-    return out;
-}
+// The effect whose frame this thread is rendering, if any: its accessors
+// then read the frame's view.
+thread_local const FxPlugin* renderingEffect = nullptr;
 }  // namespace
 
 // --- declarations ------------------------------------------------------------
 
 int FxPlugin::appendSlot(float initialValue, FFUInt32 type) {
-    paramValues.push_back(initialValue);
+    paramValues.emplace_back(initialValue);
+    frameParamValues.push_back(initialValue);
     prevParamValues.push_back(initialValue);
     paramTexts.emplace_back();
-    paramEventPending.push_back(0);
+    frameTexts.emplace_back();
+    paramEventPending.emplace_back(0);
     paramIsText.push_back(ffIsTextType(type) ? 1 : 0);
     return paramCount++;
 }
@@ -118,6 +98,7 @@ int FxPlugin::addTextParam(const char* name, const char* def, const char* group)
     const int h = appendSlot(0.0f, FF_TYPE_TEXT);
     SetParamInfo(static_cast<FFUInt32>(h), name, FF_TYPE_TEXT, def ? def : "");
     paramTexts[static_cast<size_t>(h)] = def ? def : "";
+    frameTexts[static_cast<size_t>(h)] = paramTexts[static_cast<size_t>(h)];
     if (group) SetParamGroup(static_cast<FFUInt32>(h), group);
     return h;
 }
@@ -154,15 +135,14 @@ int FxPlugin::addBufferParam(const char* name, int elementCount) {
 FFResult FxPlugin::SetFloatParameter(unsigned int index, float value) {
     if (index >= static_cast<unsigned>(paramCount)) return FF_FAIL;
     if (!std::isfinite(value)) {
-        paramValues[index] = 0.0f;
+        paramValues[index].store(0.0f);
         return FF_SUCCESS;
     }
-    const float old = paramValues[index];
-    paramValues[index] = value;
+    const float old = paramValues[index].exchange(value);
     // Events fire on an upward crossing of 0.5; the list is searched only then.
     if (value > 0.5f && !(old > 0.5f)) {
         const ParamInfo* info = FindParamInfo(index);
-        if (info && info->type == FF_TYPE_EVENT) paramEventPending[index] = 1;
+        if (info && info->type == FF_TYPE_EVENT) paramEventPending[index].store(1);
     }
     return FF_SUCCESS;
 }
@@ -171,57 +151,91 @@ FFResult FxPlugin::SetTextParameter(unsigned int index, const char* value) {
     if (index >= static_cast<unsigned>(paramCount)) return FF_FAIL;
     const char* text = value ? value : "";
     const size_t length = strnlen(text, kMaxTextBytes);
-    std::string& stored = paramTexts[index];
-    if (stored.size() == length && std::memcmp(stored.data(), text, length) == 0) return FF_SUCCESS;
-    stored.assign(text, length);
+    {
+        const std::lock_guard<std::mutex> lock(textLock);
+        std::string& stored = paramTexts[index];
+        if (stored.size() == length && std::memcmp(stored.data(), text, length) == 0) return FF_SUCCESS;
+        stored.assign(text, length);
+        textsChanged.store(true, std::memory_order_release);
+    }
     onTextParamChanged(static_cast<int>(index));
     return FF_SUCCESS;
 }
 
 float FxPlugin::GetFloatParameter(unsigned int index) {
-    return index < static_cast<unsigned>(paramCount) ? paramValues[index] : 0.0f;
+    return index < static_cast<unsigned>(paramCount) ? paramValues[index].load() : 0.0f;
 }
 
+// The text stays valid until the host sets that parameter again: FFGL hands
+// the host a pointer, not a copy.
 const char* FxPlugin::GetTextParameter(unsigned int index) {
-    return index < static_cast<unsigned>(paramCount) ? paramTexts[index].c_str() : emptyText.c_str();
+    if (index >= static_cast<unsigned>(paramCount)) return emptyText.c_str();
+    const std::lock_guard<std::mutex> lock(textLock);
+    return paramTexts[index].c_str();
 }
 
 const char* FxPlugin::GetParameterDisplay(unsigned int index) {
     if (index >= static_cast<unsigned>(paramCount)) return emptyText.c_str();
-    if (paramIsText[index]) return paramTexts[index].c_str();
-    const double v = paramValues[index];
+    if (paramIsText[index]) return GetTextParameter(index);
+    // One buffer per thread: two host threads asking at once never share it,
+    // and nothing is allocated. Wide enough for any float with "%.0f".
+    static thread_local char buffer[64];
+    const double v = paramValues[index].load();
     const ParamInfo* info = FindParamInfo(index);
     if (info && (info->type == FF_TYPE_OPTION || info->type == FF_TYPE_INTEGER)) {
-        displayText = formatText("%d", roundToInt(v));
+        std::snprintf(buffer, sizeof(buffer), "%d", roundToInt(v));
     } else {
         const double magnitude = std::fabs(v);
-        displayText = formatText(magnitude >= 100.0 ? "%.0f" : magnitude >= 10.0 ? "%.1f" : "%.2f", v);
+        std::snprintf(buffer, sizeof(buffer), magnitude >= 100.0 ? "%.0f" : magnitude >= 10.0 ? "%.1f" : "%.2f", v);
     }
-    return displayText.c_str();
+    return buffer;
+}
+
+// --- the frame's view ----------------------------------------------------------
+
+bool FxPlugin::inFrame() const { return renderingEffect == this; }
+
+void FxPlugin::beginFrameView() {
+    // Same sizes every frame: copies, no allocation. Texts are copied only
+    // after a host changed one.
+    for (size_t i = 0; i < frameParamValues.size(); ++i) frameParamValues[i] = paramValues[i].load();
+    if (textsChanged.exchange(false, std::memory_order_acquire)) {
+        const std::lock_guard<std::mutex> lock(textLock);
+        for (size_t i = 0; i < frameTexts.size(); ++i)
+            if (paramIsText[i]) frameTexts[i] = paramTexts[i];
+    }
+    renderingEffect = this;
+}
+
+void FxPlugin::endFrameView() {
+    renderingEffect = nullptr;
+    prevParamValues = frameParamValues;
 }
 
 // --- effect side ---------------------------------------------------------------
 
 float FxPlugin::paramValue(int handle) const {
-    return (handle >= 0 && handle < paramCount) ? paramValues[static_cast<size_t>(handle)] : 0.0f;
+    if (handle < 0 || handle >= paramCount) return 0.0f;
+    const size_t i = static_cast<size_t>(handle);
+    return inFrame() ? frameParamValues[i] : paramValues[i].load();
 }
 
 const char* FxPlugin::paramText(int handle) const {
-    return (handle >= 0 && handle < paramCount) ? paramTexts[static_cast<size_t>(handle)].c_str()
-                                                : emptyText.c_str();
+    if (handle < 0 || handle >= paramCount) return emptyText.c_str();
+    const size_t i = static_cast<size_t>(handle);
+    if (inFrame()) return frameTexts[i].c_str();
+    const std::lock_guard<std::mutex> lock(textLock);
+    return paramTexts[i].c_str();
 }
 
 bool FxPlugin::takeParamEvent(int handle) {
     if (handle < 0 || handle >= paramCount) return false;
-    uint8_t& pending = paramEventPending[static_cast<size_t>(handle)];
-    const bool fired = pending != 0;
-    pending = 0;
-    return fired;
+    return paramEventPending[static_cast<size_t>(handle)].exchange(0) != 0;
 }
 
 bool FxPlugin::paramChanged(int handle) const {
     if (handle < 0 || handle >= paramCount) return false;
-    const float now = paramValues[static_cast<size_t>(handle)];
+    const float now = paramValue(handle);
     const float before = prevParamValues[static_cast<size_t>(handle)];
     return !(now == before);  // a NaN on either side counts as a change
 }
@@ -230,7 +244,9 @@ const float* FxPlugin::paramBuffer(int handle, int& count) {
     count = 0;
     if (handle < 0 || handle >= paramCount) return nullptr;
     const ParamInfo* info = FindParamInfo(static_cast<FFUInt32>(handle));
-    if (!info || info->elements.empty()) return nullptr;
+    if (!info) return nullptr;
+    const auto lock = LockParamInfo();  // a host may set element values meanwhile
+    if (info->elements.empty()) return nullptr;
     // One scratch array per thread: a caller on another thread never sees
     // its data change underneath it.
     static thread_local std::vector<float> scratch;
@@ -238,6 +254,13 @@ const float* FxPlugin::paramBuffer(int handle, int& count) {
     for (size_t i = 0; i < scratch.size(); ++i) scratch[i] = info->elements[i].value;
     count = static_cast<int>(scratch.size());
     return scratch.data();
+}
+
+// The effect's own changes reach the host and, inside a frame, the rest of
+// that frame.
+void FxPlugin::storeParamValue(size_t index, float value) {
+    paramValues[index].store(value);
+    if (inFrame()) frameParamValues[index] = value;
 }
 
 void FxPlugin::setParamValue(int handle, float value, bool notifyHost) {
@@ -253,7 +276,11 @@ void FxPlugin::setParamValue(int handle, float value, bool notifyHost) {
                 break;
             case FF_TYPE_OPTION: {
                 const double r = roundHalfAway(value);
-                const size_t n = info->elements.size();
+                size_t n = 0;
+                {
+                    const auto lock = LockParamInfo();  // the effect may replace the list on another call
+                    n = info->elements.size();
+                }
                 const double last = n >= 2 ? static_cast<double>(n - 1) : 0.0;
                 stored = static_cast<float>(r < 0.0 ? 0.0 : (r < last ? r : last));
                 break;
@@ -276,19 +303,25 @@ void FxPlugin::setParamValue(int handle, float value, bool notifyHost) {
             }
         }
     }
-    paramValues[index] = stored;
+    storeParamValue(index, stored);
     if (notifyHost) RaiseParamEvent(index, FF_EVENT_FLAG_VALUE);
 }
 
 void FxPlugin::setParamValueRaw(int handle, float value, bool notifyHost) {
     if (handle < 0 || handle >= paramCount) return;
-    paramValues[static_cast<size_t>(handle)] = value;
+    storeParamValue(static_cast<size_t>(handle), value);
     if (notifyHost) RaiseParamEvent(static_cast<FFUInt32>(handle), FF_EVENT_FLAG_VALUE);
 }
 
 void FxPlugin::setParamText(int handle, const char* text, bool notifyHost) {
     if (handle < 0 || handle >= paramCount) return;
-    paramTexts[static_cast<size_t>(handle)] = text ? text : "";
+    const size_t i = static_cast<size_t>(handle);
+    {
+        const std::lock_guard<std::mutex> lock(textLock);
+        paramTexts[i] = text ? text : "";
+        textsChanged.store(true, std::memory_order_release);
+    }
+    if (inFrame()) frameTexts[i] = text ? text : "";  // the rest of the frame sees it too
     if (notifyHost) RaiseParamEvent(static_cast<FFUInt32>(handle), FF_EVENT_FLAG_VALUE);
 }
 

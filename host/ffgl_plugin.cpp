@@ -7,6 +7,7 @@ CFFGLPlugin::CFFGLPlugin(bool supportTopLeftTextureOrientation) {
 }
 
 FFResult CFFGLPlugin::InitGL(const FFGLViewportStruct* viewport) {
+    const std::lock_guard<std::mutex> lock(hostInputLock);
     if (viewport) currentViewport = *viewport;
     return FF_SUCCESS;
 }
@@ -30,21 +31,27 @@ const char* CFFGLPlugin::GetTextParameter(unsigned int) { return nullptr; }
 FFResult CFFGLPlugin::ProcessOpenGL(ProcessOpenGLStruct*) { return FF_FAIL; }
 
 FFResult CFFGLPlugin::SetTime(double time) {
+    const std::lock_guard<std::mutex> lock(hostInputLock);
     baseTime = time;
     return FF_SUCCESS;
 }
 
 void CFFGLPlugin::SetBeatInfo(float bpm, float barPhase) {
+    const std::lock_guard<std::mutex> lock(hostInputLock);
     baseBpm = bpm;
     baseBarPhase = barPhase;
 }
 
 void CFFGLPlugin::SetHostInfo(const char* name, const char* version) {
+    const std::lock_guard<std::mutex> lock(hostInputLock);
     hostName = name ? name : "";
     hostVersion = version ? version : "";
 }
 
-void CFFGLPlugin::SetSampleRate(unsigned int rate) { sampleRate = rate; }
+void CFFGLPlugin::SetSampleRate(unsigned int rate) {
+    const std::lock_guard<std::mutex> lock(hostInputLock);
+    sampleRate = rate;
+}
 
 FFUInt32 CFFGLPlugin::GetInputStatus(FFUInt32 index) {
     return static_cast<int64_t>(index) < GetMaxInputs() ? static_cast<FFUInt32>(FF_INPUT_INUSE) : FF_FAIL;
@@ -55,6 +62,7 @@ FFResult CFFGLPlugin::Disconnect() { return FF_SUCCESS; }
 const char* CFFGLPlugin::GetShortName() { return nullptr; }
 
 FFResult CFFGLPlugin::Resize(const FFGLViewportStruct* viewport) {
+    const std::lock_guard<std::mutex> lock(hostInputLock);
     if (viewport) currentViewport = *viewport;
     return FF_SUCCESS;
 }

@@ -3,6 +3,8 @@
 // FFGL hosts expect from a plugin that does not override them.
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include <string>
 
 #include "host/ffgl_plugin_manager.h"
@@ -32,10 +34,13 @@ public:
     virtual FFResult Resize(const FFGLViewportStruct* viewport);
 
     // Set by the dispatcher around instantiation and the first frame.
-    bool connected = false;
-    bool topLeftTextureOrientation = false;
+    std::atomic<bool> connected{false};
+    std::atomic<bool> topLeftTextureOrientation{false};
 
 protected:
+    // What a host may send from any thread between frames (viewport, time,
+    // beat, host details) is written and read under this lock.
+    mutable std::mutex hostInputLock;
     FFGLViewportStruct currentViewport = {0, 0, 0, 0};
     double baseTime = 0.0;
     float baseBpm = 120.0f;

@@ -67,6 +67,7 @@ void CFFGLPluginManager::SetFileParamInfo(FFUInt32 number, const char* name,
 }
 
 void CFFGLPluginManager::SetParamElementInfo(FFUInt32 number, FFUInt32 element, const char* name, float value) {
+    const std::lock_guard<std::mutex> lock(infoLock);
     ParamInfo* p = FindParamInfo(number);
     if (!p || element >= p->elements.size()) return;
     p->elements[element].name = name ? name : "";
@@ -75,6 +76,7 @@ void CFFGLPluginManager::SetParamElementInfo(FFUInt32 number, FFUInt32 element, 
 
 void CFFGLPluginManager::SetParamElements(FFUInt32 number, const std::vector<std::string>& names,
                                           const std::vector<float>& values, bool raiseEvent) {
+    const std::lock_guard<std::mutex> lock(infoLock);
     ParamInfo* p = FindParamInfo(number);
     if (!p || p->type != FF_TYPE_OPTION || names.size() != values.size()) return;
     p->elements.resize(names.size());
@@ -98,6 +100,7 @@ void CFFGLPluginManager::SetParamGroup(FFUInt32 number, const char* group) {
 }
 
 void CFFGLPluginManager::SetParamDisplayName(FFUInt32 number, const char* displayName, bool raiseEvent) {
+    const std::lock_guard<std::mutex> lock(infoLock);
     ParamInfo* p = FindParamInfo(number);
     if (!p) return;
     std::string text = displayName ? displayName : "";
@@ -106,6 +109,7 @@ void CFFGLPluginManager::SetParamDisplayName(FFUInt32 number, const char* displa
 }
 
 void CFFGLPluginManager::SetParamVisibility(FFUInt32 number, bool visible, bool raiseEvent) {
+    const std::lock_guard<std::mutex> lock(infoLock);
     ParamInfo* p = FindParamInfo(number);
     if (!p) return;
     if (raiseEvent && visible != p->visible) p->pendingEvents |= FF_EVENT_FLAG_VISIBILITY;
@@ -113,15 +117,18 @@ void CFFGLPluginManager::SetParamVisibility(FFUInt32 number, bool visible, bool 
 }
 
 void CFFGLPluginManager::RaiseParamEvent(FFUInt32 number, FFUInt64 flags) {
+    const std::lock_guard<std::mutex> lock(infoLock);
     if (ParamInfo* p = FindParamInfo(number)) p->pendingEvents |= flags;
 }
 
 FFUInt32 CFFGLPluginManager::CountPendingEvents() const {
+    const std::lock_guard<std::mutex> lock(infoLock);
     return static_cast<FFUInt32>(
         std::count_if(params.begin(), params.end(), [](const ParamInfo& p) { return p.pendingEvents != 0; }));
 }
 
 FFUInt32 CFFGLPluginManager::TakePendingEvents(ParamEventStruct* out, FFUInt32 capacity) {
+    const std::lock_guard<std::mutex> lock(infoLock);
     FFUInt32 written = 0;
     for (ParamInfo& p : params) {
         if (written >= capacity) break;

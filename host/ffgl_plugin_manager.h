@@ -3,6 +3,7 @@
 // The dispatcher answers the host's global parameter queries from it.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,12 @@ public:
     FFUInt32 CountPendingEvents() const;
     FFUInt32 TakePendingEvents(ParamEventStruct* out, FFUInt32 capacity);
 
+    // The list's entries are fixed once declared, but an effect may change
+    // display names, visibility, option lists and element values while a
+    // host reads them from another thread. Readers of those fields hold
+    // this lock; the setters below take it themselves.
+    std::unique_lock<std::mutex> LockParamInfo() const { return std::unique_lock<std::mutex>(infoLock); }
+
 protected:
     void SetMinInputs(int n) { minInputs = n; }
     void SetMaxInputs(int n) { maxInputs = n; }
@@ -81,6 +88,7 @@ private:
     ParamInfo& AppendParam(FFUInt32 number, const char* name, FFUInt32 type);
 
     std::vector<ParamInfo> params;
+    mutable std::mutex infoLock;
     int minInputs = 0;
     int maxInputs = 0;
     bool timeSupported = true;

@@ -1,16 +1,18 @@
 #include "host/log_channel.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
 namespace fx {
 namespace {
-// Written by SetLogCallback and read by logMessage without locking: hosts set
-// it once after loading, from the thread that later makes the requests.
-FFLogCallback logCallback = nullptr;
+// Hosts may switch logging from any thread while instances draw on others.
+// A line already on its way when the callback is switched may still reach
+// the callback it read; every later line sees the new one.
+std::atomic<FFLogCallback> logCallback{nullptr};
 }  // namespace
 
-void setLogCallback(FFLogCallback callback) { logCallback = callback; }
+void setLogCallback(FFLogCallback callback) { logCallback.store(callback, std::memory_order_release); }
 
 void logMessage(const char* format, ...) {
     if (!format) return;
@@ -21,7 +23,7 @@ void logMessage(const char* format, ...) {
     int n = std::vsnprintf(line, sizeof(line), format, args);
     va_end(args);
     if (n < 0) line[0] = '\0';  // formatting error: an empty line rather than garbage
-    FFLogCallback callback = logCallback;
+    const FFLogCallback callback = logCallback.load(std::memory_order_acquire);
     if (callback) callback(line);
 }
 

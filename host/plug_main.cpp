@@ -7,9 +7,18 @@
 // instance ID must be one we handed out and have not yet destroyed (a stale
 // or twice-freed ID answers FF_FAIL instead of touching freed memory).
 // Nothing is thrown across this boundary.
+//
+// Hosts call from several threads at once: a render thread per output, a UI
+// thread reading and setting values, a loader creating instances. The
+// registry of live instances and the prototype are what those calls share
+// here; every lookup reads them under a shared lock (no allocation), and
+// only instantiate, deinstantiate and the global set-up write them.
 
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <shared_mutex>
 #include <vector>
 
 #include "host/ffgl_plugin.h"
@@ -24,8 +33,12 @@
 
 namespace {
 
-CFFGLPlugin* prototype = nullptr;
-std::vector<CFFGLPlugin*> liveInstances;
+std::shared_mutex registryLock;
+CFFGLPlugin* prototype = nullptr;          // guarded by registryLock
+std::vector<CFFGLPlugin*> liveInstances;  // guarded by registryLock
+
+using ReadLock = std::shared_lock<std::shared_mutex>;
+using WriteLock = std::unique_lock<std::shared_mutex>;
 
 FFMixed uintResult(FFUInt32 v) {
     FFMixed r;
@@ -68,10 +81,9 @@ CFFGLPlugin* makePlugin() {
 
 // The prototype answers list and capability queries; made on first need.
 // The library's init hook (if one is registered) runs whenever the prototype
-// is made, and on every FF_INITIALISE_V2.
-CFFGLPlugin* ensurePrototype() {
-    const CFFGLPluginInfo* info = CFFGLPluginInfo::Registered();
-    if (!info) return nullptr;
+// is made, and on every FF_INITIALISE_V2. Called with registryLock held for
+// writing.
+CFFGLPlugin* makePrototypeLocked(const CFFGLPluginInfo* info) {
     if (!prototype) {
         if (FFGLInitHook hook = info->GetInitHook()) {
             if (hook() != FF_SUCCESS) return nullptr;
@@ -81,11 +93,52 @@ CFFGLPlugin* ensurePrototype() {
     return prototype;
 }
 
+CFFGLPlugin* ensurePrototype() {
+    const CFFGLPluginInfo* info = CFFGLPluginInfo::Registered();
+    if (!info) return nullptr;
+    {
+        ReadLock lock(registryLock);
+        if (prototype) return prototype;
+    }
+    WriteLock lock(registryLock);
+    return makePrototypeLocked(info);
+}
+
+FFResult initialise(const CFFGLPluginInfo* info) {
+    WriteLock lock(registryLock);
+    if (prototype) {
+        FFGLInitHook hook = info->GetInitHook();
+        return hook ? hook() : FF_SUCCESS;
+    }
+    return makePrototypeLocked(info) ? FF_SUCCESS : FF_FAIL;
+}
+
+void deinitialise(const CFFGLPluginInfo* info) {
+    WriteLock lock(registryLock);
+    delete prototype;
+    prototype = nullptr;
+    if (FFGLInitHook hook = info->GetDeinitHook()) hook();
+}
+
 CFFGLPlugin* liveInstance(FFInstanceID id) {
     if (!id) return nullptr;
+    ReadLock lock(registryLock);
     for (CFFGLPlugin* p : liveInstances)
         if (p == id) return p;
     return nullptr;
+}
+
+// Takes an instance out of the registry; false when it was not there (a
+// second deinstantiate racing the first gets no instance to free twice).
+bool unregister(CFFGLPlugin* plugin) {
+    WriteLock lock(registryLock);
+    for (size_t i = 0; i < liveInstances.size(); ++i) {
+        if (liveInstances[i] == plugin) {
+            liveInstances.erase(liveInstances.begin() + static_cast<std::ptrdiff_t>(i));
+            return true;
+        }
+    }
+    return false;
 }
 
 // "Own list if an instance is named, else the prototype's."
@@ -108,7 +161,7 @@ FFMixed instantiate(const FFGLViewportStruct* viewport) {
     if (!CFFGLPluginInfo::Registered() || !viewport) return kFailPointer;
     CFFGLPlugin* proto = ensurePrototype();
     if (!proto) return kFailPointer;
-    CFFGLPlugin* plugin = makePlugin();
+    std::unique_ptr<CFFGLPlugin> plugin(makePlugin());
     if (!plugin) return kFailPointer;
 
     // Push every default through the instance's own setters, as hosts expect
@@ -121,36 +174,27 @@ FFMixed instantiate(const FFGLViewportStruct* viewport) {
             rc = plugin->SetTextParameter(i, p->defaultText.c_str());
         else if (p)
             rc = plugin->SetFloatParameter(i, p->defaultFloat);
-        if (rc == FF_FAIL) {
-            delete plugin;
-            return kFailPointer;
-        }
+        if (rc == FF_FAIL) return kFailPointer;
     }
 
-    // Room in the registry first: once InitGL has made GL objects, nothing
-    // may fail before the host owns the instance.
-    liveInstances.reserve(liveInstances.size() + 1);
+    // Registered before InitGL: once InitGL has made GL objects, nothing may
+    // fail before the host owns the instance. No one else knows its ID yet.
+    {
+        WriteLock lock(registryLock);
+        liveInstances.push_back(plugin.get());
+    }
     if (plugin->InitGL(viewport) != FF_SUCCESS) {
+        unregister(plugin.get());
         plugin->DeInitGL();
-        delete plugin;
         return kFailPointer;
     }
-    liveInstances.push_back(plugin);
-    return pointerResult(plugin);
+    return pointerResult(plugin.release());
 }
 
 FFMixed deinstantiate(CFFGLPlugin* plugin) {
-    if (plugin->connected) {
-        plugin->Disconnect();
-        plugin->connected = false;
-    }
+    if (!unregister(plugin)) return uintResult(FF_FAIL);
+    if (plugin->connected.exchange(false)) plugin->Disconnect();
     plugin->DeInitGL();
-    for (size_t i = 0; i < liveInstances.size(); ++i) {
-        if (liveInstances[i] == plugin) {
-            liveInstances.erase(liveInstances.begin() + static_cast<std::ptrdiff_t>(i));
-            break;
-        }
-    }
     delete plugin;
     return uintResult(FF_SUCCESS);
 }
@@ -185,20 +229,11 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID instanceId) {
 
         case FF_INITIALISE_V2:
             if (!info) return uintResult(FF_FAIL);
-            if (prototype) {
-                if (FFGLInitHook hook = info->GetInitHook()) {
-                    const FFResult rc = hook();
-                    if (rc != FF_SUCCESS) return uintResult(rc);
-                }
-                return uintResult(FF_SUCCESS);
-            }
-            return uintResult(ensurePrototype() ? FF_SUCCESS : FF_FAIL);
+            return uintResult(initialise(info));
 
         case FF_DEINITIALISE:
             if (!info) return uintResult(FF_FAIL);
-            delete prototype;
-            prototype = nullptr;
-            if (FFGLInitHook hook = info->GetDeinitHook()) hook();
+            deinitialise(info);
             return uintResult(FF_SUCCESS);
 
         case FF_GET_NUM_PARAMETERS: {
@@ -271,26 +306,36 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID instanceId) {
         // Codes that read the instance's own list when one is named.
         case FF_GET_NUM_PARAMETER_ELEMENTS: {
             CFFGLPluginManager* owner = listOwner(instanceId);
-            const ParamInfo* p = owner ? owner->FindParamInfo(input.UIntValue) : nullptr;
+            if (!owner) return uintResult(FF_FAIL);
+            const auto lock = owner->LockParamInfo();
+            const ParamInfo* p = owner->FindParamInfo(input.UIntValue);
             return uintResult(p ? static_cast<FFUInt32>(p->elements.size()) : FF_FAIL);
         }
         case FF_GET_PARAMETER_ELEMENT_NAME: {
             auto* request = static_cast<GetParameterElementNameStruct*>(input.PointerValue);
             CFFGLPluginManager* owner = request ? listOwner(instanceId) : nullptr;
-            const ParamInfo* p = owner ? owner->FindParamInfo(request->ParameterNumber) : nullptr;
+            if (!owner) return pointerResult(nullptr);
+            // The text stays the host's to read until the effect renames the
+            // element (it then raises an event): FFGL hands out the pointer.
+            const auto lock = owner->LockParamInfo();
+            const ParamInfo* p = owner->FindParamInfo(request->ParameterNumber);
             if (!p || request->ElementNumber >= p->elements.size()) return pointerResult(nullptr);
             return pointerResult(p->elements[request->ElementNumber].name.c_str());
         }
         case FF_GET_PARAMETER_ELEMENT_VALUE: {
             auto* request = static_cast<GetParameterElementValueStruct*>(input.PointerValue);
             CFFGLPluginManager* owner = request ? listOwner(instanceId) : nullptr;
-            const ParamInfo* p = owner ? owner->FindParamInfo(request->ParameterNumber) : nullptr;
+            if (!owner) return uintResult(FF_FAIL);
+            const auto lock = owner->LockParamInfo();
+            const ParamInfo* p = owner->FindParamInfo(request->ParameterNumber);
             if (!p || request->ElementNumber >= p->elements.size()) return uintResult(FF_FAIL);
             return floatResult(p->elements[request->ElementNumber].value);
         }
         case FF_GET_PRAMETER_VISIBILITY: {
             CFFGLPluginManager* owner = listOwner(instanceId);
-            const ParamInfo* p = owner ? owner->FindParamInfo(input.UIntValue) : nullptr;
+            if (!owner) return uintResult(FF_FAIL);
+            const auto lock = owner->LockParamInfo();
+            const ParamInfo* p = owner->FindParamInfo(input.UIntValue);
             return uintResult(p ? (p->visible ? 1u : 0u) : FF_FAIL);
         }
 
@@ -336,10 +381,7 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID instanceId) {
         case FF_PROCESS_OPENGL: {
             auto* frame = static_cast<ProcessOpenGLStruct*>(input.PointerValue);
             if (!plugin || !frame) return uintResult(FF_FAIL);
-            if (!plugin->connected) {
-                plugin->Connect();
-                plugin->connected = true;
-            }
+            if (!plugin->connected.exchange(true)) plugin->Connect();
             return uintResult(plugin->ProcessOpenGL(frame));
         }
         case FF_DEINSTANTIATE_GL:
@@ -368,6 +410,7 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID instanceId) {
         case FF_SET_PARAMETER_ELEMENT_VALUE: {
             auto* request = static_cast<SetParameterElementValueStruct*>(input.PointerValue);
             if (!plugin || !request) return uintResult(FF_FAIL);
+            const auto lock = plugin->LockParamInfo();
             ParamInfo* p = plugin->FindParamInfo(request->ParameterNumber);
             if (!p || request->ElementNumber >= p->elements.size()) return uintResult(FF_FAIL);
             p->elements[request->ElementNumber].value = floatFromBits(request->NewParameterValue.UIntValue);
@@ -401,13 +444,16 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID instanceId) {
         case FF_ENABLE_PLUGIN_CAP:
             // Hosts learn top-left orientation support from FF_GET_PLUGIN_CAPS;
             // enabling a capability is never reported as done.
-            if (plugin && input.UIntValue == FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION && ensurePrototype() &&
-                prototype->GetTopLeftTextureOrientationSupported())
-                plugin->topLeftTextureOrientation = true;
+            if (plugin && input.UIntValue == FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION) {
+                const CFFGLPlugin* proto = ensurePrototype();
+                if (proto && proto->GetTopLeftTextureOrientationSupported())
+                    plugin->topLeftTextureOrientation = true;
+            }
             return uintResult(FF_FAIL);
         case FF_GET_PARAM_DISPLAY_NAME: {
             auto* request = static_cast<GetStringStruct*>(input.PointerValue);
             if (!plugin || !request) return uintResult(FF_FAIL);
+            const auto lock = plugin->LockParamInfo();
             const ParamInfo* p = plugin->FindParamInfo(request->parameterNumber);
             return copyToStringBuffer(request, p ? p->displayName : std::string());
         }

@@ -20,6 +20,16 @@ cmake --build build-asan -j"$(nproc)"
 (source tests/sanitizers/options.sh &&
   ctest --test-dir build-asan --output-on-failure -E '^bench_steady_frame$')
 
+# The plugin and the threads test built with ThreadSanitizer: several host
+# threads with their own contexts, instance churn and a UI thread without GL.
+# Any race in the module's code fails it (the driver's own reports are
+# suppressed in tests/sanitizers/tsan.supp). Run three times: races show in
+# some runs and not others.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVEX_TSAN=ON -DLUMIVEX_BUILD_LIVE=OFF
+cmake --build build-tsan -j"$(nproc)" --target threads_tests
+(source tests/sanitizers/options.sh &&
+  for run in 1 2 3; do build-tsan/tests/threads_tests --gtest_brief=1; done)
+
 # A minute of the plugMain fuzzer on its seed corpus (clang, libFuzzer).
 bash scripts/fuzz.sh 60
 

@@ -171,6 +171,7 @@ protected:
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);
         std::vector<Texel> out(static_cast<size_t>(w) * h);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);  // targets are bound for drawing only
         glReadPixels(0, 0, w, h, GL_RGBA, GL_FLOAT, out.data());
         for (const SamplerBinding& b : samplers) {
             glActiveTexture(GL_TEXTURE0 + b.unit);
@@ -192,6 +193,7 @@ protected:
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);
         TwoOutputs out{std::vector<Texel>(static_cast<size_t>(w) * h), std::vector<Texel>(static_cast<size_t>(w) * h)};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, pairTarget.fbo);
         glReadBuffer(GL_COLOR_ATTACHMENT1);
         glReadPixels(0, 0, w, h, GL_RGBA, GL_FLOAT, out.second.data());
         glReadBuffer(GL_COLOR_ATTACHMENT0);

@@ -223,6 +223,7 @@ TEST_F(ToolkitTest, RenderTargetThatChangesSizeIsClearedAndLeftBound) {
     EXPECT_EQ(levelParam(target.texture.id, GL_TEXTURE_WIDTH), 7);
     EXPECT_EQ(levelParam(target.texture.id, GL_TEXTURE_HEIGHT), 3);
     std::vector<unsigned char> pixels(7 * 3 * 4, 0xAB);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);  // targets are bound for drawing only
     glReadPixels(0, 0, 7, 3, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     EXPECT_EQ(pixels, std::vector<unsigned char>(7 * 3 * 4, 0));
     target.release();
@@ -585,6 +586,7 @@ TEST_F(ToolkitTest, ClearColorClearsTheBoundFramebufferAndKeepsTheColour) {
     ASSERT_TRUE(target.ensure(3, 2, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE));
     fx::clearColor(1.0f, 0.0f, 0.2f, 0.6f);
     std::vector<unsigned char> pixels(3 * 2 * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
     glReadPixels(0, 0, 3, 2, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     for (size_t i = 0; i < pixels.size(); i += 4) {
         EXPECT_EQ(pixels[i + 0], 255);
@@ -761,6 +763,7 @@ DrawnCoordinates drawCoordinates(const char* vertexStage, int width, int height,
     glDrawArrays(GL_TRIANGLES, 0, vertices);
     glBindVertexArray(0);
     glUseProgram(0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, out.rgba.data());
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

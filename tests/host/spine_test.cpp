@@ -270,21 +270,37 @@ TEST_F(Spine, HandsBackGlState) {
         o.hardwareHeight = 32;
         return o;
     }());
-    for (bool clutter : {false, true}) {
+    // A framebuffer the host reads from while it has the plugin draw into
+    // another (a host copying its last output, say).
+    HostFramebuffer hostRead = createFramebuffer(8, 8);
+    ASSERT_NE(hostRead.fbo, 0u);
+    const struct {
+        const char* what;
+        bool clutter;
+        bool separateRead;
+    } rows[] = {
+        {"host gave default state", false, false},
         // A host should give the plugin default state; a careless one may not.
         // Either way the plugin hands back defaults, not what it found.
-        SCOPED_TRACE(clutter ? "host left non-default state" : "host gave default state");
+        {"host left non-default state", true, false},
+        {"host reads from another framebuffer", false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const FFUInt32 readBinding = row.separateRead ? hostRead.fbo : hostFbo.fbo;
         GlClutter litter;
         auto prepare = [&] {
             bindHost();
-            if (clutter) litter = clutterGlState();
+            if (row.separateRead) glBindFramebuffer(GL_READ_FRAMEBUFFER, hostRead.fbo);
+            if (row.clutter) litter = clutterGlState();
             drainGlErrors();
             clearLogLines();
         };
         auto check = [&](const char* after) {
-            const std::vector<std::string> diff = handBackDiff();
+            const std::vector<std::string> diff =
+                diffGlState(readGlState(), handBackState(hostFbo.fbo, readBinding, fullViewport()));
             EXPECT_TRUE(diff.empty()) << "after " << after << ":" << joinLines(diff);
-            if (clutter) {
+            if (row.clutter) {
                 deleteGlClutter(litter);
             } else {
                 const std::vector<unsigned> errors = drainGlErrors();
@@ -305,6 +321,7 @@ TEST_F(Spine, HandsBackGlState) {
         EXPECT_EQ(deinstantiate(id), FF_SUCCESS);
         check("FF_DEINSTANTIATE_GL");
     }
+    deleteFramebuffer(hostRead);
 }
 
 // --- Stale instance IDs: refused, not a crash ----------------------------------

@@ -47,13 +47,19 @@ GlStateSnapshot readGlState() {
 }
 
 GlStateSnapshot handBackState(FFUInt32 framebuffer, const FFGLViewportStruct& viewport) {
+    return handBackState(framebuffer, framebuffer, viewport);
+}
+
+GlStateSnapshot handBackState(FFUInt32 drawFramebuffer, FFUInt32 readFramebuffer,
+                              const FFGLViewportStruct& viewport) {
     GlStateSnapshot s;
     s.activeTexture = GL_TEXTURE0;
     s.blend = 0;
     s.blendSrcRgb = s.blendSrcAlpha = GL_ONE;
     s.blendDstRgb = s.blendDstAlpha = GL_ZERO;
     s.blendEquationRgb = s.blendEquationAlpha = GL_FUNC_ADD;
-    s.drawFramebuffer = s.readFramebuffer = int(framebuffer);
+    s.drawFramebuffer = int(drawFramebuffer);
+    s.readFramebuffer = int(readFramebuffer);
     s.viewport[0] = int(viewport.x);
     s.viewport[1] = int(viewport.y);
     s.viewport[2] = int(viewport.width);

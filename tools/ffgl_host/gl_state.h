@@ -34,6 +34,10 @@ GlStateSnapshot readGlState();
 // and every other field at its OpenGL default (program 0, VAO 0, no buffers,
 // no 2D textures, GL_TEXTURE0 active, blend off with ONE/ZERO and FUNC_ADD).
 GlStateSnapshot handBackState(FFUInt32 framebuffer, const FFGLViewportStruct& viewport);
+// The same for a host that reads from another framebuffer than it draws to:
+// both bindings are the host's and come back as they were.
+GlStateSnapshot handBackState(FFUInt32 drawFramebuffer, FFUInt32 readFramebuffer,
+                              const FFGLViewportStruct& viewport);
 
 // One line per differing field ("program: 3, want 0"); empty when equal.
 std::vector<std::string> diffGlState(const GlStateSnapshot& actual, const GlStateSnapshot& expected);
