@@ -1,7 +1,8 @@
 // The effect's controls: one row each, in the order the host lists them. The
 // effect declares its parameters from this table, the pipeline feeds the
 // final stage from it, and the tests and the README check against it. A new
-// control is a row here plus its use in the final stage's text.
+// control is a row here plus its use in a look or in the light model of the
+// final stage's text: its uniform and per-pixel value are declared from here.
 #pragma once
 
 #include <iterator>
@@ -39,8 +40,15 @@ struct Control {
     float value[3];  // the default: a colour's channels, else value[0]
     float min, max;  // a slider's range
     ControlUse use;
-    const char* uniform;  // of the final stage, for the uses that name one
-    int component;        // of a vector uniform
+    // Of the final stage, for the uses that name one: declared from this
+    // table, as a float, a vector of the components its rows fill, a vec3
+    // for a colour, an int for an option switch.
+    const char* uniform;
+    int component;  // of a vector uniform
+    // The vertex stage hands the value on to every pixel, as the flat value
+    // named with d for the uniform's u (uGlow: dGlow); else only the vertex
+    // stage reads it.
+    bool toPixels;
     const char* const* options;  // an option list but the look list
     int optionCount;
     // Where a stored value is held (NaN as 0) before any stage uses it. Hosts
@@ -56,40 +64,43 @@ struct Control {
 inline constexpr const char* kColorsOptions[] = {"Look", "Custom"};
 
 inline constexpr Control kControls[] = {
-    {"Look", ControlKind::option, "Light", {0}, 0, 0, ControlUse::look, nullptr, 0, nullptr, 0},
-    {"Amount", ControlKind::slider, "Light", {1.0f}, 0.0f, 1.0f, ControlUse::uniform, "uAmount", 0, nullptr, 0},
-    {"Intensity", ControlKind::slider, "Light", {1.0f}, 0.0f, 3.0f, ControlUse::uniform, "uIntensity", 0, nullptr, 0},
-    {"Light Angle", ControlKind::slider, "Light", {0.0f}, -180.0f, 180.0f, ControlUse::radians, "uAngle", 0, nullptr,
-     0},
+    {"Look", ControlKind::option, "Light", {0}, 0, 0, ControlUse::look, nullptr, 0, false, nullptr, 0},
+    {"Amount", ControlKind::slider, "Light", {1.0f}, 0.0f, 1.0f, ControlUse::uniform, "uAmount", 0, true, nullptr, 0},
+    {"Intensity", ControlKind::slider, "Light", {1.0f}, 0.0f, 3.0f,
+     ControlUse::uniform, "uIntensity", 0, true, nullptr, 0},
+    {"Light Angle", ControlKind::slider, "Light", {0.0f}, -180.0f, 180.0f,
+     ControlUse::radians, "uAngle", 0, false, nullptr, 0},
     // Past 4 the light's own clamp gives the same height.
-    {"Light Height", ControlKind::slider, "Light", {0.0f}, -1.0f, 1.0f, ControlUse::uniform, "uHeight", 0, nullptr, 0,
-     -4.0f, 4.0f},
+    {"Light Height", ControlKind::slider, "Light", {0.0f}, -1.0f, 1.0f,
+     ControlUse::uniform, "uHeight", 0, false, nullptr, 0, -4.0f, 4.0f},
     // 1 + wrap divides: at -1, the lowest, it stays at least 0.4.
-    {"Softness", ControlKind::slider, "Light", {0.4f}, 0.0f, 1.0f, ControlUse::uniform, "uSoft", 0, nullptr, 0,
+    {"Softness", ControlKind::slider, "Light", {0.4f}, 0.0f, 1.0f, ControlUse::uniform, "uSoft", 0, false, nullptr, 0,
      -1.0f, kFarValue},
-    {"Ambient", ControlKind::slider, "Light", {1.0f}, 0.0f, 3.0f, ControlUse::uniform, "uAmbient", 0, nullptr, 0},
-    {"Speed", ControlKind::slider, "Light", {1.0f}, 0.0f, 4.0f, ControlUse::speed, nullptr, 0, nullptr, 0},
-    {"Flash On Beat", ControlKind::toggle, "Light", {0.0f}, 0, 1, ControlUse::beatFlash, nullptr, 0, nullptr, 0},
-    {"Colors", ControlKind::option, "Color", {0.0f}, 0, 0, ControlUse::optionSwitch, "uCustom", 0, kColorsOptions,
+    {"Ambient", ControlKind::slider, "Light", {1.0f}, 0.0f, 3.0f, ControlUse::uniform, "uAmbient", 0, true, nullptr, 0},
+    {"Speed", ControlKind::slider, "Light", {1.0f}, 0.0f, 4.0f, ControlUse::speed, nullptr, 0, false, nullptr, 0},
+    {"Flash On Beat", ControlKind::toggle, "Light", {0.0f}, 0, 1, ControlUse::beatFlash, nullptr, 0, false, nullptr, 0},
+    {"Colors", ControlKind::option, "Color", {0.0f}, 0, 0, ControlUse::optionSwitch, "uCustom", 0, true, kColorsOptions,
      static_cast<int>(std::size(kColorsOptions))},
-    {"Key Color", ControlKind::colour, "Color", {1.0f, 0.6f, 0.3f}, 0, 1, ControlUse::uniform, "uKeyCol", 0, nullptr,
-     0},
-    {"Fill Color", ControlKind::colour, "Color", {0.1f, 0.3f, 0.6f}, 0, 1, ControlUse::uniform, "uFillCol", 0, nullptr,
-     0},
-    {"Saturation", ControlKind::slider, "Color", {1.0f}, 0.0f, 2.0f, ControlUse::uniform, "uSat", 0, nullptr, 0},
-    {"Contrast", ControlKind::slider, "Color", {1.0f}, 0.5f, 2.0f, ControlUse::uniform, "uContrast", 0, nullptr, 0},
-    {"Vignette", ControlKind::slider, "Color", {1.0f}, 0.0f, 2.0f, ControlUse::uniform, "uVignette", 0, nullptr, 0},
-    {"Glow", ControlKind::slider, "Color", {1.0f}, 0.0f, 3.0f, ControlUse::uniform, "uGlow", 0, nullptr, 0},
-    {"Depth", ControlKind::slider, "Shape", {1.0f}, 0.0f, 3.0f, ControlUse::depth, nullptr, 0, nullptr, 0},
+    {"Key Color", ControlKind::colour, "Color", {1.0f, 0.6f, 0.3f}, 0, 1,
+     ControlUse::uniform, "uKeyCol", 0, true, nullptr, 0},
+    {"Fill Color", ControlKind::colour, "Color", {0.1f, 0.3f, 0.6f}, 0, 1,
+     ControlUse::uniform, "uFillCol", 0, true, nullptr, 0},
+    {"Saturation", ControlKind::slider, "Color", {1.0f}, 0.0f, 2.0f, ControlUse::uniform, "uSat", 0, true, nullptr, 0},
+    {"Contrast", ControlKind::slider, "Color", {1.0f}, 0.5f, 2.0f,
+     ControlUse::uniform, "uContrast", 0, true, nullptr, 0},
+    {"Vignette", ControlKind::slider, "Color", {1.0f}, 0.0f, 2.0f,
+     ControlUse::uniform, "uVignette", 0, true, nullptr, 0},
+    {"Glow", ControlKind::slider, "Color", {1.0f}, 0.0f, 3.0f, ControlUse::uniform, "uGlow", 0, true, nullptr, 0},
+    {"Depth", ControlKind::slider, "Shape", {1.0f}, 0.0f, 3.0f, ControlUse::depth, nullptr, 0, false, nullptr, 0},
     // The blur folds its taps into texel weights that reach as far as its
     // range's steps do, no further.
-    {"Smooth", ControlKind::slider, "Shape", {0.5f}, 0.0f, 1.0f, ControlUse::blur, nullptr, 0, nullptr, 0, 0.0f,
+    {"Smooth", ControlKind::slider, "Shape", {0.5f}, 0.0f, 1.0f, ControlUse::blur, nullptr, 0, false, nullptr, 0, 0.0f,
      1.0f},
     // The patterns divide by it.
-    {"Pattern Size", ControlKind::slider, "Shape", {1.0f}, 0.3f, 3.0f, ControlUse::uniform, "uPattern", 0, nullptr, 0,
-     0.01f, kFarValue},
-    {"Spot X", ControlKind::slider, "Shape", {0.5f}, 0.0f, 1.0f, ControlUse::uniform, "uSpot", 0, nullptr, 0},
-    {"Spot Y", ControlKind::slider, "Shape", {0.45f}, 0.0f, 1.0f, ControlUse::uniform, "uSpot", 1, nullptr, 0},
+    {"Pattern Size", ControlKind::slider, "Shape", {1.0f}, 0.3f, 3.0f,
+     ControlUse::uniform, "uPattern", 0, false, nullptr, 0, 0.01f, kFarValue},
+    {"Spot X", ControlKind::slider, "Shape", {0.5f}, 0.0f, 1.0f, ControlUse::uniform, "uSpot", 0, false, nullptr, 0},
+    {"Spot Y", ControlKind::slider, "Shape", {0.45f}, 0.0f, 1.0f, ControlUse::uniform, "uSpot", 1, false, nullptr, 0},
 };
 
 inline constexpr int kControlCount = static_cast<int>(std::size(kControls));

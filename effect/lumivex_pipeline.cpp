@@ -55,6 +55,23 @@ void blurPass(fx::GlProgram& program, const lumivex::BlurSteps& steps, int rows)
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
+// Every uniform render() sets on a look's program: its own and the controls'.
+struct UniformNames {
+    const char* name[7 + lumivex::kControlCount];
+    size_t count = 0;
+};
+
+UniformNames finalUniformNames() {
+    UniformNames names;
+    for (const char* own : {"uRes", "uMaxUV", "uTexelUV", "uSurfaceUV", "uTime", "uBeatFlash", "uCausticsUV"})
+        names.name[names.count++] = own;
+    float defaults[lumivex::kParameterCount];
+    lumivex::defaultParameters(defaults);
+    const lumivex::ControlUniforms controls = lumivex::controlUniforms(defaults);
+    for (int i = 0; i < controls.count; ++i) names.name[names.count++] = controls.uniform[i].name;
+    return names;
+}
+
 }  // namespace
 
 GLuint Lumivex::sampledTextureUnits() const { return kCausticsUnit + 1; }
@@ -105,6 +122,12 @@ fx::GlProgram* Lumivex::lookProgram(int look, lumivex::InputFit fit) {
                              (fit == lumivex::InputFit::scaled ? ", scaled input)" : ")");
     if (!program.build(lumivex::finalVertexStage(look).c_str(), lumivex::finalFragmentStage(look, fit).c_str(),
                        name.c_str())) {
+        lookBuildFailed[f][look] = true;
+        return nullptr;
+    }
+    const UniformNames uniforms = finalUniformNames();
+    if (!program.requireUniforms(uniforms.name, uniforms.count)) {
+        program.release();
         lookBuildFailed[f][look] = true;
         return nullptr;
     }
@@ -242,7 +265,8 @@ void Lumivex::render() {
     const float sw = static_cast<float>(mw + 2);
     const float sh = static_cast<float>(mh + 2);
     fin.setVec4("uSurfaceUV", fmw / sw, fmh / sh, 1.0f / sw, 1.0f / sh);
-    // Looks that do not use a value have no such uniform: those are skipped.
+    // A look that does not use a value has no location for it (its build
+    // checked that every name is declared): the setters skip those.
     fin.setFloat("uTime", time);
     fin.setFloat("uBeatFlash", beatFlash);
     for (int i = 0; i < controls.count; ++i) {

@@ -1,6 +1,8 @@
 #include "effect/stage_texts.h"
 
+#include "effect/controls.h"
 #include "effect/looks.h"
+#include "effect/uniform_values.h"
 #include "fx/shader_texts.h"
 
 namespace lumivex {
@@ -39,6 +41,33 @@ std::string lookDefines(int look) {
     return "#define LOOK_SETUP " + shade + "Setup\n#define LOOK_SHADE " + shade + "\n";
 }
 
+std::string glslType(const ControlUniform& u) {
+    if (u.isInt) return "int";
+    return u.components == 1 ? "float" : "vec" + std::to_string(u.components);
+}
+
+// What the controls feed the final stage, declared from the control table
+// so that a control is its row plus its use: a uniform each for the vertex
+// stage and, for those every pixel reads too, a flat value of the same type
+// named with d for the uniform's u (uGlow: dGlow), which the vertex stage
+// copies with CONTROLS_TO_PIXELS.
+std::string controlDeclarations() {
+    float defaults[kParameterCount];
+    defaultParameters(defaults);
+    const ControlUniforms controls = controlUniforms(defaults);
+    std::string perDraw, uniforms, copies;
+    for (int i = 0; i < controls.count; ++i) {
+        const ControlUniform& u = controls.uniform[i];
+        const std::string type = glslType(u);
+        uniforms += "uniform " + type + " " + u.name + ";\n";
+        if (!u.toPixels) continue;
+        const std::string handed = pixelValueName(u.name);
+        perDraw += "PER_DRAW " + type + " " + handed + ";\n";
+        copies += (copies.empty() ? "" : "; ") + handed + " = " + u.name;
+    }
+    return perDraw + "#ifdef VERTEX_STAGE\n" + uniforms + "#define CONTROLS_TO_PIXELS " + copies + "\n#endif\n";
+}
+
 std::string borderDefine() { return "#define ANALYSIS_BORDER " + std::to_string(kAnalysisBorder) + "\n"; }
 
 }  // namespace
@@ -54,13 +83,15 @@ std::string surfaceFragmentStage() { return stageText(surfaceBody); }
 std::string causticsVertexStage() { return stageText(causticsBody, kVertexStageDefines); }
 std::string causticsFragmentStage() { return stageText(causticsBody, kFragmentStageDefines); }
 
+std::string pixelValueName(const char* uniform) { return std::string("d") + (uniform[0] ? uniform + 1 : ""); }
+
 std::string finalVertexStage(int look) {
-    return stageText(finalBody, kVertexStageDefines + lookDefines(look));
+    return stageText(finalBody, kVertexStageDefines + lookDefines(look) + controlDeclarations());
 }
 
 std::string finalFragmentStage(int look, InputFit fit) {
     const char* fitDefine = fit == InputFit::fillsOutput ? "#define INPUT_FILLS_OUTPUT\n" : "";
-    return stageText(finalBody, kFragmentStageDefines + lookDefines(look) + fitDefine);
+    return stageText(finalBody, kFragmentStageDefines + lookDefines(look) + fitDefine + controlDeclarations());
 }
 
 }  // namespace lumivex

@@ -28,6 +28,10 @@ std::string causticsFragmentStage();
 enum class InputFit { fillsOutput, scaled };
 inline constexpr int kInputFitCount = 2;
 
+// The flat value a control's uniform is handed to the pixels as: d for the
+// uniform's u (uGlow: dGlow).
+std::string pixelValueName(const char* uniform);
+
 // The two stages of a look's final program, both from the final stage's
 // text: `look` is an index into the look list (0 .. kLookCount - 1).
 std::string finalVertexStage(int look);

@@ -69,6 +69,7 @@ ControlUniforms controlUniforms(const float (&parameterValues)[kParameterCount])
             u->name = control.uniform;
             u->components = 0;
             u->isInt = control.use == ControlUse::optionSwitch;
+            u->toPixels = control.toPixels;
         }
         const float* stored = &parameterValues[parameterIndex(i)];
         const int channels = parameterCount(control);

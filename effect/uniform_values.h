@@ -21,11 +21,12 @@ double advanceAnimationClock(double clock, float frameTimeStep, float speed);
 float wrappedTime(double clock);
 
 // A uniform of the final stage that controls feed: up to three float
-// components, or an int.
+// components, or an int; `toPixels` when every pixel reads it too.
 struct ControlUniform {
     const char* name;
     int components;
     bool isInt;
+    bool toPixels;
     float value[3];
 };
 

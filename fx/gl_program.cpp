@@ -26,6 +26,37 @@ uint32_t hashName(const char* name) {
     return h;
 }
 
+bool isNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Adds the names a stage text declares as uniforms: every line of the form
+// "uniform <type> <name>[<size>][, <name> ...];", whatever the preprocessor
+// would keep of it. Enough to tell a misspelt name from a declared one that
+// the driver dropped as unused.
+void collectUniformNames(const char* text, std::vector<std::string>& names) {
+    static const char kKeyword[] = "uniform";
+    const size_t keywordLength = sizeof(kKeyword) - 1;
+    for (const char* line = text; line && *line;) {
+        const char* end = std::strchr(line, '\n');
+        const char* p = line;
+        while (*p == ' ' || *p == '\t') ++p;
+        if (std::strncmp(p, kKeyword, keywordLength) == 0 && (p[keywordLength] == ' ' || p[keywordLength] == '\t')) {
+            p += keywordLength;
+            while (*p == ' ' || *p == '\t') ++p;
+            while (isNameChar(*p)) ++p;  // the type
+            while (p != end && *p && *p != ';') {
+                while (*p == ' ' || *p == '\t' || *p == ',') ++p;
+                const char* nameStart = p;
+                while (isNameChar(*p)) ++p;
+                if (p > nameStart) names.emplace_back(nameStart, static_cast<size_t>(p - nameStart));
+                while (p != end && *p && *p != ',' && *p != ';') ++p;  // an array size, a comment
+            }
+        }
+        line = end ? end + 1 : nullptr;
+    }
+}
+
 }  // namespace
 
 GLuint compileShader(GLenum stage, const char* source, const char* programName, bool& ok) {
@@ -79,7 +110,26 @@ bool GlProgram::build(const char* vertexSource, const char* fragmentSource, cons
 
     glDeleteShader(vs);
     glDeleteShader(fs);
+    if (linked) {
+        collectUniformNames(vertexSource, declaredUniforms);
+        collectUniformNames(fragmentSource, declaredUniforms);
+    }
     return linked;
+}
+
+bool GlProgram::requireUniforms(const char* const* uniformNames, size_t count) {
+    bool all = true;
+    for (size_t i = 0; i < count; ++i) {
+        uniformLocation(uniformNames[i]);
+        all = declares(uniformNames[i]) && all;
+    }
+    return all;
+}
+
+bool GlProgram::declares(const char* uniformName) const {
+    for (const std::string& declared : declaredUniforms)
+        if (declared == uniformName) return true;
+    return false;
 }
 
 void GlProgram::release() {
@@ -87,6 +137,7 @@ void GlProgram::release() {
     id = 0;
     // Locations belong to one program object; a new build must ask again.
     clearCache();
+    declaredUniforms.clear();
 }
 
 void GlProgram::clearCache() {
@@ -127,6 +178,11 @@ GLint GlProgram::uniformLocation(const char* uniformName) {
 
     // A miss happens once per name and build; only here may the cache grow.
     const GLint location = glGetUniformLocation(id, uniformName);
+    // A name the texts never declare is a mistake in the caller (a drifted
+    // or misspelt name), not a uniform the driver dropped as unused: said
+    // once per build, as the cache then answers -1 without asking again.
+    if (location < 0 && !declares(uniformName))
+        logMessage("Vando program '%s' has no uniform '%s'", name.c_str(), uniformName);
     if ((uniformCount + 1) * 2 > uniforms.size()) growCache();
     const size_t mask = uniforms.size() - 1;
     size_t i = hash & mask;

@@ -23,7 +23,15 @@ public:
     void release();
 
     // Location of a uniform in id, or -1. Asks GL once per name and build.
+    // A name neither stage text declares is logged (once per build): the
+    // setters below would otherwise skip it without a word.
     GLint uniformLocation(const char* uniformName);
+    // Whether one of the stage texts of the last build declares the name
+    // (a declared uniform the driver dropped as unused has location -1).
+    bool declares(const char* uniformName) const;
+    // Looks up every name a caller will set, right after a build: a name not
+    // declared fails there (logged), and the first frame asks GL for nothing.
+    bool requireUniforms(const char* const* uniformNames, size_t count);
 
     // The setters act on the current program: make it current first.
     void bindTexture(const char* samplerName, unsigned unit, GLuint texture);
@@ -45,6 +53,7 @@ private:
     };
     std::vector<CacheSlot> uniforms;
     size_t uniformCount = 0;
+    std::vector<std::string> declaredUniforms;  // filled at build
 
     void clearCache();
     void growCache();

@@ -28,16 +28,8 @@ PER_DRAW vec2 dMaxUV;       // texture coordinate of the frame's far corner in u
 PER_DRAW vec2 dTexelUV;     // one texel of uIn in texture coordinates
 PER_DRAW vec4 dLight[2];    // the look's lights, see lightFrom
 PER_DRAW vec4 dMotion;      // the look's animated values, as each look says
-PER_DRAW float dAmount;     // 0 = input, 1 = lit picture
-PER_DRAW float dIntensity;  // gain of the look's lights
-PER_DRAW float dAmbient;    // gain of the look's ambient light
-PER_DRAW float dSat;        // saturation gain
-PER_DRAW float dContrast;   // contrast gain
-PER_DRAW float dVignette;   // vignette gain
-PER_DRAW float dGlow;       // glow gain
-PER_DRAW int dCustom;       // 1: the user's colours replace the look's
-PER_DRAW vec3 dKeyCol;      // user key colour
-PER_DRAW vec3 dFillCol;     // user fill colour
+// The controls' values (the user's gains and colours) come as d... from
+// their u... uniforms, declared from the control table ahead of this text.
 
 #ifdef VERTEX_STAGE
 // =============================================================================
@@ -47,23 +39,11 @@ uniform vec2 uRes;           // output size in pixels
 uniform vec2 uMaxUV;         // texture coordinate of the frame's far corner in uIn
 uniform vec2 uTexelUV;       // one texel of uIn in texture coordinates
 uniform vec4 uSurfaceUV;     // uv → surface map coordinates: scale (xy), offset (zw)
-uniform float uAmount;       // 0 = input, 1 = lit picture
 uniform float uTime;         // animation time in seconds, wraps at 1000
 uniform float uBeatFlash;    // beat envelope, 0 when the beat flash is off
-uniform float uAngle;        // extra yaw of every light, radians
-uniform float uHeight;       // raises (+) or lowers (-) every light
-uniform float uIntensity;    // gain of the look's lights
-uniform float uSoft;         // softness of the terminator
-uniform float uAmbient;      // gain of the look's ambient light
-uniform int uCustom;         // 1: the user's colours replace the look's
-uniform vec3 uKeyCol;        // user key colour
-uniform vec3 uFillCol;       // user fill colour
-uniform float uPattern;      // size of the looks' patterns
-uniform float uContrast;     // contrast gain
-uniform float uSat;          // saturation gain
-uniform float uVignette;     // vignette gain
-uniform float uGlow;         // glow gain
-uniform vec2 uSpot;          // spotlight centre, uv units with y down
+// The controls' uniforms (uAngle, uHeight, uSoft, uPattern, uSpot ...) are
+// declared from the control table ahead of this text; CONTROLS_TO_PIXELS
+// copies those the pixels read into their d... values.
 
 // What a look's setup reads, set by main before it runs.
 vec2 p;        // this corner in pattern space: units of the output height, y down
@@ -648,16 +628,7 @@ void main()
     dLight[0] = vec4(0.0);
     dLight[1] = vec4(0.0);
     dMotion = vec4(0.0);
-    dAmount = uAmount;
-    dIntensity = uIntensity;
-    dAmbient = uAmbient;
-    dSat = uSat;
-    dContrast = uContrast;
-    dVignette = uVignette;
-    dGlow = uGlow;
-    dCustom = uCustom;
-    dKeyCol = uKeyCol;
-    dFillCol = uFillCol;
+    CONTROLS_TO_PIXELS;
     LOOK_SETUP();
 }
 

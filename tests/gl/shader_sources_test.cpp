@@ -491,6 +491,50 @@ TEST_F(ShaderTest, EveryProgramBuildsAndKeepsItsUniforms) {
         EXPECT_EQ(text.rfind("#version 410 core\n", 0), 0u);
 }
 
+TEST_F(ShaderTest, TheFinalFragmentStageReadsNoUniformValue) {
+    // Every pixel of a look reads its textures and what the vertex stage
+    // hands it, never a uniform value: drivers that shade on the CPU pay for
+    // each uniform read in each pixel. The stage alone, as a separable
+    // program, lists exactly what it reads.
+    for (int look = 0; look < lumivex::kLookCount; ++look)
+        for (lumivex::InputFit fit : {lumivex::InputFit::fillsOutput, lumivex::InputFit::scaled}) {
+            SCOPED_TRACE(lumivex::kLooks[look].name);
+            const std::string text = lumivex::finalFragmentStage(look, fit);
+            const char* source = text.c_str();
+            const GLuint stage = glCreateShaderProgramv(GL_FRAGMENT_SHADER, 1, &source);
+            GLint linked = GL_FALSE;
+            glGetProgramiv(stage, GL_LINK_STATUS, &linked);
+            ASSERT_TRUE(linked);
+            GLint count = 0;
+            glGetProgramiv(stage, GL_ACTIVE_UNIFORMS, &count);
+            for (GLint i = 0; i < count; ++i) {
+                char name[64] = {};
+                GLint size = 0;
+                GLenum type = 0;
+                glGetActiveUniform(stage, GLuint(i), sizeof(name), nullptr, &size, &type, name);
+                EXPECT_EQ(type, GLenum(GL_SAMPLER_2D)) << name << " is read by every pixel";
+            }
+            glDeleteProgram(stage);
+        }
+}
+
+// A control's uniform, and its flat value where the pixels read it, are
+// declared from the control table: each one the table names is in the texts.
+TEST_F(ShaderTest, TheControlTableDeclaresTheFinalStagesControlValues) {
+    const std::string vertex = lumivex::finalVertexStage(0);
+    const std::string fragment = lumivex::finalFragmentStage(0, lumivex::InputFit::scaled);
+    fx::GlProgram& program = buildStages(fragment, "lumivex-final", vertex);
+    ASSERT_NE(program.id, 0u);
+    for (const lumivex::Control& c : lumivex::kControls) {
+        if (!c.uniform) continue;
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(program.declares(c.uniform));
+        const std::string handed = lumivex::pixelValueName(c.uniform);
+        EXPECT_EQ(fragment.find(" " + handed + ";") != std::string::npos, c.toPixels) << handed;
+        EXPECT_EQ(vertex.find(handed + " = " + c.uniform) != std::string::npos, c.toPixels) << handed;
+    }
+}
+
 // --- Map passes ------------------------------------------------------------
 
 TEST_F(ShaderTest, AnalysisKeepsLumaOfStoredColourAndAlpha) {

@@ -501,8 +501,35 @@ TEST_F(ToolkitTest, SettersWriteTheCurrentProgramAndSkipMissingUniforms) {
             EXPECT_EQ(gl.count(fn), 0) << fn;
         EXPECT_EQ(gl.count("glUseProgram"), 0);
     }
+    // A name no stage declares is a caller's mistake: said once per build.
+    EXPECT_EQ(logLines(), std::vector<std::string>({"Vando program 'probe' has no uniform 'uNone'"}));
     glUseProgram(0);
     program.release();
+}
+
+TEST_F(ToolkitTest, UniformsTheDriverDroppedAreNotMistakesButUndeclaredOnesFailRequire) {
+    // Declared but unused: the driver drops them, and their location is -1.
+    const std::string fragment =
+        std::string(probeFragment).replace(std::string(probeFragment).find("in vec2 vUV;"), 0,
+                                           "  uniform float uUnused, uAlsoUnused[2];  // never read\n");
+    fx::GlProgram program;
+    ASSERT_TRUE(program.build(fx::fullscreenVertexShader, fragment.c_str(), "probe"));
+    glUseProgram(program.id);
+    program.setFloat("uUnused", 1.0f);
+    program.setFloat("uAlsoUnused", 1.0f);
+    EXPECT_TRUE(logLines().empty());
+    EXPECT_TRUE(program.declares("uAlsoUnused"));
+    EXPECT_TRUE(program.declares("uRes"));  // the vertex stage's
+
+    const char* const declared[] = {"uF", "uUnused", "uTex"};
+    EXPECT_TRUE(program.requireUniforms(declared, 3));
+    EXPECT_TRUE(logLines().empty());
+    const char* const misspelt[] = {"uF", "uV5"};
+    EXPECT_FALSE(program.requireUniforms(misspelt, 2));
+    EXPECT_EQ(logLines(), std::vector<std::string>({"Vando program 'probe' has no uniform 'uV5'"}));
+    glUseProgram(0);
+    program.release();
+    EXPECT_FALSE(program.declares("uF"));  // a released program declares nothing
 }
 
 TEST_F(ToolkitTest, BindTextureLeavesTextureOnItsUnitAndUnitZeroActive) {
