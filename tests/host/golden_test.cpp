@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "effect/controls.h"
 #include "effect/looks.h"
 #include "host/host_fixture.h"
 #include "lumivex_render/image.h"
@@ -69,8 +70,8 @@ TEST_F(Golden, AllLooksOnTheSamplePortrait) {
         ffglhost::bindHostTarget(target.fbo, vp);
         FFInstanceID id = instantiate(vp);
         ASSERT_NE(id, nullptr);
-        ffglhost::setParameterFloat(module, id, 7, 0.0f);  // Speed 0: look time stays at 0
-        ffglhost::setParameterFloat(module, id, 0, float(look));
+        ffglhost::setParameterFloat(module, id, lumivex::parameterNamed("Speed"), 0.0f);  // look time stays at 0
+        ffglhost::setParameterFloat(module, id, lumivex::parameterNamed("Look"), float(look));
         ASSERT_EQ(ffglhost::processFrame(module, id, {input}, target.fbo), FF_SUCCESS);
         deinstantiate(id);
         Image tile(kTile, kTile);
