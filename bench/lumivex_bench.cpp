@@ -16,10 +16,7 @@
 //   ./bench/lumivex-bench                       all of it
 //   ./bench/lumivex-bench --benchmark_filter=1080 --no-looks   one size, no sweep
 //   ./bench/lumivex-bench --only-steady         only the steady-frame check
-// Options: --rounds=N (per-look sweep rounds, best of; default 2),
-// --looks=0,13 (sweep only these looks),
-// --no-looks, --no-start, --shader-cache, --plugin=PATH (another build of
-// the module, e.g. to compare two builds on the same machine).
+// Options: see printUsage (--help).
 // The exit code is non-zero when the plugin allocates in a steady frame,
 // waits for the GPU in it, or imports a GL entry point the counter cannot see.
 #include <benchmark/benchmark.h>
@@ -193,6 +190,7 @@ bool countSteadyFrame(const FrameSize& size) {
 }
 
 struct Options {
+    bool help = false;
     bool onlySteady = false;
     bool sweep = true;
     bool start = true;
@@ -221,7 +219,9 @@ Options takeOptions(int& argc, char** argv) {
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
-        if (std::strcmp(a, "--only-steady") == 0) {
+        if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
+            o.help = true;
+        } else if (std::strcmp(a, "--only-steady") == 0) {
             o.onlySteady = true;
         } else if (std::strcmp(a, "--no-looks") == 0) {
             o.sweep = false;
@@ -241,6 +241,28 @@ Options takeOptions(int& argc, char** argv) {
     }
     argc = kept;
     return o;
+}
+
+void printUsage() {
+    std::printf(
+        "usage: lumivex-bench [options] [--benchmark_...]\n"
+        "What the effect costs through an FFGL host on this machine's GL driver: frames at\n"
+        "1280x720, 1920x1080 and 3840x2160 against a plain copy, every look, starting and\n"
+        "switching, and the GL calls and heap allocations of one steady frame.\n"
+        "\n"
+        "  --plugin=PATH    the module to measure (default: the one built with the benchmark)\n"
+        "  --no-looks       leave out the per-look sweep\n"
+        "  --looks=0,13     sweep only these looks (by index)\n"
+        "  --rounds=N       rounds of the per-look sweep, the best of them counts (default 2)\n"
+        "  --no-start       leave out starting and switching\n"
+        "  --shader-cache   keep the driver's shader cache on (off by default: a first start)\n"
+        "  --only-steady    only the steady-frame check, no timing\n"
+        "  -h, --help       this text\n"
+        "\n"
+        "Options starting with --benchmark_ go to the Google Benchmark library, e.g.\n"
+        "--benchmark_filter=1080 (only the frame sizes that match) or --benchmark_repetitions=N.\n"
+        "Exit code 1 when the plugin allocates in a steady frame, waits for the GPU in it, or\n"
+        "imports a GL entry point the counter cannot see; 2 for an option nobody knows.\n");
 }
 
 void printStartCosts(const bench::StartCosts& s, bool shaderCache, const std::vector<std::string>& names) {
@@ -277,6 +299,10 @@ void printLookCosts(const std::vector<int>& looks, const std::vector<bench::Look
 
 int main(int argc, char** argv) {
     const Options options = takeOptions(argc, argv);
+    if (options.help) {
+        printUsage();
+        return 0;
+    }
     // A host's first start on a machine finds no compiled shaders in the
     // driver's cache; measure that case unless asked otherwise.
     if (!options.shaderCache) setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);

@@ -7,10 +7,24 @@ should not. The corpus is committed; run this again only after changing
 the format or to add seeds:  python3 fuzz/make_seeds.py
 """
 import os
+import re
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "corpus")
+EFFECT = os.path.join(HERE, "..", "effect")
+
+
+def _table_rows(header, row):
+    with open(os.path.join(EFFECT, header), encoding="utf-8") as f:
+        return re.findall(row, f.read(), re.MULTILINE)
+
+
+# The counts, from the look and control tables (a colour is three parameters).
+LOOK_COUNT = len(_table_rows("looks.h", r'^\s*\{"[^"]+", "\w+"'))
+PARAMETER_COUNT = sum(3 if kind == "colour" else 1
+                      for kind in _table_rows("controls.h", r'^\s*\{"[^"]+", ControlKind::(\w+)'))
+LAST_PARAMETER, LAST_LOOK = PARAMETER_COUNT - 1, LOOK_COUNT - 1
 
 # Function codes.
 GET_INFO, DEINITIALISE, GET_NUM_PARAMETERS, GET_PARAMETER_NAME = 0, 2, 4, 5
@@ -171,7 +185,7 @@ SEEDS = {}
 s = call(INITIALISE_V2, NULL, RECORD, index(0))
 s += call(GET_INFO, NULL, RECORD, index(0)) + call(GET_EXTENDED_INFO, NULL, RECORD, index(0))
 s += call(GET_NUM_PARAMETERS, NULL, RECORD, index(0))
-for i in (0, 1, 9, 10, 24):
+for i in (0, 1, 9, 10, LAST_PARAMETER):
     s += call(GET_PARAMETER_NAME, NULL, RECORD, index(i))
     s += call(GET_PARAMETER_TYPE, NULL, RECORD, index(i))
     s += call(GET_PARAMETER_DEFAULT, NULL, RECORD, index(i))
@@ -244,17 +258,17 @@ SEEDS["texts"] = s
 # Not-finite and far-out values for every control, odd beats and times.
 s = instantiate()
 values = [special(NAN), special(INF), special(NEG_INF), special(FLT_MAX), special(NEG_BIG), number(-8.0), number(17.75)]
-for i in range(0, 25):
+for i in range(0, PARAMETER_COUNT):
     s += set_param(LIVE0, i, values[i % len(values)])
-s += set_param(LIVE0, 25, number(1.0)) + set_param(LIVE0, 0xFFFFFFFF, special(NAN))
+s += set_param(LIVE0, PARAMETER_COUNT, number(1.0)) + set_param(LIVE0, 0xFFFFFFFF, special(NAN))
 s += call(SET_BEATINFO, LIVE0, RECORD, special(NAN) + special(INF))
 s += call(SET_BEATINFO, LIVE0, RECORD, special(BIG) + special(NEG_FLT_MAX))
 s += call(SET_TIME, LIVE0, RECORD, time(float("nan"))) + call(SET_TIME, LIVE0, RECORD, time(-1e300))
 s += frame(LIVE0) + frame(LIVE0)
-for i in range(0, 25):
+for i in range(0, PARAMETER_COUNT):
     s += call(GET_PARAMETER_DISPLAY, LIVE0, RECORD, index(i))
-s += call(SET_PARAMETER_ELEMENT_VALUE, LIVE0, RECORD, index(0) + index(23) + special(NAN))
-s += call(SET_PARAMETER_ELEMENT_VALUE, LIVE0, RECORD, index(0) + index(24) + number(1.0))
+s += call(SET_PARAMETER_ELEMENT_VALUE, LIVE0, RECORD, index(0) + index(LAST_LOOK) + special(NAN))
+s += call(SET_PARAMETER_ELEMENT_VALUE, LIVE0, RECORD, index(0) + index(LOOK_COUNT) + number(1.0))
 SEEDS["values"] = s
 
 # Events and string buffers of every size.
@@ -267,7 +281,7 @@ for i, size, limit in ((0, 1, 1), (1, 4, 3), (10, 255, 255), (30, 16, 16)):
     s += call(GET_PARAM_GROUP, NULL, RECORD, index(i) + bytes([size, limit]))
 s += call(GET_PARAM_GROUP, NULL, RECORD, index(0) + bytes([0]) + index(100))
 s += call(GET_THUMBNAIL, NULL, RECORD, dimension(4) + dimension(4) + bytes([1]))
-s += call(GET_PARAMETER_ELEMENT_NAME, LIVE0, RECORD, index(0) + index(23))
+s += call(GET_PARAMETER_ELEMENT_NAME, LIVE0, RECORD, index(0) + index(LAST_LOOK))
 s += call(GET_PARAMETER_ELEMENT_NAME, NULL, RECORD, index(9) + index(2))
 s += call(GET_FILE_PARAMETER_EXTENSION, NULL, RECORD, index(0) + index(0))
 s += call(GET_SEPARATOR_ELEMENT_INDEX, NULL, RECORD, index(0) + index(0))

@@ -7,7 +7,8 @@
 // framebuffers, and hostile GL state left by the "host" between calls.
 //
 // A script is a sequence of operations, read front to back (an exhausted
-// input reads as zeros; fuzz/make_seeds.py writes the same format):
+// input reads as zeros; fuzz/make_seeds.py writes the same format; numbers,
+// indices and sizes are one byte, or a marker byte and their raw bits):
 //   op byte  0x00-0xEF  plugMain call with code (op & 0x3F): 0-51 assigned, 52-63 unknown
 //            0xF0-0xFE  host action (hostile GL state, log callback off or on, drain GL errors)
 //            0xFF       plugMain call with a raw 32-bit code that follows
@@ -35,6 +36,8 @@
 #include <string>
 #include <vector>
 
+#include "effect/controls.h"
+#include "effect/looks.h"
 #include "ffgl_host/gl_context.h"
 #include "ffgl_host/gl_images.h"
 #include "ffgl_host/host.h"
@@ -100,9 +103,11 @@ public:
     }
     uint64_t u64() { return uint64_t(u32()) | (uint64_t(u32()) << 32); }
 
-    // Parameter numbers, element numbers, capabilities.
+    // Parameter numbers, element numbers, capabilities; the odd ones begin
+    // with the first two past the last parameter.
     uint32_t index() {
-        static const uint32_t odd[] = {25, 26, 255, 256, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, FF_FAIL};
+        static const uint32_t odd[] = {uint32_t(lumivex::kParameterCount), uint32_t(lumivex::kParameterCount) + 1,
+                                       255, 256, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, FF_FAIL};
         const uint8_t s = byte();
         if (s < 40) return s;
         if (s < 48) return odd[s - 40];
@@ -119,17 +124,28 @@ public:
         return s;
     }
 
+    // Floats, by their first byte: 0-23 special values (among them the
+    // "Look" list's edges: the last look, one past it, halfway between),
+    // 24-127 quarters from -8 to 17.75, 128-191 the raw bits that follow,
+    // 192-255 whole numbers from 0, so that every look is one byte away
+    // however long the list grows.
+    static constexpr float kLastLook = float(lumivex::kLookCount - 1);
+    static constexpr uint8_t kWholeNumbers = 192;
+    static_assert(lumivex::kLookCount < 256 - kWholeNumbers, "the whole numbers must reach past the last look");
+
     float number() {
         static const float special[] = {std::numeric_limits<float>::quiet_NaN(),
                                         -std::numeric_limits<float>::quiet_NaN(),
                                         std::numeric_limits<float>::infinity(),
                                         -std::numeric_limits<float>::infinity(),
                                         0.0f, -0.0f, 1e-45f, -1e-45f, 1.17549435e-38f, 3.4028235e38f, -3.4028235e38f,
-                                        1e30f, -1e30f, 0.5f, 1.0f, -1.0f, 23.0f, 24.0f, 23.5f, -0.5f,
+                                        1e30f, -1e30f, 0.5f, 1.0f, -1.0f, kLastLook, kLastLook + 1.0f,
+                                        kLastLook + 0.5f, -0.5f,
                                         1e8f, -1e8f, 2147483648.0f, -2147483904.0f};
         const uint8_t s = byte();
         if (s < 24) return special[s];
         if (s < 128) return float(int(s) - 24) / 4.0f - 8.0f;  // -8 .. 17.75 in quarters
+        if (s >= kWholeNumbers) return float(s - kWholeNumbers);
         const uint32_t bits = u32();
         float f;
         std::memcpy(&f, &bits, 4);

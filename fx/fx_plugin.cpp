@@ -24,16 +24,22 @@ bool loadGlEntryPoints() {
     if (glEntryPointsLoaded.load(std::memory_order_acquire)) return true;
     const std::lock_guard<std::mutex> lock(glEntryPointsLock);
     if (glEntryPointsLoaded.load(std::memory_order_relaxed)) return true;
+    // The rule our own host's contexts follow too (tools/ffgl_host/
+    // gl_entry_points.cpp): glewExperimental on, since core contexts list no
+    // extensions the old way; glewInit's own answer is not the test, because
+    // without a window-system display (EGL surfaceless, some hosts) it
+    // reports an error although every function is loaded, so only missing
+    // functions are a failure; and the GL errors its probing left pending are
+    // drained (a driver may hold several flags, a lost context may answer for
+    // ever, hence the bound).
     glewExperimental = GL_TRUE;
     const GLenum rc = glewInit();
-    // Without a window-system display (EGL surfaceless, some hosts)
-    // glewInit reports an error although every entry point is loaded:
-    // what counts is whether the functions are there.
     if (rc != GLEW_OK && !glCreateShader) {
         logMessage("Vando: glewInit failed (%u)", static_cast<unsigned>(rc));
         return false;
     }
-    glGetError();  // drop whatever glewInit's probing left pending
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
     glEntryPointsLoaded.store(true, std::memory_order_release);
     return true;
 }

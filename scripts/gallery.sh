@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The main command: installs what is missing, builds the plugin and its
-# renderer, and renders all 24 looks of the sample portrait onto one
+# renderer, and renders every look of the sample portrait onto one
 # labelled contact sheet, out/gallery.png. Extra arguments go to
 # lumivex-render (for example --size 160x0 for smaller tiles).
 set -euo pipefail

@@ -519,16 +519,25 @@ TEST_F(ShaderTest, TheFinalFragmentStageReadsNoUniformValue) {
 }
 
 // A control's uniform, and its flat value where the pixels read it, are
-// declared from the control table: each one the table names is in the texts.
+// declared from the control table: each one the table names is in the texts,
+// and some look reads it (a control nothing reads would do nothing).
 TEST_F(ShaderTest, TheControlTableDeclaresTheFinalStagesControlValues) {
+    std::vector<std::string> read;
+    for (int look = 0; look < lumivex::kLookCount; ++look) {
+        fx::GlProgram& program = buildStages(lumivex::finalFragmentStage(look, lumivex::InputFit::scaled),
+                                             "lumivex-final", lumivex::finalVertexStage(look));
+        ASSERT_NE(program.id, 0u);
+        for (const lumivex::Control& c : lumivex::kControls)
+            if (c.uniform && program.uniformLocation(c.uniform) >= 0) read.push_back(c.uniform);
+    }
     const std::string vertex = lumivex::finalVertexStage(0);
     const std::string fragment = lumivex::finalFragmentStage(0, lumivex::InputFit::scaled);
     fx::GlProgram& program = buildStages(fragment, "lumivex-final", vertex);
-    ASSERT_NE(program.id, 0u);
     for (const lumivex::Control& c : lumivex::kControls) {
         if (!c.uniform) continue;
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(program.declares(c.uniform));
+        EXPECT_NE(std::find(read.begin(), read.end(), c.uniform), read.end()) << "no look reads " << c.uniform;
         const std::string handed = lumivex::pixelValueName(c.uniform);
         EXPECT_EQ(fragment.find(" " + handed + ";") != std::string::npos, c.toPixels) << handed;
         EXPECT_EQ(vertex.find(handed + " = " + c.uniform) != std::string::npos, c.toPixels) << handed;

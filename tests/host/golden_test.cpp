@@ -1,4 +1,4 @@
-// Golden-image regression: all 24 looks on the sample portrait at a fixed
+// Golden-image regression: every look on the sample portrait at a fixed
 // time, compared with committed references, so an unintended change of any
 // look shows up. Set LUMIVEX_UPDATE_GOLDEN=1 to write new references after
 // an intended change (and look at them before committing).
@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "effect/controls.h"
 #include "effect/looks.h"
 #include "host/host_fixture.h"
 #include "lumivex_render/image.h"
@@ -17,9 +18,19 @@ using hosttest::HostFixture;
 using renderer::Image;
 
 constexpr int kTile = 64;             // each look is rendered at 64 x 64
-constexpr int kColumns = 6;           // 6 x 4 tiles on one reference sheet
 constexpr int kMaxChannelDelta = 2;   // of 255: rounding, not a change of any look
 constexpr double kMaxMeanDelta = 0.75;
+
+// Columns of the reference sheet for any number of looks: near 3:2, the
+// fewest columns whose square is at least 1.5 times the looks (24 looks:
+// 6 x 4), the last row part filled.
+constexpr int sheetColumns(int looks) {
+    int columns = 1;
+    while (2 * columns * columns < 3 * looks) ++columns;
+    return columns;
+}
+constexpr int kColumns = sheetColumns(lumivex::kLookCount);
+constexpr int kRows = (lumivex::kLookCount + kColumns - 1) / kColumns;
 
 // Box-filters a square picture down to kTile x kTile.
 Image shrink(const Image& in) {
@@ -53,15 +64,14 @@ TEST_F(Golden, AllLooksOnTheSamplePortrait) {
 
     ffglhost::HostFramebuffer target = ffglhost::createFramebuffer(kTile, kTile);
     const FFGLViewportStruct vp = {0, 0, kTile, kTile};
-    // A last row part filled.
-    Image sheet(kTile * kColumns, kTile * ((lumivex::kLookCount + kColumns - 1) / kColumns));
+    Image sheet(kTile * kColumns, kTile * kRows);
 
     for (int look = 0; look < lumivex::kLookCount; ++look) {
         ffglhost::bindHostTarget(target.fbo, vp);
         FFInstanceID id = instantiate(vp);
         ASSERT_NE(id, nullptr);
-        ffglhost::setParameterFloat(module, id, 7, 0.0f);  // Speed 0: look time stays at 0
-        ffglhost::setParameterFloat(module, id, 0, float(look));
+        ffglhost::setParameterFloat(module, id, lumivex::parameterNamed("Speed"), 0.0f);  // look time stays at 0
+        ffglhost::setParameterFloat(module, id, lumivex::parameterNamed("Look"), float(look));
         ASSERT_EQ(ffglhost::processFrame(module, id, {input}, target.fbo), FF_SUCCESS);
         deinstantiate(id);
         Image tile(kTile, kTile);

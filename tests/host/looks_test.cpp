@@ -1,4 +1,4 @@
-// The surface-and-light model and the 24 looks, as a host sees them: flat
+// The surface-and-light model and the looks, as a host sees them: flat
 // and ramp inputs through plugMain into a float framebuffer, read back exactly.
 // "Speed" 0 before the first frame holds the look time at 0, so every
 // pattern is deterministic.
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "effect/controls.h"
+#include "effect/looks.h"
 #include "host/host_fixture.h"
 #include "support/mid_grey_centres.h"
 
@@ -121,10 +122,12 @@ TEST_F(Looks, FlatMidGreyAtTheCentre) {
 
 TEST_F(Looks, OutOfRangeLookValuesSelectTheEnds) {
     const FFGLTextureStruct grey = flat({0.5f, 0.5f, 0.5f, 1.0f});
-    const Rgba blueHour = centre(render(grey, 23.0f));
-    const Rgba split = centre(render(grey, 0.0f));
-    for (float v : {23.4f, 22.5f, 30.0f, 1e9f}) EXPECT_RGBA_NEAR(centre(render(grey, v)), blueHour.r, blueHour.g, blueHour.b, 1, 1e-6f);
-    for (float v : {-3.0f, 0.4f, -1e9f}) EXPECT_RGBA_NEAR(centre(render(grey, v)), split.r, split.g, split.b, 1, 1e-6f);
+    const float last = float(lumivex::kLookCount - 1);
+    const Rgba lastLook = centre(render(grey, last));
+    const Rgba first = centre(render(grey, 0.0f));
+    for (float v : {last + 0.4f, last - 0.5f, last + 7.0f, 1e9f})
+        EXPECT_RGBA_NEAR(centre(render(grey, v)), lastLook.r, lastLook.g, lastLook.b, 1, 1e-6f);
+    for (float v : {-3.0f, 0.4f, -1e9f}) EXPECT_RGBA_NEAR(centre(render(grey, v)), first.r, first.g, first.b, 1, 1e-6f);
 }
 
 TEST_F(Looks, AlphaAndAmount) {

@@ -1,8 +1,12 @@
-// The effect's 25 parameters as a host lists and drives them through plugMain.
+// The effect's parameters as a host lists and drives them through plugMain:
+// what the control and look tables declare is what the host sees.
 
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "effect/controls.h"
+#include "effect/looks.h"
 #include "host/host_fixture.h"
 
 namespace {
@@ -11,54 +15,52 @@ using hosttest::HostFixture;
 using Parameters = HostFixture;
 
 struct Expected {
-    const char* name;
+    std::string name;
     FFUInt32 type;
     float def;
     float min, max;
-    const char* group;
+    std::string group;
     FFUInt32 elements;
 };
 
-const Expected kParams[25] = {
-    {"Look", FF_TYPE_OPTION, 0.0f, 0, 1, "Light", 24},
-    {"Amount", FF_TYPE_STANDARD, 1.0f, 0, 1, "Light", 1},
-    {"Intensity", FF_TYPE_STANDARD, 1.0f, 0, 3, "Light", 1},
-    {"Light Angle", FF_TYPE_STANDARD, 0.0f, -180, 180, "Light", 1},
-    {"Light Height", FF_TYPE_STANDARD, 0.0f, -1, 1, "Light", 1},
-    {"Softness", FF_TYPE_STANDARD, 0.4f, 0, 1, "Light", 1},
-    {"Ambient", FF_TYPE_STANDARD, 1.0f, 0, 3, "Light", 1},
-    {"Speed", FF_TYPE_STANDARD, 1.0f, 0, 4, "Light", 1},
-    {"Flash On Beat", FF_TYPE_BOOLEAN, 0.0f, 0, 1, "Light", 0},
-    {"Colors", FF_TYPE_OPTION, 0.0f, 0, 1, "Color", 2},
-    {"Key Color", FF_TYPE_RED, 1.0f, 0, 1, "Color", 1},
-    {"Key Color_green", FF_TYPE_GREEN, 0.6f, 0, 1, "Color", 1},
-    {"Key Color_blue", FF_TYPE_BLUE, 0.3f, 0, 1, "Color", 1},
-    {"Fill Color", FF_TYPE_RED, 0.1f, 0, 1, "Color", 1},
-    {"Fill Color_green", FF_TYPE_GREEN, 0.3f, 0, 1, "Color", 1},
-    {"Fill Color_blue", FF_TYPE_BLUE, 0.6f, 0, 1, "Color", 1},
-    {"Saturation", FF_TYPE_STANDARD, 1.0f, 0, 2, "Color", 1},
-    {"Contrast", FF_TYPE_STANDARD, 1.0f, 0.5f, 2, "Color", 1},
-    {"Vignette", FF_TYPE_STANDARD, 1.0f, 0, 2, "Color", 1},
-    {"Glow", FF_TYPE_STANDARD, 1.0f, 0, 3, "Color", 1},
-    {"Depth", FF_TYPE_STANDARD, 1.0f, 0, 3, "Shape", 1},
-    {"Smooth", FF_TYPE_STANDARD, 0.5f, 0, 1, "Shape", 1},
-    {"Pattern Size", FF_TYPE_STANDARD, 1.0f, 0.3f, 3, "Shape", 1},
-    {"Spot X", FF_TYPE_STANDARD, 0.5f, 0, 1, "Shape", 1},
-    {"Spot Y", FF_TYPE_STANDARD, 0.45f, 0, 1, "Shape", 1},
-};
+// The host's view of each control row: a colour is three parameters named
+// "Name", "Name_green", "Name_blue"; option lists run 0 .. 1 with their
+// elements (the "Look" list is the look table); a toggle has no elements.
+std::vector<Expected> expectedParameters() {
+    std::vector<Expected> out;
+    for (const lumivex::Control& c : lumivex::kControls) {
+        switch (c.kind) {
+            case lumivex::ControlKind::slider:
+                out.push_back({c.name, FF_TYPE_STANDARD, c.value[0], c.min, c.max, c.group, 1});
+                break;
+            case lumivex::ControlKind::option: {
+                const int elements = c.use == lumivex::ControlUse::look ? lumivex::kLookCount : c.optionCount;
+                out.push_back({c.name, FF_TYPE_OPTION, c.value[0], 0, 1, c.group, FFUInt32(elements)});
+                break;
+            }
+            case lumivex::ControlKind::toggle:
+                out.push_back({c.name, FF_TYPE_BOOLEAN, c.value[0], 0, 1, c.group, 0});
+                break;
+            case lumivex::ControlKind::colour: {
+                const std::string name = c.name;
+                out.push_back({name, FF_TYPE_RED, c.value[0], c.min, c.max, c.group, 1});
+                out.push_back({name + "_green", FF_TYPE_GREEN, c.value[1], c.min, c.max, c.group, 1});
+                out.push_back({name + "_blue", FF_TYPE_BLUE, c.value[2], c.min, c.max, c.group, 1});
+                break;
+            }
+        }
+    }
+    return out;
+}
 
-const char* const kLooks[24] = {
-    "Split Lighting", "Neon Pink", "Golden Hour", "Stage Spotlight", "Lightning Storm", "Direct Flash",
-    "Teal & Orange", "High Key", "Low Key", "Disco Ball", "Halloween", "Rim Light", "Rembrandt", "Underwater",
-    "Venetian Blinds", "Moonlight", "Candlelight", "Neon Light", "Monochrome", "Police Lights", "Club Laser",
-    "Sunset", "Fire Glow", "Blue Hour"};
-
-TEST_F(Parameters, TheHostListsAll25WithEveryAttribute) {
-    ASSERT_EQ(ffglhost::getNumParameters(module), 25u);
+TEST_F(Parameters, TheHostListsEveryParameterWithEveryAttribute) {
+    const std::vector<Expected> expected = expectedParameters();
+    ASSERT_EQ(expected.size(), size_t(lumivex::kParameterCount));
+    ASSERT_EQ(ffglhost::getNumParameters(module), FFUInt32(lumivex::kParameterCount));
     FFInstanceID id = instantiate();
     ASSERT_NE(id, nullptr);
-    for (FFUInt32 i = 0; i < 25; ++i) {
-        const Expected& e = kParams[i];
+    for (FFUInt32 i = 0; i < expected.size(); ++i) {
+        const Expected& e = expected[i];
         SCOPED_TRACE(e.name);
         EXPECT_EQ(ffglhost::str(ffglhost::getParameterName(module, i)), e.name);
         EXPECT_EQ(ffglhost::getParameterType(module, i), e.type);
@@ -76,21 +78,22 @@ TEST_F(Parameters, TheHostListsAll25WithEveryAttribute) {
         // A new instance holds the defaults the list reports.
         EXPECT_EQ(ffglhost::getParameterFloat(module, id, i), e.def);
     }
-    for (FFUInt32 k = 0; k < 24; ++k) {
-        EXPECT_EQ(ffglhost::str(ffglhost::getParameterElementName(module, 0, k)), kLooks[k]);
-        EXPECT_EQ(ffglhost::getParameterElementValue(module, 0, k), float(k));
-        EXPECT_EQ(ffglhost::str(ffglhost::getParameterElementName(module, 0, k, id)), kLooks[k]);
+    const FFUInt32 look = lumivex::parameterNamed("Look"), colors = lumivex::parameterNamed("Colors");
+    for (FFUInt32 k = 0; k < FFUInt32(lumivex::kLookCount); ++k) {
+        EXPECT_EQ(ffglhost::str(ffglhost::getParameterElementName(module, look, k)), lumivex::kLooks[k].name);
+        EXPECT_EQ(ffglhost::getParameterElementValue(module, look, k), float(k));
+        EXPECT_EQ(ffglhost::str(ffglhost::getParameterElementName(module, look, k, id)), lumivex::kLooks[k].name);
     }
-    EXPECT_EQ(ffglhost::str(ffglhost::getParameterElementName(module, 9, 0)), "Look");
-    EXPECT_EQ(ffglhost::str(ffglhost::getParameterElementName(module, 9, 1)), "Custom");
-    EXPECT_EQ(ffglhost::getParameterElementValue(module, 9, 1), 1.0f);
-    EXPECT_EQ(ffglhost::getParameterElementName(module, 0, 24), nullptr);
+    EXPECT_EQ(ffglhost::getParameterElementName(module, look, lumivex::kLookCount), nullptr);
+    EXPECT_EQ(ffglhost::str(ffglhost::getParameterElementName(module, colors, 0)), "Look");
+    EXPECT_EQ(ffglhost::str(ffglhost::getParameterElementName(module, colors, 1)), "Custom");
+    EXPECT_EQ(ffglhost::getParameterElementValue(module, colors, 1), 1.0f);
 }
 
 TEST_F(Parameters, BadIndicesGetNeutralAnswers) {
     FFInstanceID id = instantiate();
     ASSERT_NE(id, nullptr);
-    for (FFUInt32 i : {25u, 1000u, 0xFFFFFFFFu}) {
+    for (FFUInt32 i : {FFUInt32(lumivex::kParameterCount), 1000u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(i);
         EXPECT_EQ(ffglhost::getParameterName(module, i), nullptr);
         EXPECT_EQ(ffglhost::getParameterType(module, i), FF_FAIL);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "effect/looks.h"
 #include "ffgl_host/hostile_gl_state.h"
 #include "host_fixture.h"
 #include "instance_calls.h"
@@ -22,8 +23,10 @@ using hosttest::joinLines;
 
 namespace {
 
-const char kDescription[] =
-    "24 real-time lighting looks for camera and video: neon, golden hour, spotlight, blinds, disco...";
+// The description counts the looks.
+const std::string kDescription = std::to_string(lumivex::kLookCount) +
+                                 " real-time lighting looks for camera and video: neon, golden hour, spotlight, "
+                                 "blinds, disco...";
 
 class Spine : public HostFixture {};
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "effect/controls.h"
+#include "effect/looks.h"
 #include "ffgl_host/hostile_gl_state.h"
 #include "host/host_fixture.h"
 #include "host/instance_calls.h"
@@ -133,7 +134,7 @@ TEST_F(Reliability, SoakWithRandomControlsEveryFrame) {
     ASSERT_NE(id, nullptr);
     ASSERT_TRUE(cleanAfter("instantiate", s.out.fbo, kFull));
     const std::vector<Control> list = controlsOf(module);
-    ASSERT_EQ(list.size(), 25u);
+    ASSERT_EQ(list.size(), size_t(lumivex::kParameterCount));
 
     // A fixed seed: a failure names its frame and replays the same way.
     std::mt19937 rng(20261213u);
@@ -190,7 +191,7 @@ TEST_F(Reliability, InstancesSideBySideKeepTheirOwnOutputs) {
     auto configure = [this](FFInstanceID id, size_t slot, int config) {
         const float s = float(slot), c = float(config);
         const std::pair<FFUInt32, float> settings[] = {
-            {kLook, float((slot * 7 + size_t(config) * 5) % 24)},
+            {kLook, float((slot * 7 + size_t(config) * 5) % lumivex::kLookCount)},
             {kIntensity, 0.5f + 0.8f * c},
             {kAngle, -90.0f + 60.0f * c + 20.0f * s},
             {kDepth, 1.0f + 0.5f * c},
@@ -269,7 +270,8 @@ TEST_F(Reliability, InstancesSideBySideKeepTheirOwnOutputs) {
 // --- Churn -------------------------------------------------------------------------
 
 TEST_F(Reliability, InstanceChurnLeavesNoGlObjectAndNoMemoryBehind) {
-    constexpr int kCycles = 100;
+    // Every look has its turn, whatever their number.
+    constexpr int kCycles = std::max(100, 2 * lumivex::kLookCount);
     const Scene s = scene(5);
     const GlObjectWatch objects;
 
@@ -280,7 +282,7 @@ TEST_F(Reliability, InstanceChurnLeavesNoGlObjectAndNoMemoryBehind) {
         FFInstanceID id = instantiate(kFull);
         ASSERT_NE(id, nullptr) << context;
         ASSERT_TRUE(cleanAfter("instantiate", s.out.fbo, kFull)) << context;
-        ASSERT_EQ(setControl(id, kLook, float(cycle % 24)), FF_SUCCESS);
+        ASSERT_EQ(setControl(id, kLook, float(cycle % lumivex::kLookCount)), FF_SUCCESS);
         // Two frames: the first makes the maps, the second reuses them.
         for (int f = 0; f < 2; ++f) {
             ASSERT_EQ(frame(id, s.out, kFull, {s.in}), FF_SUCCESS) << context;
@@ -465,7 +467,7 @@ TEST_F(Reliability, LifecycleCallsInOddOrdersKeepInstancesWorking) {
     // global queries come back with a new prototype.
     EXPECT_EQ(deinitialise(module), FF_SUCCESS);
     EXPECT_TRUE(drawsWell(a, "deinitialise with live instances"));
-    EXPECT_EQ(getNumParameters(module), 25u);
+    EXPECT_EQ(getNumParameters(module), FFUInt32(lumivex::kParameterCount));
     EXPECT_EQ(deinitialise(module), FF_SUCCESS);
     EXPECT_EQ(deinitialise(module), FF_SUCCESS);
     EXPECT_TRUE(drawsWell(b, "deinitialise twice"));

@@ -65,7 +65,12 @@ TEST(UniformValues, ControlsFeedTheirUniforms) {
 }
 
 TEST(Controls, HostParametersFollowTheTable) {
-    // 21 controls, two colours of three: the 25 parameters hosts list.
+    // The one place the counts are written down, as the README and the
+    // plugin's description promise them: 24 looks, and 21 controls, two
+    // colours of three, for the 25 parameters hosts list. Every other test
+    // and tool takes them from the tables; a new control or look changes
+    // these numbers on purpose.
+    EXPECT_EQ(kLookCount, 24);
     EXPECT_EQ(kControlCount, 21);
     EXPECT_EQ(kParameterCount, 25);
     EXPECT_EQ(parameterIndex(controlNamed("Key Color")), 10);
@@ -82,11 +87,14 @@ TEST(Controls, HostParametersFollowTheTable) {
 }
 
 TEST(UniformValues, LookIndexRoundsHalvesAwayAndHoldsToTheList) {
-    const struct {
+    struct Case {
         float v;
         int index;
-    } cases[] = {{0.4f, 0}, {0.5f, 1}, {22.5f, 23}, {23.4f, 23}, {30.0f, 23}, {-0.6f, 0}, {-3.0f, 0},
-                 {1e9f, 23}, {-1e9f, 0}, {1e8f, 23}, {NAN, 0}, {INFINITY, 23}, {-INFINITY, 0}, {7.0f, 7}};
+    };
+    const int last = kLookCount - 1;
+    const Case cases[] = {{0.4f, 0},   {0.5f, 1},         {last - 0.5f, last}, {last + 0.4f, last}, {last + 7.0f, last},
+                          {-0.6f, 0},  {-3.0f, 0},        {1e9f, last},        {-1e9f, 0},          {1e8f, last},
+                          {NAN, 0},    {INFINITY, last},  {-INFINITY, 0},      {7.0f, 7}};
     for (const auto& c : cases) EXPECT_EQ(lookIndex(c.v), c.index) << c.v;
 }
 

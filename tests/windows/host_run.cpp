@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "effect/controls.h"
+#include "effect/looks.h"
 #include "ffgl_host/gl_context.h"
 #include "ffgl_host/gl_images.h"
 #include "ffgl_host/host.h"
@@ -139,14 +140,14 @@ struct ParamCase {
     float defaultValue;
 };
 const ParamCase kParams[] = {
-    {0, "Look", FF_TYPE_OPTION, 0.0f},
-    {1, "Amount", FF_TYPE_STANDARD, 1.0f},
-    {5, "Softness", FF_TYPE_STANDARD, 0.4f},
-    {8, "Flash On Beat", FF_TYPE_BOOLEAN, 0.0f},
-    {10, "Key Color", FF_TYPE_RED, 1.0f},
-    {11, "Key Color_green", FF_TYPE_GREEN, 0.6f},
-    {15, "Fill Color_blue", FF_TYPE_BLUE, 0.6f},
-    {24, "Spot Y", FF_TYPE_STANDARD, 0.45f},
+    {kLook, "Look", FF_TYPE_OPTION, 0.0f},
+    {lumivex::parameterNamed("Amount"), "Amount", FF_TYPE_STANDARD, 1.0f},
+    {lumivex::parameterNamed("Softness"), "Softness", FF_TYPE_STANDARD, 0.4f},
+    {lumivex::parameterNamed("Flash On Beat"), "Flash On Beat", FF_TYPE_BOOLEAN, 0.0f},
+    {lumivex::parameterNamed("Key Color"), "Key Color", FF_TYPE_RED, 1.0f},
+    {lumivex::parameterNamed("Key Color") + 1, "Key Color_green", FF_TYPE_GREEN, 0.6f},
+    {lumivex::parameterNamed("Fill Color") + 2, "Fill Color_blue", FF_TYPE_BLUE, 0.6f},
+    {lumivex::parameterNamed("Spot Y"), "Spot Y", FF_TYPE_STANDARD, 0.45f},
 };
 
 void checkInformation(const PluginModule& m) {
@@ -160,7 +161,7 @@ void checkInformation(const PluginModule& m) {
     }
     const auto ext = getExtendedInfo(m);
     check(ext && ext->PluginMajorVersion == 1 && ext->PluginMinorVersion == 0 &&
-              str(ext->Description).rfind("24 real-time lighting looks", 0) == 0,
+              str(ext->Description).rfind(std::to_string(lumivex::kLookCount) + " real-time lighting looks", 0) == 0,
           "extended information");
     check(getPluginCaps(m, FF_CAP_MINIMUM_INPUT_FRAMES) == 1 && getPluginCaps(m, FF_CAP_MAXIMUM_INPUT_FRAMES) == 1,
           "one input");
@@ -168,7 +169,8 @@ void checkInformation(const PluginModule& m) {
 }
 
 void checkParameters(const PluginModule& m) {
-    check(getNumParameters(m) == 25, "25 parameters", fmt("got %.0f", getNumParameters(m)));
+    check(getNumParameters(m) == FFUInt32(lumivex::kParameterCount), "every parameter",
+          fmt("got %.0f", getNumParameters(m)));
     for (const ParamCase& p : kParams) {
         const std::string what = "parameter " + std::to_string(p.index) + " " + p.name;
         const std::string name = str(getParameterName(m, p.index));
@@ -178,11 +180,14 @@ void checkParameters(const PluginModule& m) {
               "name '" + name + "', type " + std::to_string(type) + fmt(", default %g", def));
     }
     RangeStruct range{};
-    check(getParameterRange(m, 3, range) == FF_SUCCESS && range.min == -180.0f && range.max == 180.0f,
+    check(getParameterRange(m, lumivex::parameterNamed("Light Angle"), range) == FF_SUCCESS && range.min == -180.0f &&
+              range.max == 180.0f,
           "Light Angle range", fmt("%g .. %g", range.min, range.max));
-    check(str(getParameterElementName(m, kLook, 23)) == "Blue Hour", "last look's name");
+    const lumivex::Look& last = lumivex::kLooks[lumivex::kLookCount - 1];
+    check(str(getParameterElementName(m, kLook, lumivex::kLookCount - 1)) == last.name, "last look's name");
     std::string group;
-    check(getParameterGroup(m, 20, group) == FF_SUCCESS && group == "Shape", "Depth's group", group);
+    check(getParameterGroup(m, lumivex::parameterNamed("Depth"), group) == FF_SUCCESS && group == "Shape",
+          "Depth's group", group);
 }
 
 Image readBack(const HostFramebuffer& fb) {

@@ -1,8 +1,9 @@
 #include "ffgl_host/gl_context.h"
 
-#include <GL/glew.h>
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+
+#include "ffgl_host/gl_entry_points.h"
 
 namespace ffglhost {
 
@@ -44,16 +45,9 @@ bool GlContext::create(std::string& error, int glMajor, int glMinor) {
         destroy();
         return false;
     }
-    // Without a GLX display glewInit reports an error although every entry
-    // point is loaded; what matters is that the functions are there.
-    glewExperimental = GL_TRUE;
-    GLenum rc = glewInit();
-    if (rc != GLEW_OK && !glCreateShader) {
-        error = "cannot load GL entry points (GLEW error " + std::to_string(rc) + ")";
+    if (!loadGlEntryPoints(error)) {
         destroy();
         return false;
-    }
-    while (glGetError() != GL_NO_ERROR) {
     }
     return true;
 }

@@ -6,8 +6,9 @@
 
 #include "ffgl_host/gl_context.h"
 
-#include <GL/glew.h>
 #include <windows.h>
+
+#include "ffgl_host/gl_entry_points.h"
 
 namespace ffglhost {
 namespace {
@@ -105,15 +106,9 @@ bool GlContext::create(std::string& error, int major, int minor) {
         destroy();
         return false;
     }
-    glewExperimental = GL_TRUE;
-    const GLenum rc = glewInit();
-    if (rc != GLEW_OK) {
-        error = "cannot load GL entry points (GLEW error " + std::to_string(rc) + ")";
+    if (!loadGlEntryPoints(error)) {
         destroy();
         return false;
-    }
-    // glewInit probes with calls that a core context rejects.
-    while (glGetError() != GL_NO_ERROR) {
     }
     return true;
 }
