@@ -6,6 +6,7 @@
 // by the exit code.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,6 +81,17 @@ std::vector<std::string> pngsIn(const std::string& dir) {
     }
     closedir(d);
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> filesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return names;
+    while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.' || (e->d_name[1] != 0 && std::strcmp(e->d_name, "..") != 0))
+            names.push_back(e->d_name);
+    closedir(d);
     return names;
 }
 
@@ -244,6 +256,28 @@ TEST_F(LiveWindow, AModuleThatCannotBeLoadedIsShownAndFailsTheRun) {
             }
         EXPECT_GT(red, 100) << module << ": no error text in the panel";
     }
+}
+
+TEST_F(LiveWindow, CtrlCDuringARecordingFinishesItsClip) {
+    if (findOnPath("ffprobe").empty()) GTEST_SKIP() << "ffprobe is missing (scripts/setup.sh installs ffmpeg)";
+    ChildProcess window;
+    std::string error;
+    const std::string clip = path("set.mp4");
+    ASSERT_TRUE(window.start({LUMIVEX_LIVE_PATH, kSample, "--size", "640x400", "--record", clip, "--presets",
+                              path("presets.json")},
+                             false, false, error, ErrorStream::Captured))
+        << error;
+    // The clip is written under a temporary name from its first frame on.
+    ASSERT_TRUE(waitFor([&] { return !filesIn(dir).empty(); }, 60)) << window.errorText();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_EQ(kill(window.processId(), SIGINT), 0);
+    EXPECT_EQ(window.wait(), 130) << window.errorText();
+    EXPECT_NE(window.errorText().find("recorded " + clip), std::string::npos) << window.errorText();
+    const RunResult probe = run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                 "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", clip});
+    ASSERT_EQ(probe.exitCode, 0) << probe.output;
+    EXPECT_GE(std::atoi(probe.output.c_str()), 25) << probe.output;  // about two seconds at 25 fps
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"set.mp4"}) << "a temporary file was left";
 }
 
 }  // namespace

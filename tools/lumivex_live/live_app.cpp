@@ -10,6 +10,7 @@
 #include "lumivex_live/hud_view.h"
 #include "lumivex_live/output_names.h"
 #include "lumivex_live/plugin_log.h"
+#include "lumivex_live/stop_signals.h"
 #include "lumivex_live/view_layout.h"
 #include "lumivex_render/image_io.h"
 #include "lumivex_render/pending_file.h"
@@ -122,9 +123,14 @@ int LiveApp::run() {
     loadModule(pluginPath);
     applyStartValues();
     startTime = window.seconds();
-    while (!window.closeRequested()) {
+    while (!window.closeRequested() && stopSignal() == 0) {
         frame();
         if (options.frames > 0 && framesDone >= options.frames) break;
+    }
+    if (const int signal = stopSignal()) {
+        if (recorder.active()) report("stopping on a signal: finishing the recording", false);
+        stopRecording("");
+        return 128 + signal;
     }
     stopRecording("");
     return options.frames > 0 && errorsReported ? 1 : 0;
