@@ -145,8 +145,9 @@ int LiveApp::run() {
         return 1;
     }
     {
-        std::string presetError;
-        if (!presets.load(presetPath, presetError)) report(presetError, true);
+        // A preset asked for needs its file; the default file may come later.
+        std::string error;
+        if (!presets.load(presetPath, error, !options.preset.empty())) reportPresetError(error);
     }
     loadModule(pluginPath);
     applyStartValues();
@@ -333,6 +334,8 @@ void LiveApp::drawUi(const Rect& area, double now, PanelActions& actions) {
         hud.centreText = "No module: drop an FFGL module (.so) onto the window";
     else if (!feed.isOpen())
         hud.centreText = "Drop a picture, clip or image sequence onto the window";
+    else if (inputFrame.empty() && !inputFailed && !feed.sourceSize().empty())
+        hud.centreText = "Loading " + feed.label() + " (" + feed.sourceSize() + ") ...";
     else if (inputFrame.empty() && !inputFailed)
         hud.centreText = "Waiting for the first frame of " + feed.label();
     drawHud(view, hud);
@@ -616,39 +619,52 @@ void LiveApp::writePicture(const Image& picture, const std::string& path) {
     }
 }
 
-void LiveApp::savePreset(const std::string& name) {
+void LiveApp::reportPresetError(const std::string& error) {
+    // The same broken file is said once, not at every use.
+    if (error != presetError) report(error, true);
+    presetError = error;
+}
+
+void LiveApp::savePreset(const std::string& wanted) {
     if (!effect) return;
     std::string error;
     PresetBook book;
     // Presets saved meanwhile by another window stay.
     if (!book.load(presetPath, error)) {
-        report(error, true);
+        reportPresetError(error);
         return;
     }
+    const std::string name = freePresetName(book.names(), wanted);
     book.put(name, effect->name(), presetValues(effect->catalog(), effect->values()));
     if (!book.save(presetPath, error)) {
-        report(error, true);
+        reportPresetError(error);
         return;
     }
     presets = book;
-    report("saved preset \"" + name + "\" in " + presetPath, false);
+    presetError.clear();
+    if (name != wanted)
+        report("a preset \"" + wanted + "\" exists: saved as \"" + name + "\" in " + presetPath, false);
+    else
+        report("saved preset \"" + name + "\" in " + presetPath, false);
 }
 
 void LiveApp::loadPreset(const std::string& name) {
     if (!effect) return;
     std::string error;
-    if (!presets.load(presetPath, error)) {
-        report(error, true);
+    if (!presets.load(presetPath, error, true)) {
+        reportPresetError(error);
         return;
     }
+    presetError.clear();
     const nlohmann::json* values = presets.values(name);
     if (!values) {
         report("no preset \"" + name + "\" in " + presetPath, true);
         return;
     }
-    std::vector<std::string> notes;
-    effect->set(presetSettings(effect->catalog(), *values, notes));
-    for (const std::string& note : notes) report("preset \"" + name + "\": " + note, false);
+    std::vector<std::string> problems;
+    effect->set(presetSettings(effect->catalog(), *values, problems));
+    // A value the module does not take is an error, as on the command line.
+    for (const std::string& problem : problems) report("preset \"" + name + "\": " + problem, true);
     report("loaded preset \"" + name + "\"", false);
 }
 

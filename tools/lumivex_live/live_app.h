@@ -63,7 +63,8 @@ private:
     void writePicture(const Image& picture, const std::string& path);
     void toggleRecording();
     void stopRecording(const std::string& why);
-    void savePreset(const std::string& name);
+    void reportPresetError(const std::string& error);
+    void savePreset(const std::string& wanted);
     void loadPreset(const std::string& name);
     std::string outputName(const std::string& extension) const;
     std::string title() const;
@@ -104,7 +105,8 @@ private:
     // Asked for by a key or the panel: taken at the end of the next frame,
     // so it shows what the other keys of the same moment changed.
     std::string nextScreenshot, nextWindowShot;
-    std::string oscError;  // the last OSC mistake, reported once
+    std::string oscError;     // the last OSC mistake, reported once
+    std::string presetError;  // the preset file's last problem, reported once
     double startTime = 0.0;
     double lastBarPhase = 0.0;
     long framesDone = 0;
