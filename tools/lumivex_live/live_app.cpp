@@ -226,7 +226,9 @@ void LiveApp::frame() {
     while (const auto milliseconds = timer.take()) stats.gpuTime(*milliseconds);
 
     PanelActions actions;
-    drawUi(area, now, actions);
+    bool escape = false;
+    for (const WindowEvent& e : events) escape = escape || (e.kind == WindowEvent::Kind::Key && e.key == GLFW_KEY_ESCAPE);
+    drawUi(area, now, escape, actions);
     // Keys after the panel: a key typed into one of its fields is the field's.
     if (!actions.busy) handleKeys(events);
     handleActions(actions);
@@ -295,7 +297,7 @@ bool LiveApp::drawEffect(const Rect& area, double now) {
     return ok;
 }
 
-void LiveApp::drawUi(const Rect& area, double now, PanelActions& actions) {
+void LiveApp::drawUi(const Rect& area, double now, bool escape, PanelActions& actions) {
     window.beginUi();
     const float scale = window.pixelScale();
     if (panelShown) {
@@ -314,6 +316,7 @@ void LiveApp::drawUi(const Rect& area, double now, PanelActions& actions) {
         info.now = steadySeconds();
         info.logShown = logShown;
         info.outputOpen = output.isOpen();
+        info.escape = escape;
         panel.draw(float(kPanelWidth), float(window.framebufferHeight()) / scale, effect.get(), info, actions);
     }
     const Rect view = scaled(area, 1.0f / scale);

@@ -56,7 +56,7 @@ private:
     void frame();
     bool drawEffect(const Rect& area, double now);
     void pictureSize(const Rect& area, int& width, int& height) const;
-    void drawUi(const Rect& area, double now, PanelActions& actions);
+    void drawUi(const Rect& area, double now, bool escape, PanelActions& actions);
     void record(double now);
     void takeScreenshot(const std::string& path);
     void takeWindowShot(const std::string& path);

@@ -58,7 +58,7 @@ float PanelView::wheelOnItem() {
 
 void PanelView::draw(float width, float height, const LiveEffect* effect, const PanelInfo& info,
                      PanelActions& actions) {
-    escapePressed = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    escapePressed = info.escape;
     // A field being typed in takes Esc as "cancel" itself.
     const bool typing = ImGui::IsAnyItemActive();
     wheelWasOnControl = wheelOnControl;
@@ -140,7 +140,7 @@ void PanelView::draw(float width, float height, const LiveEffect* effect, const 
     ImGui::Separator();
     ImGui::TextDisabled("F1 or ?: keys    right click: default");
     ImGui::PopItemWidth();
-    const bool escapeTaken = !escapePressed && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    const bool escapeTaken = info.escape && !escapePressed;
     actions.busy = typing || escapeTaken || ImGui::IsAnyItemActive() ||
                    ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
     ImGui::End();

@@ -27,6 +27,9 @@ struct PanelInfo {
     double now = 0.0;  // on the status log's clock
     bool logShown = false;
     bool outputOpen = false;
+    // Esc came this frame (from the window's own key events: Dear ImGui
+    // 1.86 misses a key pressed and let go between two frames).
+    bool escape = false;
 };
 
 struct PanelActions {
