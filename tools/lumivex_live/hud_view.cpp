@@ -72,7 +72,7 @@ void drawHelp(const Rect& area) {
     ImGui::Begin("Keys", nullptr, kOverlay);
     ImGui::TextColored(ImVec4(0.55f, 0.78f, 1.0f, 1.0f), "Keys (when no field has the keyboard)");
     ImGui::Separator();
-    if (ImGui::BeginTable("keys", 2)) {
+    if (ImGui::BeginTable("keys", 2, ImGuiTableFlags_SizingFixedFit)) {
         for (const KeyHelpLine& line : keyHelp()) {
             ImGui::TableNextRow();
             ImGui::TableNextColumn();
