@@ -60,7 +60,8 @@ bool OscServer::open(int port, std::string& error) {
     const std::string portText = std::to_string(port);
     lo_server s = lo_server_new_with_proto(portText.c_str(), LO_UDP, onError);
     if (!s) {
-        error = "OSC: cannot take UDP port " + portText + ": " + (lastError.empty() ? "no reason given" : lastError);
+        error = "OSC: cannot take UDP port " + portText + " (another program may hold it; liblo says: " +
+                (lastError.empty() ? "no reason given" : lastError) + ")";
         return false;
     }
     lo_server_add_method(s, nullptr, nullptr, onMessage, &received);
