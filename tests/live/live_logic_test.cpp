@@ -9,18 +9,28 @@
 #include <cstdlib>
 #include <fstream>
 
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
 #include "host/ffgl_types.h"
 #include "lumivex_live/beat_clock.h"
+#include "lumivex_live/control_steps.h"
 #include "lumivex_live/control_values.h"
 #include "lumivex_live/frame_stats.h"
 #include "lumivex_live/input_kind.h"
+#include "lumivex_live/key_map.h"
 #include "lumivex_live/live_options.h"
+#include "lumivex_live/osc_commands.h"
+#include "lumivex_live/output_checks.h"
 #include "lumivex_live/output_names.h"
 #include "lumivex_live/panel_model.h"
+#include "lumivex_live/picture_reducer.h"
 #include "lumivex_live/presets.h"
 #include "lumivex_live/record_pacer.h"
+#include "lumivex_live/status_log.h"
 #include "lumivex_live/tap_tempo.h"
 #include "lumivex_live/view_layout.h"
+#include "lumivex_render/image_io.h"
 
 using namespace renderer;
 using namespace renderer::live;
@@ -99,6 +109,18 @@ TEST(LiveArguments, ReadWhatTheUserAskedFor) {
     EXPECT_EQ(o.input, "-odd.png");
     ASSERT_TRUE(parseLiveArguments({}, o, error));  // an empty window to drop files onto
     EXPECT_TRUE(o.input.empty());
+    EXPECT_EQ(o.oscPort, 0);  // OSC is off unless asked for, and then this machine's only
+    EXPECT_EQ(o.oscAllow, std::vector<std::string>{"127.0.0.1"});
+    ASSERT_TRUE(parseLiveArguments({"a.png", "--record-size", "1280x720", "--output-monitor", "2", "--osc-port",
+                                    "9000", "--osc-allow", "10.0.0.5,10.0.0.6"},
+                                   o, error))
+        << error;
+    EXPECT_EQ(o.recordWidth, 1280);
+    EXPECT_EQ(o.recordHeight, 720);
+    EXPECT_TRUE(o.outputWindow);  // a monitor asks for the output window
+    EXPECT_EQ(o.outputMonitor, 2);
+    EXPECT_EQ(o.oscPort, 9000);
+    EXPECT_EQ(o.oscAllow, (std::vector<std::string>{"10.0.0.5", "10.0.0.6"}));
 
     const std::pair<std::vector<std::string>, const char*> mistakes[] = {
         {{"a.png", "b.png"}, "one input at a time"},
@@ -116,6 +138,12 @@ TEST(LiveArguments, ReadWhatTheUserAskedFor) {
         {{"/dev/video0", "--input-format", "v4l2", "--input-options", "-i=x"}, "\"-i=x\" is not name=value"},
         {{"/dev/video0", "--input-format", "v4l2", "--input-options", "size"}, "\"size\" is not name=value"},
         {{"/dev/video0", "--input-format", "v4l2", "--input-options", "a=1,,b=2"}, "\"\" is not name=value"},
+        {{"a.png", "--window-shot", "w.png"}, "--window-shot needs --frames"},
+        {{"a.png", "--frames", "2", "--output-shot", "o.png"}, "--output-shot needs --output-window"},
+        {{"a.png", "--record-size", "641x480"}, "even sides"},
+        {{"a.png", "--record-size", "8x8"}, "--record-size 8x8"},
+        {{"a.png", "--osc-port", "80"}, "--osc-port 80"},
+        {{"a.png", "--output-monitor", "0"}, "--output-monitor 0"},
     };
     for (const auto& m : mistakes) {
         error.clear();
@@ -302,6 +330,19 @@ TEST(LivePresets, TheFileKeepsPresetsByName) {
     EXPECT_EQ((*again.values("Warm"))["Amount"], 0.8);
     EXPECT_EQ(again.values("Hot"), nullptr);
 
+    // Saving never replaces: a taken name gets the first free number.
+    EXPECT_EQ(freePresetName(again.names(), "Hot"), "Hot");
+    EXPECT_EQ(freePresetName(again.names(), "Warm"), "Warm 2");
+    EXPECT_EQ(freePresetName({"Warm", "Warm 2", "Warm 4"}, "Warm"), "Warm 3");
+
+    // A preset asked for needs its file; a folder is no file: one plain line each.
+    error.clear();
+    EXPECT_FALSE(again.load(dir + "/missing.json", error, true));
+    EXPECT_EQ(error, dir + "/missing.json: file not found");
+    error.clear();
+    EXPECT_FALSE(again.load(dir, error));
+    EXPECT_EQ(error, dir + ": is a folder, not a preset file");
+
     for (const char* text : {"{ not json", "[1, 2]", "{\"looks\": {}}"}) {
         std::ofstream(file) << text;
         error.clear();
@@ -372,6 +413,297 @@ TEST(LiveOutputs, NamesNeverTakeAnExistingFile) {
     EXPECT_EQ(asked[0].rfind("shots/lumivex-live-20231", 0), 0u) << asked[0];
     EXPECT_EQ(asked[1], asked[0].substr(0, asked[0].size() - 4) + "-2.png");
     EXPECT_EQ(name, asked[0].substr(0, asked[0].size() - 4) + "-3.png");
+}
+
+TEST(LiveKeys, EachKeyAsksForOneThing) {
+    struct Case {
+        int key, mods;
+        Command command;
+        int look;
+    };
+    const Case cases[] = {
+        {GLFW_KEY_RIGHT, 0, Command::NextLook, -1},
+        {GLFW_KEY_PAGE_DOWN, 0, Command::NextLook, -1},
+        {GLFW_KEY_UP, 0, Command::PreviousLook, -1},
+        {GLFW_KEY_PAGE_UP, 0, Command::PreviousLook, -1},
+        {GLFW_KEY_1, 0, Command::Look, 0},
+        {GLFW_KEY_KP_9, 0, Command::Look, 8},
+        {GLFW_KEY_0, 0, Command::Look, 9},
+        {GLFW_KEY_S, 0, Command::Screenshot, -1},
+        {GLFW_KEY_S, GLFW_MOD_SHIFT, Command::WindowScreenshot, -1},
+        {GLFW_KEY_SLASH, GLFW_MOD_SHIFT, Command::Help, -1},  // "?"
+        {GLFW_KEY_F1, 0, Command::Help, -1},
+        // Esc closes things and never quits; Q quits.
+        {GLFW_KEY_ESCAPE, 0, Command::Cancel, -1},
+        {GLFW_KEY_Q, 0, Command::Quit, -1},
+        {GLFW_KEY_HOME, 0, Command::ResetAll, -1},
+        {GLFW_KEY_H, 0, Command::HideOverlays, -1},
+        {GLFW_KEY_O, 0, Command::ToggleOutput, -1},
+        // Keys with Ctrl or Alt are the window system's.
+        {GLFW_KEY_Q, GLFW_MOD_CONTROL, Command::None, -1},
+        {GLFW_KEY_1, GLFW_MOD_ALT, Command::None, -1},
+        {GLFW_KEY_Z, 0, Command::None, -1},
+    };
+    for (const Case& c : cases) {
+        const KeyCommand k = commandForKey(c.key, c.mods);
+        EXPECT_EQ(int(k.command), int(c.command)) << "key " << c.key << " mods " << c.mods;
+        if (c.command == Command::Look) {
+            EXPECT_EQ(k.look, c.look) << "key " << c.key;
+        }
+    }
+    // The help names every key the table knows.
+    const std::string help = keyHelpText();
+    for (const char* keys : {"Right, Down, Page Down", "1 .. 9, 0", "Home", "Shift+S", "F1, ?", "Esc", "Q"})
+        EXPECT_NE(help.find(keys), std::string::npos) << keys << "\n" << help;
+}
+
+TEST(LiveKeys, QuittingWhileRecordingTakesASecondPress) {
+    QuitGuard idle;
+    EXPECT_TRUE(idle.press(10.0, false));
+    QuitGuard recording;
+    EXPECT_FALSE(recording.press(10.0, true));  // says what a second press does
+    EXPECT_TRUE(recording.press(12.0, true));
+    QuitGuard late;
+    EXPECT_FALSE(late.press(10.0, true));
+    EXPECT_FALSE(late.press(10.0 + QuitGuard::kSeconds + 1.0, true));  // too late: asks again
+    EXPECT_TRUE(late.press(10.0 + QuitGuard::kSeconds + 2.0, true));
+}
+
+TEST(LiveStatus, ErrorsStayUntilDismissedNotesFadeAndTheLogKeepsBoth) {
+    StatusLog log;
+    EXPECT_EQ(log.error(), nullptr);
+    log.add("saved a.png", false, 1.0);
+    log.add("cannot load x.so", true, 2.0);
+    log.add("cannot load x.so", true, 3.0);  // a repeat counts, it does not add a line
+    log.add("saved b.png", false, 4.0);
+    ASSERT_NE(log.error(), nullptr);
+    EXPECT_EQ(log.error()->text, "cannot load x.so");
+    EXPECT_EQ(log.error()->repeats, 2);
+    ASSERT_NE(log.note(5.0), nullptr);
+    EXPECT_EQ(log.note(5.0)->text, "saved b.png");
+    EXPECT_EQ(log.note(4.0 + StatusLog::kNoteSeconds + 1.0), nullptr);
+    // Errors stay however old, until dismissed.
+    ASSERT_NE(log.error(), nullptr);
+    log.add("no input", true, 5.0);
+    EXPECT_EQ(log.pendingErrors(), 2);
+    log.dismissErrors();
+    EXPECT_EQ(log.error(), nullptr);
+    EXPECT_EQ(log.entries().size(), 4u);
+    for (int i = 0; i < int(StatusLog::kKept) + 10; ++i) log.add("note " + std::to_string(i), false, 6.0);
+    EXPECT_EQ(log.entries().size(), StatusLog::kKept);
+    EXPECT_EQ(log.entries().back().text, "note " + std::to_string(StatusLog::kKept + 9));
+    EXPECT_EQ(firstLine("ffmpeg failed\n  details"), "ffmpeg failed ...");
+}
+
+TEST(LiveSteps, LooksWheelDefaultsAndUnits) {
+    ParamCatalog c = everyKind();
+    EXPECT_EQ(lookParameter(c), 1);  // no "Look": the first option list
+    c.push_back(param("look", FF_TYPE_OPTION));
+    c.back().index = unsigned(c.size() - 1);
+    c.back().elements = {{"A", 0.0f}, {"B", 0.5f}, {"C", 1.0f}};
+    EXPECT_EQ(lookParameter(c), int(c.size() - 1));
+    EXPECT_EQ(lookParameter({param("Mix", FF_TYPE_STANDARD)}), -1);
+
+    const ParamInfo& look = c.back();
+    EXPECT_EQ(steppedOption(look, 0.0f, 1), 0.5f);
+    EXPECT_EQ(steppedOption(look, 1.0f, 1), 0.0f);  // round at the ends
+    EXPECT_EQ(steppedOption(look, 0.0f, -1), 1.0f);
+    float v = -1.0f;
+    EXPECT_TRUE(optionAt(look, 2, v));
+    EXPECT_EQ(v, 1.0f);
+    EXPECT_FALSE(optionAt(look, 3, v));
+
+    const ParamInfo& angle = c[16];
+    EXPECT_FLOAT_EQ(steppedSlider(angle, 0.0f, 1.0f), 3.6f);  // a hundredth of the range
+    EXPECT_EQ(steppedSlider(angle, 179.0f, 1.0f), 180.0f);    // kept inside it
+    EXPECT_EQ(steppedSlider(c[10], 4.0f, -1.0f), 3.0f);      // whole steps on integers
+
+    const std::vector<ParamSetting> colour = defaultSettings(c, 3, 3);
+    ASSERT_EQ(colour.size(), 3u);
+    EXPECT_EQ(colour[0].value, 1.0f);
+    EXPECT_EQ(colour[2].index, 5u);
+    const std::vector<ParamSetting> all = allDefaultSettings(c);
+    for (const ParamSetting& s : all) {
+        EXPECT_NE(c[s.index].type, unsigned(FF_TYPE_EVENT));  // a trigger has no default to go back to
+        EXPECT_NE(c[s.index].type, unsigned(FF_TYPE_BUFFER));
+    }
+    EXPECT_EQ(all.size(), c.size() - 2);
+    const auto caption = std::find_if(all.begin(), all.end(), [](const ParamSetting& s) { return s.index == 8; });
+    ASSERT_NE(caption, all.end());
+    EXPECT_TRUE(caption->isText);
+    EXPECT_EQ(caption->text, "hello");
+
+    EXPECT_EQ(withUnit(angle, "45"), "45\u00b0");
+    EXPECT_EQ(withUnit(angle, "-12.5"), "-12.5\u00b0");
+    EXPECT_EQ(withUnit(angle, "off"), "off");  // the module's own words stay as they are
+    EXPECT_EQ(withUnit(c[0], "0.5"), "0.5");
+}
+
+TEST(LiveOsc, AddressesToRequests) {
+    ParamCatalog c = everyKind();
+    c.push_back(param("Key Color", FF_TYPE_STANDARD));
+    c.back().index = unsigned(c.size() - 1);
+    auto number = [](double v) {
+        OscArg a;
+        a.number = v;
+        return a;
+    };
+    auto text = [](const std::string& t) {
+        OscArg a;
+        a.isText = true;
+        a.text = t;
+        return a;
+    };
+    using Kind = OscRequest::Kind;
+    struct Case {
+        const char* address;
+        std::vector<OscArg> args;
+        Kind kind;
+        bool query;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"/lumivex/look", {number(3)}, Kind::Look, false, "3"},
+        {"/lumivex/look", {text("Neon Pink")}, Kind::Look, false, "Neon Pink"},
+        {"/lumivex/look", {}, Kind::Look, true, ""},
+        {"/lumivex/look/next", {}, Kind::LookStep, false, ""},
+        {"/lumivex/param/Mix", {number(0.25)}, Kind::Param, false, "Mix=0.25"},
+        {"/lumivex/param/Mode", {text("Hard")}, Kind::Param, false, "Mode=Hard"},
+        {"/lumivex/param/tint", {number(1), number(0.5), number(0)}, Kind::Param, false, "Tint=1,0.5,0"},
+        {"/lumivex/param/key_color", {number(1)}, Kind::Param, false, "Key Color=1"},
+        {"/lumivex/param/Mix", {}, Kind::Param, true, ""},
+        {"/lumivex/tap", {}, Kind::Tap, false, ""},
+        {"/lumivex/bpm", {number(128)}, Kind::Bpm, false, ""},
+        {"/lumivex/record", {}, Kind::Record, true, ""},
+        {"/lumivex/preset", {text("Warm")}, Kind::Preset, false, "Warm"},
+        {"/lumivex/reset", {}, Kind::Reset, false, ""},
+    };
+    for (const Case& k : cases) {
+        OscRequest r;
+        std::string error;
+        ASSERT_TRUE(parseOscMessage(k.address, k.args, c, r, error)) << k.address << ": " << error;
+        EXPECT_EQ(int(r.kind), int(k.kind)) << k.address;
+        EXPECT_EQ(r.query, k.query) << k.address;
+        EXPECT_EQ(r.text, k.text) << k.address;
+    }
+    OscRequest r;
+    std::string error;
+    ASSERT_TRUE(parseOscMessage("/lumivex/record", {number(1)}, c, r, error));
+    EXPECT_EQ(r.number, 1.0);
+
+    const std::pair<std::vector<std::string>, const char*> mistakes[] = {
+        {{"/other/look"}, "not an address of lumivex-live"},
+        {{"/lumivex/param/Nope"}, "no parameter \"Nope\""},
+        {{"/lumivex/bogus"}, "unknown address"},
+        {{"/lumivex/bpm", "text"}, "expected one number"},
+        {{"/lumivex/preset"}, "expected a preset's name"},
+    };
+    for (const auto& m : mistakes) {
+        std::vector<OscArg> args;
+        if (m.first.size() > 1) args.push_back(text(m.first[1]));
+        error.clear();
+        EXPECT_FALSE(parseOscMessage(m.first[0], args, c, r, error)) << m.first[0];
+        EXPECT_NE(error.find(m.second), std::string::npos) << error;
+    }
+
+    // Senders: this machine only unless told otherwise.
+    const std::vector<std::string> local = {"127.0.0.1"};
+    EXPECT_TRUE(oscSenderAllowed("127.0.0.1", local));
+    EXPECT_TRUE(oscSenderAllowed("::1", local));
+    EXPECT_TRUE(oscSenderAllowed("::ffff:127.0.0.1", local));
+    EXPECT_FALSE(oscSenderAllowed("192.168.1.20", local));
+    EXPECT_FALSE(oscSenderAllowed("", local));
+    EXPECT_TRUE(oscSenderAllowed("192.168.1.20", {"any"}));
+    EXPECT_TRUE(oscSenderAllowed("192.168.1.20", {"10.0.0.1", "192.168.1.20"}));
+}
+
+TEST(LiveOutputs, FoldersAndFilesCheckedBeforeTheRun) {
+    char pattern[] = "/tmp/lumivex-outputs-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    std::string error;
+    EXPECT_TRUE(checkOutputFolder(dir, "--output-dir", error)) << error;
+    EXPECT_TRUE(checkOutputFolder("", "--output-dir", error)) << error;  // the working folder
+    EXPECT_TRUE(checkOutputFile(dir + "/shot.png", "--screenshot", error)) << error;
+    const std::pair<bool, std::pair<std::string, std::string>> mistakes[] = {
+        {true, {dir + "/nonexistent", "--output-dir " + dir + "/nonexistent: no such folder"}},
+        {false, {dir + "/none/shot.png", "--screenshot " + dir + "/none/shot.png: no such folder"}},
+        {false, {dir, "--screenshot " + dir + ": is a folder"}},
+    };
+    for (const auto& [folder, m] : mistakes) {
+        error.clear();
+        EXPECT_FALSE(folder ? checkOutputFolder(m.first, "--output-dir", error)
+                            : checkOutputFile(m.first, "--screenshot", error))
+            << m.first;
+        EXPECT_EQ(error.find(m.second), 0u) << error;
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+
+    // The output picture keeps its size whatever the window's.
+    int w = 0, h = 0;
+    outputPictureSize(512, 512, 0, 0, w, h);
+    EXPECT_EQ(w, 512);
+    EXPECT_EQ(h, 512);
+    outputPictureSize(3840, 2160, 0, 0, w, h);  // at most 1920 x 1080
+    EXPECT_EQ(w, 1920);
+    EXPECT_EQ(h, 1080);
+    outputPictureSize(1001, 601, 0, 0, w, h);  // even sides
+    EXPECT_EQ(w, 1000);
+    EXPECT_EQ(h, 600);
+    outputPictureSize(512, 512, 1280, 720, w, h);  // --record-size
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    outputPictureSize(0, 0, 0, 0, w, h);
+    EXPECT_EQ(w, 0);
+}
+
+TEST(LivePictures, LargePicturesAreReducedWhileDecoded) {
+    // Blocks of 2 x 2, alpha-weighted: a transparent pixel lends no colour.
+    RowReducer reducer;
+    reducer.reset(5, 4, 2);  // the fifth column is left out
+    const uint8_t rows[4][20] = {
+        {200, 0, 0, 255, 100, 0, 0, 255, 0, 0, 200, 255, 0, 0, 100, 255, 9, 9, 9, 255},
+        {0, 0, 0, 0, 150, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9, 255},
+        {0, 50, 0, 255, 0, 50, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 9, 9, 9, 255},
+        {0, 50, 0, 255, 0, 50, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 9, 9, 9, 255},
+    };
+    for (const auto& row : rows) reducer.addRow(row);
+    const Image& out = reducer.result();
+    ASSERT_EQ(out.width, 2);
+    ASSERT_EQ(out.height, 2);
+    EXPECT_EQ(out.pixel(0, 0)[0], 150);  // (200 + 100 + 150) / 3 opaque pixels
+    EXPECT_EQ(out.pixel(0, 0)[3], 191);  // three of four opaque
+    EXPECT_EQ(out.pixel(1, 0)[2], 75);
+    EXPECT_EQ(out.pixel(0, 1)[1], 50);
+    EXPECT_EQ(out.pixel(1, 1)[3], 0);
+
+    EXPECT_EQ(reductionFactor(12000, 12000, 1920, 1920), 6);
+    EXPECT_EQ(reductionFactor(800, 600, 800, 600), 1);
+
+    // A PNG read reduced matches the whole picture shrunk.
+    char pattern[] = "/tmp/lumivex-reduce-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string file = std::string(pattern) + "/wide.png";
+    Image source(96, 64);
+    for (int y = 0; y < source.height; ++y)
+        for (int x = 0; x < source.width; ++x) {
+            uint8_t* p = source.pixel(x, y);
+            p[0] = uint8_t(x * 2);
+            p[1] = uint8_t(y * 3);
+            p[2] = 90;
+            p[3] = 255;
+        }
+    std::string error;
+    ASSERT_TRUE(writePng(file, source, error)) << error;
+    Image reduced;
+    ASSERT_TRUE(readReducedPicture(file, 4, reduced, error)) << error;
+    ASSERT_EQ(reduced.width, 24);
+    ASSERT_EQ(reduced.height, 16);
+    // Each output pixel is its 4 x 4 block's mean: x * 2 over x = 4i .. 4i+3.
+    EXPECT_EQ(reduced.pixel(5, 0)[0], 43);
+    EXPECT_EQ(reduced.pixel(0, 7)[1], 89);
+    EXPECT_EQ(reduced.pixel(3, 3)[2], 90);
+    std::system(("rm -rf '" + std::string(pattern) + "'").c_str());
 }
 
 }  // namespace

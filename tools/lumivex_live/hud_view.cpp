@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "lumivex_live/beat_clock.h"
+#include "lumivex_live/key_map.h"
 
 namespace renderer::live {
 namespace {
@@ -63,6 +64,53 @@ void drawCentreText(const Rect& area, const std::string& text) {
 }
 
 }  // namespace
+
+void drawHelp(const Rect& area) {
+    ImGui::SetNextWindowPos(ImVec2(float(area.x) + float(area.width) * 0.5f, float(area.y) + float(area.height) * 0.5f),
+                            ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowBgAlpha(0.85f);
+    ImGui::Begin("Keys", nullptr, kOverlay);
+    ImGui::TextColored(ImVec4(0.55f, 0.78f, 1.0f, 1.0f), "Keys (when no field has the keyboard)");
+    ImGui::Separator();
+    if (ImGui::BeginTable("keys", 2, ImGuiTableFlags_SizingFixedFit)) {
+        for (const KeyHelpLine& line : keyHelp()) {
+            ImGui::TableNextRow();
+            ImGui::TableNextColumn();
+            ImGui::TextUnformatted(line.keys);
+            ImGui::TableNextColumn();
+            ImGui::TextUnformatted(line.what);
+        }
+        ImGui::EndTable();
+    }
+    ImGui::TextDisabled("F1, ? or Esc closes this");
+    ImGui::End();
+}
+
+bool drawLog(const Rect& area, const StatusLog& log) {
+    const float w = std::min(float(area.width) - 2.0f * kPad, ImGui::GetFontSize() * 40.0f);
+    const float h = std::max(float(area.height) * 0.4f, ImGui::GetFontSize() * 6.0f);
+    ImGui::SetNextWindowPos(ImVec2(float(area.x) + kPad, float(area.y) + kPad), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(std::max(w, 100.0f), h), ImGuiCond_Always);
+    ImGui::SetNextWindowBgAlpha(0.85f);
+    bool open = true;
+    ImGui::Begin("Messages (L)", &open,
+                 ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+                     ImGuiWindowFlags_NoSavedSettings);
+    if (log.entries().empty()) ImGui::TextDisabled("nothing yet");
+    for (const StatusEntry& e : log.entries()) {
+        ImGui::TextDisabled("%s", e.clockText.c_str());
+        ImGui::SameLine();
+        std::string text = e.text;
+        if (e.repeats > 1) text += "  (x" + std::to_string(e.repeats) + ")";
+        if (e.error) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.36f, 0.36f, 1.0f));
+        ImGui::TextWrapped("%s", text.c_str());
+        if (e.error) ImGui::PopStyleColor();
+    }
+    // Kept at the newest unless scrolled up.
+    if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1.0f) ImGui::SetScrollHereY(1.0f);
+    ImGui::End();
+    return open;
+}
 
 void drawHud(const Rect& area, const HudInfo& info) {
     if (info.figures) drawFigures(area, info);

@@ -1,11 +1,13 @@
 // The figures over the effect's bottom-left corner: frames per second, the
 // effect's GPU time, its size, the beat running through the bar, and what
 // is shown (the input, a recording). A line in the middle when there is
-// nothing to show yet.
+// nothing to show yet. Over it when asked: the keys' help and the log of
+// messages.
 #pragma once
 
 #include <string>
 
+#include "lumivex_live/status_log.h"
 #include "lumivex_live/view_layout.h"
 
 namespace renderer::live {
@@ -25,5 +27,10 @@ struct HudInfo {
 
 // `area` in window units.
 void drawHud(const Rect& area, const HudInfo& info);
+// The keys, in a box in the middle of `area`.
+void drawHelp(const Rect& area);
+// The messages, newest at the bottom, in a box over `area` that scrolls;
+// false once its close button was pressed.
+bool drawLog(const Rect& area, const StatusLog& log);
 
 }  // namespace renderer::live

@@ -1,5 +1,6 @@
 #include "lumivex_live/input_feed.h"
 
+#include "lumivex_live/picture_reducer.h"
 #include "lumivex_render/clip_plan.h"
 #include "lumivex_render/ffmpeg_messages.h"
 #include "lumivex_render/frame_rate.h"
@@ -20,6 +21,8 @@ void InputFeed::close() {
     latest = Image();
     fresh = false;
     ended = false;
+    pictureError.clear();
+    pictureSize.clear();
     failureTaken = false;
 }
 
@@ -32,17 +35,16 @@ bool InputFeed::open(const std::string& path, const InputFormat& source, std::st
     }
     if (inputKind == InputKind::Picture) {
         PictureInfo info;
-        Image picture;
         int w = 0, h = 0;
         if (!probePicture(path, info, error)) return false;
         workingSize(info.width, info.height, w, h);
-        if (!checkPictureWork(info.width, info.height, w, h, error) || !readPicture(path, picture, error))
-            return false;
-        latest = (w == picture.width && h == picture.height) ? std::move(picture) : resizeImage(picture, w, h);
-        fresh = true;
         width = w;
         height = h;
         name = inputLabel(path);
+        pictureSize = std::to_string(info.width) + "x" + std::to_string(info.height);
+        // Decoded on the reader thread: the window goes on meanwhile and
+        // says it is loading.
+        reader = std::thread(&InputFeed::readPicture, this, path, info.width, info.height);
         return true;
     }
     if (!startDecoder(path, source, error)) {
@@ -101,6 +103,24 @@ bool InputFeed::startDecoder(const std::string& path, const InputFormat& source,
     return true;
 }
 
+void InputFeed::readPicture(std::string path, int sourceWidth, int sourceHeight) {
+    // Sides as stored: a turned picture swaps them.
+    Image picture;
+    std::string error;
+    const int factor = reductionFactor(sourceWidth, sourceHeight, width, height);
+    if (readReducedPicture(path, factor, picture, error)) {
+        Image frame = (picture.width == width && picture.height == height) ? std::move(picture)
+                                                                            : resizeImage(picture, width, height);
+        std::lock_guard<std::mutex> lock(mutex);
+        latest = std::move(frame);
+        fresh = true;
+    } else {
+        std::lock_guard<std::mutex> lock(mutex);
+        pictureError = error;
+        ended = true;
+    }
+}
+
 void InputFeed::readFrames() {
     Image incoming(width, height);
     const size_t bytes = incoming.rgba.size();
@@ -127,6 +147,10 @@ bool InputFeed::takeFailure(std::string& error) {
     if (!ended || failureTaken) return false;
     failureTaken = true;
     if (reader.joinable()) reader.join();
+    if (!decoder) {
+        error = pictureError;
+        return true;
+    }
     decoder->closeOutput();
     const int rc = decoder->wait();
     error = name + ": " + (inputKind == InputKind::Stream ? "the source stopped" : "ffmpeg stopped reading it") +

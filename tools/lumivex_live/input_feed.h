@@ -1,4 +1,5 @@
-// The window's input: a picture read once, or frames that ffmpeg decodes
+// The window's input: a picture read once (on a thread, reduced while
+// decoded when large: picture_reducer.h), or frames that ffmpeg decodes
 // on a child process (a clip or an image sequence played in a loop at its
 // own pace, a camera or any other source ffmpeg reads live). A thread of
 // its own reads the frames, so a slow effect never holds the decoder up:
@@ -33,6 +34,8 @@ public:
     int frameHeight() const { return height; }
     const std::string& label() const { return name; }
     InputKind kind() const { return inputKind; }
+    // A picture's own size ("12000x12000"), "" for other inputs.
+    const std::string& sourceSize() const { return pictureSize; }
 
     // Moves a frame that came since the last call into `frame` (a picture
     // comes once). False when there is none.
@@ -43,6 +46,8 @@ public:
 private:
     bool startDecoder(const std::string& path, const InputFormat& source, std::string& error);
     void readFrames();
+    // On the reader thread; large pictures are reduced while decoded.
+    void readPicture(std::string path, int sourceWidth, int sourceHeight);
 
     InputKind inputKind = InputKind::Picture;
     std::string name;
@@ -53,6 +58,8 @@ private:
     Image latest;       // guarded by mutex
     bool fresh = false;  // guarded by mutex
     std::atomic<bool> ended{false};
+    std::string pictureError;  // guarded by mutex until `ended`
+    std::string pictureSize;
     bool failureTaken = false;
 };
 

@@ -14,12 +14,16 @@
 #include "lumivex_live/frame_stats.h"
 #include "lumivex_live/gpu_timer.h"
 #include "lumivex_live/input_feed.h"
+#include "lumivex_live/key_map.h"
 #include "lumivex_live/live_effect.h"
 #include "lumivex_live/live_options.h"
 #include "lumivex_live/live_window.h"
+#include "lumivex_live/osc_server.h"
+#include "lumivex_live/output_window.h"
 #include "lumivex_live/panel_view.h"
 #include "lumivex_live/presets.h"
 #include "lumivex_live/recorder.h"
+#include "lumivex_live/status_log.h"
 #include "lumivex_live/tap_tempo.h"
 
 namespace renderer::live {
@@ -40,15 +44,27 @@ private:
     void applyStartValues();
     void handleDrops(const std::vector<WindowEvent>& events);
     void handleKeys(const std::vector<WindowEvent>& events);
+    void runCommand(const KeyCommand& command);
+    void handleOsc();
+    void answerOsc(const OscMessage& message, const OscRequest& request);
+    void toggleOutput();
+    bool checkOutputs();
+    void stepLook(int steps);
+    void chooseLook(int position);
+    void resetAll();
     void handleActions(const PanelActions& actions);
     void frame();
     bool drawEffect(const Rect& area, double now);
-    void drawUi(const Rect& area, double now, PanelActions& actions);
-    void record(const Rect& area, double now);
+    void pictureSize(const Rect& area, int& width, int& height) const;
+    void drawUi(const Rect& area, double now, bool escape, PanelActions& actions);
+    void record(double now);
     void takeScreenshot(const std::string& path);
+    void takeWindowShot(const std::string& path);
+    void writePicture(const Image& picture, const std::string& path);
     void toggleRecording();
     void stopRecording(const std::string& why);
-    void savePreset(const std::string& name);
+    void reportPresetError(const std::string& error);
+    void savePreset(const std::string& wanted);
     void loadPreset(const std::string& name);
     std::string outputName(const std::string& extension) const;
     std::string title() const;
@@ -57,6 +73,7 @@ private:
     const LiveOptions& options;
     // Declared first, so it goes last: everything below may hold GL objects.
     LiveWindow window;
+    OutputWindow output;  // before the effect: it shows the effect's texture
     std::unique_ptr<LiveEffect> effect;
     FramePresenter presenter;
     GpuTimer timer;
@@ -64,6 +81,7 @@ private:
     Image inputFrame;
     bool inputPending = false;  // a frame the module has not been given yet
     bool inputFailed = false;
+    OscServer osc;
     Recorder recorder;
     Image recordFrame;
     bool startRecordingDone = false;
@@ -73,20 +91,22 @@ private:
     FrameStats stats;
     BeatClock beat;
     TapTempo taps;
-    struct TimedMessage {
-        PanelMessage message;
-        double until = 0.0;  // a note's last second on the steady clock
-    };
-    std::vector<TimedMessage> messages;
+    StatusLog status;
+    QuitGuard quitGuard;
     std::string pluginPath;
     std::string drawError;  // the last failure to draw, reported once
     int failedWidth = 0, failedHeight = 0;  // a size the module refused
     bool showInput = false;
     bool panelShown = true;
+    bool overlaysHidden = false;
+    bool helpShown = false;
+    bool logShown = false;
     bool errorsReported = false;
     // Asked for by a key or the panel: taken at the end of the next frame,
     // so it shows what the other keys of the same moment changed.
-    std::string nextScreenshot;
+    std::string nextScreenshot, nextWindowShot;
+    std::string oscError;     // the last OSC mistake, reported once
+    std::string presetError;  // the preset file's last problem, reported once
     double startTime = 0.0;
     double lastBarPhase = 0.0;
     long framesDone = 0;

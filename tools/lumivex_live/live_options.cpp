@@ -1,8 +1,11 @@
 #include "lumivex_live/live_options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
+#include "lumivex_live/key_map.h"
+#include "lumivex_live/osc_commands.h"
 #include "lumivex_render/argument_walker.h"
 #include "lumivex_render/cli_options.h"
 
@@ -119,11 +122,41 @@ bool parseLiveArguments(const std::vector<std::string>& args, LiveOptions& o, st
             ok = takeValue(o.record);
         } else if (name == "--frames") {
             ok = takeWhole(o.frames, 1, 1000000);
-        } else if (name == "--screenshot") {
-            ok = takeValue(o.screenshot);
-            if (ok && !isPngFile(o.screenshot)) {
-                error = "--screenshot " + o.screenshot + ": the window's picture is written as PNG (name.png)";
+        } else if (name == "--screenshot" || name == "--window-shot" || name == "--output-shot") {
+            std::string& file = name == "--screenshot" ? o.screenshot : name == "--window-shot" ? o.windowShot : o.outputShot;
+            ok = takeValue(file);
+            if (ok && !isPngFile(file)) {
+                error = name + " " + file + ": the picture is written as PNG (name.png)";
                 ok = false;
+            }
+        } else if (name == "--record-size") {
+            std::string text;
+            ok = takeValue(text);
+            if (ok && (!parseSize(text, o.recordWidth, o.recordHeight) || o.recordWidth < 16 ||
+                       o.recordHeight < 16 || o.recordWidth > 8192 || o.recordHeight > 8192 ||
+                       o.recordWidth % 2 != 0 || o.recordHeight % 2 != 0)) {
+                error = "--record-size " + text + ": expected WxH, even sides, from 16x16 to 8192x8192";
+                ok = false;
+            }
+        } else if (a == "--output-window") {
+            o.outputWindow = true;
+        } else if (name == "--output-monitor") {
+            long n = 0;
+            ok = takeWhole(n, 1, 16);
+            o.outputMonitor = int(n);
+            o.outputWindow = true;
+        } else if (name == "--osc-port") {
+            long n = 0;
+            ok = takeWhole(n, 1024, 65535);
+            o.oscPort = int(n);
+        } else if (name == "--osc-allow") {
+            std::string text;
+            ok = takeValue(text);
+            o.oscAllow.clear();
+            for (size_t start = 0; ok && start <= text.size();) {
+                const size_t comma = std::min(text.find(',', start), text.size());
+                o.oscAllow.push_back(text.substr(start, comma - start));
+                start = comma + 1;
             }
         } else if (a.size() > 1 && a[0] == '-') {
             error = "unknown option " + a + " (--help lists them)";
@@ -147,8 +180,15 @@ bool parseLiveArguments(const std::vector<std::string>& args, LiveOptions& o, st
         error = "--input-options go with --input-format";
         return false;
     }
-    if (!o.screenshot.empty() && o.frames == 0) {
-        error = "--screenshot needs --frames N: the picture is taken after the last frame";
+    for (const auto& [option, file] : {std::pair<const char*, const std::string&>{"--screenshot", o.screenshot},
+                                       {"--window-shot", o.windowShot},
+                                       {"--output-shot", o.outputShot}})
+        if (!file.empty() && o.frames == 0) {
+            error = std::string(option) + " needs --frames N: the picture is taken after the last frame";
+            return false;
+        }
+    if (!o.outputShot.empty() && !o.outputWindow) {
+        error = "--output-shot needs --output-window (or --output-monitor N)";
         return false;
     }
     return true;
@@ -176,21 +216,35 @@ Options:
   --input-format FMT       read INPUT through ffmpeg's format FMT (v4l2, lavfi, x11grab ...)
   --input-options K=V,...  options of that format (video_size=640x480,framerate=30)
   --size WxH               window size (default: fits the input)
+  --record-size WxH        the output picture's size: what recordings, screenshots and
+                           the output window show (default: the input's size, at most
+                           1920x1080; even sides)
+  --output-window          a second, borderless window with the effect alone (O opens it too)
+  --output-monitor N       that window full screen on monitor N (1 is the first)
   --bpm N                  starting tempo (default 120)
   --show-input             start on the input side of the A/B toggle
   --hide-panel             start with the panel hidden
   --output-dir DIR         where screenshots and recordings go (default: working folder)
   --record FILE.mp4        record the effect from the first frame until exit
   --frames N               run N frames, then exit (scripts and tests)
-  --screenshot FILE.png    with --frames: write the whole window after the last frame
+  --screenshot FILE.png    with --frames: write the output picture after the last frame
+  --window-shot FILE.png   with --frames: write the whole control window after the last frame
+  --output-shot FILE.png   with --frames: write the output window after the last frame
+  --osc-port N             take OSC messages (UDP) on port N; off without it
+  --osc-allow ADDR,...     the senders whose OSC messages are taken (default 127.0.0.1:
+                           this machine only; "any" lets every machine that reaches the
+                           port drive the show)
 
 Keys (when no text field has the keyboard):
-  B  A/B: the effect or its input     Tab  show or hide the panel
-  S  screenshot (F12 too)             R    start or stop recording
-  T  tap tempo                        Esc  quit (Q too)
+)" + keyHelpText() + R"(
+OSC (with --osc-port; a message without a value asks, and the answer goes
+back to the sender on the same address):
+)" + oscHelpText() + R"(
+Ctrl-C, SIGTERM and closing the window finish a recording and keep it.
 
 Exit codes: 0 done (with --frames: 1 when an error was reported), 1 no window or
-no module for --list, 2 a mistake on the command line.
+no module for --list, 2 a mistake on the command line or an output folder that
+cannot be written, 128 + N stopped by signal N.
 )";
 }
 

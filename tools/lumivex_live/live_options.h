@@ -28,7 +28,14 @@ struct LiveOptions {
     std::string outputDir;  // screenshots and recordings taken with keys; "" is the working folder
     std::string record;     // --record: a clip recorded from the first frame to the last
     long frames = 0;        // --frames: run this many frames, then exit (0: until closed)
-    std::string screenshot;  // --screenshot: the window after the last frame, as PNG
+    std::string screenshot;  // --screenshot: the output picture after the last frame, as PNG
+    std::string windowShot;  // --window-shot: the whole control window after the last frame
+    std::string outputShot;  // --output-shot: the output window as drawn after the last frame
+    int recordWidth = 0, recordHeight = 0;  // --record-size; 0 takes the input's size
+    bool outputWindow = false;  // --output-window: a borderless window with the effect alone
+    int outputMonitor = 0;      // --output-monitor N (from 1): that window full screen there
+    int oscPort = 0;            // --osc-port: 0 leaves OSC off
+    std::vector<std::string> oscAllow = {"127.0.0.1"};  // --osc-allow: senders taken; "any" for all
 };
 
 // Fills `options` from the arguments after the program name. On a mistake

@@ -31,16 +31,16 @@ struct PendingEvents {
     std::vector<WindowEvent> events;
 };
 
-void onKey(GLFWwindow* window, int key, int, int action, int) {
+void onKey(GLFWwindow* window, int key, int, int action, int mods) {
     if (action != GLFW_PRESS) return;
     auto* pending = static_cast<PendingEvents*>(glfwGetWindowUserPointer(window));
-    if (pending) pending->events.push_back({WindowEvent::Kind::Key, key, {}});
+    if (pending) pending->events.push_back({WindowEvent::Kind::Key, key, mods, {}});
 }
 
 void onDrop(GLFWwindow* window, int count, const char** paths) {
     auto* pending = static_cast<PendingEvents*>(glfwGetWindowUserPointer(window));
     for (int i = 0; pending && i < count; ++i)
-        if (paths[i]) pending->events.push_back({WindowEvent::Kind::Drop, 0, paths[i]});
+        if (paths[i]) pending->events.push_back({WindowEvent::Kind::Drop, 0, 0, paths[i]});
 }
 
 PendingEvents& pendingOf(GLFWwindow* window) { return *static_cast<PendingEvents*>(glfwGetWindowUserPointer(window)); }

@@ -16,6 +16,7 @@ namespace renderer::live {
 struct WindowEvent {
     enum class Kind { Key, Drop } kind = Kind::Key;
     int key = 0;       // GLFW_KEY_*
+    int mods = 0;      // GLFW_MOD_*
     std::string path;  // a dropped file
 };
 
@@ -49,6 +50,8 @@ public:
     // The whole window as drawn so far this frame, top row first, opaque.
     Image readPixels() const;
     void present();
+    // For a second window sharing this one's GL objects.
+    GLFWwindow* handle() const { return window; }
 
 private:
     GLFWwindow* window = nullptr;

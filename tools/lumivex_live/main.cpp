@@ -4,7 +4,8 @@
 //
 // Exit codes: 0 done; with --frames, 1 when an error was reported; 1 when
 // no window can be opened; 2 a mistake on the command line; 128 + the
-// signal when stopped by SIGINT, SIGTERM or SIGHUP.
+// signal when stopped by SIGINT, SIGTERM or SIGHUP (after finishing a
+// recording).
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,8 +15,8 @@
 
 #include "lumivex_live/live_app.h"
 #include "lumivex_live/live_options.h"
+#include "lumivex_live/stop_signals.h"
 #include "lumivex_render/cli_options.h"
-#include "lumivex_render/interruption.h"
 #include "lumivex_render/plugin_listing.h"
 
 #ifndef LUMIVEX_DEFAULT_PLUGIN
@@ -36,9 +37,9 @@ int main(int argc, char** argv) {
         std::fputs(liveUsageText(LUMIVEX_DEFAULT_PLUGIN).c_str(), stdout);
         return 0;
     }
-    // Ctrl-C stops the ffmpeg children too (they run in process groups of
-    // their own) and removes an unfinished recording.
-    installInterruptHandlers("lumivex-live");
+    // Ctrl-C ends the run as closing the window does: a recording is
+    // finished and kept.
+    installStopSignals("lumivex-live");
     signal(SIGPIPE, SIG_IGN);
 
     // dlopen searches its library path for a bare name, never the working

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "host/ffgl_types.h"
+#include "lumivex_live/control_steps.h"
 
 namespace renderer::live {
 namespace {
@@ -22,16 +23,53 @@ ParamSetting numberSetting(unsigned index, float value) {
     return s;
 }
 
+// The value's text beside the slider's grab, on the side with room for it,
+// so the grab never covers it.
+// `frameWidth`: the slider's own width (the item's rectangle holds its label too).
+void valueBesideGrab(const std::string& text, float fraction, float grabWidth, float frameWidth) {
+    const ImVec2 lo = ImGui::GetItemRectMin();
+    const ImVec2 hi(lo.x + frameWidth, ImGui::GetItemRectMax().y);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float pad = 2.0f;  // the slider's own inset of its grab
+    const float usable = (hi.x - lo.x) - 2.0f * pad - grabWidth;
+    const float centre = lo.x + pad + grabWidth * 0.5f + std::fmin(std::fmax(fraction, 0.0f), 1.0f) * usable;
+    const ImVec2 size = ImGui::CalcTextSize(text.c_str());
+    const float gap = style.ItemInnerSpacing.x;
+    float x = centre + grabWidth * 0.5f + gap;
+    if (x + size.x > hi.x - gap) x = centre - grabWidth * 0.5f - gap - size.x;
+    const float y = lo.y + (hi.y - lo.y - size.y) * 0.5f;
+    ImGui::GetWindowDrawList()->AddText(ImVec2(std::fmax(x, lo.x + gap), y), ImGui::GetColorU32(ImGuiCol_Text),
+                                        text.c_str());
+}
+
 }  // namespace
+
+void PanelView::closeOnEscape() {
+    if (!escapePressed) return;
+    ImGui::CloseCurrentPopup();
+    escapePressed = false;
+}
+
+float PanelView::wheelOnItem() {
+    if (!ImGui::IsItemHovered()) return 0.0f;
+    wheelOnControl = true;
+    return ImGui::GetIO().MouseWheel;
+}
 
 void PanelView::draw(float width, float height, const LiveEffect* effect, const PanelInfo& info,
                      PanelActions& actions) {
+    escapePressed = info.escape;
+    // A field being typed in takes Esc as "cancel" itself.
+    const bool typing = ImGui::IsAnyItemActive();
+    wheelWasOnControl = wheelOnControl;
+    wheelOnControl = false;
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
     ImGui::SetNextWindowSize(ImVec2(width, height));
     ImGui::Begin("panel", nullptr,
                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                      ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBringToFrontOnFocus);
+                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollbar |
+                     ImGuiWindowFlags_NoScrollWithMouse);
     ImGui::PushItemWidth(-ImGui::GetFontSize() * 8.0f);  // room for the labels on the right
 
     ImGui::TextColored(kAccent, "%s", info.moduleName.empty() ? "(no module)" : info.moduleName.c_str());
@@ -62,7 +100,8 @@ void PanelView::draw(float width, float height, const LiveEffect* effect, const 
     ImGui::EndDisabled();
     ImGui::SameLine();
     ImGui::SetNextItemWidth(-1.0f);
-    if (ImGui::BeginCombo("##load", "Load preset")) {
+    if (ImGui::BeginCombo("##load", "Load preset", ImGuiComboFlags_HeightLargest)) {
+        closeOnEscape();
         if (info.presetNames.empty()) ImGui::TextDisabled("no presets saved yet");
         for (const std::string& name : info.presetNames)
             if (ImGui::Selectable(name.c_str())) {
@@ -72,13 +111,21 @@ void PanelView::draw(float width, float height, const LiveEffect* effect, const 
         ImGui::EndCombo();
     }
 
-    for (const PanelMessage& m : info.messages) {
-        ImGui::PushStyleColor(ImGuiCol_Text, m.error ? kError : ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-        ImGui::TextWrapped("%s", m.text.c_str());
-        ImGui::PopStyleColor();
-    }
-    ImGui::Separator();
+    ImGui::BeginDisabled(!effect);
+    if (ImGui::Button("Reset all")) actions.resetAll = true;
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+    if (ImGui::Button(info.outputOpen ? "Close output" : "Output window")) actions.toggleOutput = true;
+    ImGui::SameLine();
+    if (ImGui::Button(info.logShown ? "Hide log" : "Log")) actions.toggleLog = true;
 
+    drawStatus(info, actions);
+
+    // The controls scroll in their own area; the footer stays below it.
+    const float footer = ImGui::GetTextLineHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y;
+    ImGui::BeginChild("controls", ImVec2(0.0f, -footer), false,
+                      wheelWasOnControl ? ImGuiWindowFlags_NoScrollWithMouse : ImGuiWindowFlags_None);
+    ImGui::PushItemWidth(-ImGui::GetFontSize() * 8.0f);
     if (effect) {
         for (const PanelSection& section : effect->panel()) {
             if (!section.title.empty() &&
@@ -87,36 +134,91 @@ void PanelView::draw(float width, float height, const LiveEffect* effect, const 
             for (const PanelControl& control : section.controls) drawControl(*effect, control, actions);
         }
     }
-
-    ImGui::Spacing();
-    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-    ImGui::TextWrapped("Keys: B A/B, Tab panel, S screenshot, R record, T tap, Esc quit. "
-                       "Drop a picture, clip or module onto the window.");
-    ImGui::PopStyleColor();
     ImGui::PopItemWidth();
-    actions.busy = ImGui::IsAnyItemActive();
+    ImGui::EndChild();
+
+    ImGui::Separator();
+    ImGui::TextDisabled("F1 or ?: keys    right click: default");
+    ImGui::PopItemWidth();
+    const bool escapeTaken = info.escape && !escapePressed;
+    actions.busy = typing || escapeTaken || ImGui::IsAnyItemActive() ||
+                   ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
     ImGui::End();
 }
 
+void PanelView::drawStatus(const PanelInfo& info, PanelActions& actions) {
+    const float line = ImGui::GetTextLineHeightWithSpacing();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::BeginChild("status", ImVec2(0.0f, 2.0f * line + 2.0f * style.WindowPadding.y), true,
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    const StatusEntry* error = info.status ? info.status->error() : nullptr;
+    const StatusEntry* note = info.status ? info.status->note(info.now) : nullptr;
+    if (error) {
+        const int pending = info.status->pendingErrors();
+        const std::string button = pending > 1 ? "x " + std::to_string(pending) : std::string("x");
+        const float buttonWidth = ImGui::CalcTextSize(button.c_str()).x + 2.0f * style.FramePadding.x;
+        ImGui::PushStyleColor(ImGuiCol_Text, kError);
+        const std::string text = firstLine(error->text);
+        ImGui::PushClipRect(ImGui::GetCursorScreenPos(),
+                            ImVec2(ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x - buttonWidth -
+                                       style.ItemSpacing.x,
+                                   ImGui::GetCursorScreenPos().y + line),
+                            true);
+        ImGui::TextUnformatted(text.c_str());
+        ImGui::PopClipRect();
+        ImGui::PopStyleColor();
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", error->text.c_str());
+        ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - buttonWidth);
+        if (ImGui::SmallButton(button.c_str())) actions.dismissErrors = true;
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("dismiss the errors (X); the log keeps them (L)");
+    } else {
+        ImGui::TextDisabled("no errors");
+    }
+    if (note) {
+        const std::string text = firstLine(note->text);
+        ImGui::TextDisabled("%s", text.c_str());
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", note->text.c_str());
+    }
+    ImGui::EndChild();
+}
+
 void PanelView::drawControl(const LiveEffect& effect, const PanelControl& c, PanelActions& actions) {
-    const ParamInfo& p = effect.catalog()[c.index];
+    const ParamCatalog& catalog = effect.catalog();
+    const ParamInfo& p = catalog[c.index];
     const ParamValues& values = effect.values();
     const std::string id = widgetId(c.label, c.index);
     const float lo = std::fmin(p.min, p.max), hi = std::fmax(p.min, p.max);
+    const float fraction = hi > lo ? (values.numbers[c.index] - lo) / (hi - lo) : 0.0f;
     switch (c.kind) {
         case ControlKind::Slider: {
             float v = values.numbers[c.index];
-            const std::string shown = effect.displayText(c.index);
-            const std::string format = shown.empty() ? "%.3f" : literalFormat(shown);
-            if (ImGui::SliderFloat(id.c_str(), &v, lo, hi, format.c_str(), ImGuiSliderFlags_AlwaysClamp))
+            const float frameWidth = ImGui::CalcItemWidth();
+            // No text inside the slider: it goes beside the grab.
+            if (ImGui::SliderFloat(id.c_str(), &v, lo, hi, "", ImGuiSliderFlags_AlwaysClamp))
                 actions.changes.push_back(numberSetting(c.index, v));
+            std::string shown = effect.displayText(c.index);
+            if (shown.empty()) {
+                char text[32];
+                std::snprintf(text, sizeof(text), "%.3f", double(values.numbers[c.index]));
+                shown = text;
+            }
+            valueBesideGrab(withUnit(p, shown), fraction, ImGui::GetStyle().GrabMinSize, frameWidth);
+            if (const float wheel = wheelOnItem())
+                actions.changes.push_back(numberSetting(c.index, steppedSlider(p, values.numbers[c.index], wheel)));
             break;
         }
         case ControlKind::IntegerSlider: {
             int v = int(std::lround(values.numbers[c.index]));
-            if (ImGui::SliderInt(id.c_str(), &v, int(std::ceil(lo)), int(std::floor(hi)), "%d",
-                                 ImGuiSliderFlags_AlwaysClamp))
+            const int first = int(std::ceil(lo)), last = int(std::floor(hi));
+            const float frameWidth = ImGui::CalcItemWidth();
+            if (ImGui::SliderInt(id.c_str(), &v, first, last, "", ImGuiSliderFlags_AlwaysClamp))
                 actions.changes.push_back(numberSetting(c.index, float(v)));
+            const float frame = frameWidth - 4.0f;
+            const float grab = std::fmax(ImGui::GetStyle().GrabMinSize, frame / float(std::max(last - first, 0) + 1));
+            const float at = last > first ? float(v - first) / float(last - first) : 0.0f;
+            valueBesideGrab(withUnit(p, std::to_string(v)), at, grab, frameWidth);
+            if (const float wheel = wheelOnItem())
+                actions.changes.push_back(numberSetting(c.index, steppedSlider(p, values.numbers[c.index], wheel)));
             break;
         }
         case ControlKind::Toggle: {
@@ -127,7 +229,8 @@ void PanelView::drawControl(const LiveEffect& effect, const PanelControl& c, Pan
         case ControlKind::Option: {
             const int selected = optionIndex(p, values.numbers[c.index]);
             const char* preview = selected >= 0 ? p.elements[size_t(selected)].name.c_str() : "";
-            if (ImGui::BeginCombo(id.c_str(), preview)) {
+            if (ImGui::BeginCombo(id.c_str(), preview, ImGuiComboFlags_HeightLargest)) {
+                closeOnEscape();
                 for (size_t e = 0; e < p.elements.size(); ++e) {
                     const bool isSelected = int(e) == selected;
                     if (ImGui::Selectable((p.elements[e].name + "##e" + std::to_string(e)).c_str(), isSelected))
@@ -135,14 +238,19 @@ void PanelView::drawControl(const LiveEffect& effect, const PanelControl& c, Pan
                     if (isSelected) ImGui::SetItemDefaultFocus();
                 }
                 ImGui::EndCombo();
+            } else if (const float wheel = wheelOnItem()) {
+                // Down the list with the wheel turned towards the user.
+                const int steps = wheel < 0.0f ? 1 : -1;
+                actions.changes.push_back(
+                    numberSetting(c.index, steppedOption(p, values.numbers[c.index], steps)));
             }
             break;
         }
         case ControlKind::Color: {
-            const ParamCatalog& catalog = effect.catalog();
             float unit[3];
             for (unsigned k = 0; k < 3; ++k) unit[k] = toUnit(catalog[c.index + k], values.numbers[c.index + k]);
-            ImGuiColorEditFlags flags = ImGuiColorEditFlags_Float;
+            // Its own right-click menu would hide the one with the default.
+            ImGuiColorEditFlags flags = ImGuiColorEditFlags_Float | ImGuiColorEditFlags_NoOptions;
             if (c.hsv) flags |= ImGuiColorEditFlags_InputHSV | ImGuiColorEditFlags_DisplayHSV;
             if (ImGui::ColorEdit3(id.c_str(), unit, flags))
                 for (unsigned k = 0; k < 3; ++k)
@@ -156,7 +264,7 @@ void PanelView::drawControl(const LiveEffect& effect, const PanelControl& c, Pan
             bool& wasHeld = eventsHeld[c.index];
             if (held != wasHeld) actions.changes.push_back(numberSetting(c.index, held ? 1.0f : 0.0f));
             wasHeld = held;
-            break;
+            return;  // nothing to reset
         }
         case ControlKind::Text:
         case ControlKind::File: {
@@ -173,7 +281,16 @@ void PanelView::drawControl(const LiveEffect& effect, const PanelControl& c, Pan
         }
         case ControlKind::Unsupported:
             ImGui::TextDisabled("%s (%s: not editable here)", c.label.c_str(), typeName(p.type).c_str());
-            break;
+            return;
+    }
+    if (ImGui::BeginPopupContextItem(("menu" + id).c_str())) {
+        closeOnEscape();
+        if (ImGui::MenuItem("Back to its default")) {
+            const auto reset = defaultSettings(catalog, c.index, c.kind == ControlKind::Color ? 3 : 1);
+            actions.changes.insert(actions.changes.end(), reset.begin(), reset.end());
+        }
+        if (ImGui::MenuItem("Every control to its default")) actions.resetAll = true;
+        ImGui::EndPopup();
     }
 }
 

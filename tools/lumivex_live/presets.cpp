@@ -126,11 +126,21 @@ std::vector<ParamSetting> presetSettings(const ParamCatalog& catalog, const json
     return settings;
 }
 
-bool PresetBook::load(const std::string& path, std::string& error) {
+bool PresetBook::load(const std::string& path, std::string& error, bool mustExist) {
     book = json::object();
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        if (!mustExist) return true;
+        error = path + ": file not found";
+        return false;
+    }
+    if (status.type() == std::filesystem::file_type::directory) {
+        error = path + ": is a folder, not a preset file";
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        if (!std::filesystem::exists(path)) return true;
         error = path + ": cannot read it";
         return false;
     }
@@ -186,6 +196,19 @@ const json* PresetBook::values(const std::string& name) const {
 
 void PresetBook::put(const std::string& name, const std::string& plugin, const json& values) {
     book["presets"][name] = json{{"plugin", plugin}, {"values", values}};
+}
+
+std::string freePresetName(const std::vector<std::string>& names, const std::string& wanted) {
+    auto taken = [&](const std::string& name) {
+        for (const std::string& n : names)
+            if (n == name) return true;
+        return false;
+    };
+    if (!taken(wanted)) return wanted;
+    for (int n = 2;; ++n) {
+        const std::string numbered = wanted + " " + std::to_string(n);
+        if (!taken(numbered)) return numbered;
+    }
 }
 
 std::string defaultPresetFile() {

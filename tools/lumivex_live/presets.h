@@ -29,8 +29,9 @@ std::vector<ParamSetting> presetSettings(const ParamCatalog& catalog, const nloh
 
 class PresetBook {
 public:
-    // A missing file is an empty book; a file that is not a preset file is an error.
-    bool load(const std::string& path, std::string& error);
+    // A missing file is an empty book unless `mustExist` ("file not
+    // found"); a folder or a file that is not a preset file is an error.
+    bool load(const std::string& path, std::string& error, bool mustExist = false);
     // Writes the whole file anew (a complete file replaces the old one, or
     // nothing changes), making its folder when needed.
     bool save(const std::string& path, std::string& error) const;
@@ -43,6 +44,10 @@ public:
 private:
     nlohmann::json book = nlohmann::json::object();
 };
+
+// `wanted`, or when a preset has that name already the first free
+// numbered one ("Warm 2", "Warm 3" ...): saving never replaces a preset.
+std::string freePresetName(const std::vector<std::string>& names, const std::string& wanted);
 
 // $XDG_CONFIG_HOME/lumivex-live/presets.json, or ~/.config/lumivex-live/presets.json.
 std::string defaultPresetFile();

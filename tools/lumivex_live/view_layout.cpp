@@ -40,4 +40,20 @@ void defaultWindowSize(int inputWidth, int inputHeight, int panelWidth, int& wid
     height = h;
 }
 
+void outputPictureSize(int inputWidth, int inputHeight, int askedWidth, int askedHeight, int& width, int& height) {
+    if (askedWidth > 0 && askedHeight > 0) {
+        width = askedWidth;
+        height = askedHeight;
+        return;
+    }
+    if (inputWidth <= 0 || inputHeight <= 0) {
+        width = height = 0;
+        return;
+    }
+    constexpr int kMaxWidth = 1920, kMaxHeight = 1080;
+    const double scale = std::min({1.0, double(kMaxWidth) / inputWidth, double(kMaxHeight) / inputHeight});
+    width = evenDown(int(std::floor(inputWidth * scale + 1e-6)));
+    height = evenDown(int(std::floor(inputHeight * scale + 1e-6)));
+}
+
 }  // namespace renderer::live

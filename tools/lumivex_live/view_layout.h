@@ -23,4 +23,10 @@ Rect effectArea(int windowWidth, int windowHeight, int panelWidth, int inputWidt
 // input's aspect ratio, beside the panel.
 void defaultWindowSize(int inputWidth, int inputHeight, int panelWidth, int& width, int& height);
 
+// The output picture's size: what the effect draws, and what recordings,
+// screenshots and the output window show, whatever the window's size. The
+// size asked for (--record-size) when given; else the input's, fitted into
+// 1920 x 1080 when larger; even sides. 0 x 0 while there is no input.
+void outputPictureSize(int inputWidth, int inputHeight, int askedWidth, int askedHeight, int& width, int& height);
+
 }  // namespace renderer::live

@@ -1,0 +1,57 @@
+// The OSC address space, as plain data: what a message asks for, before
+// anything is done with it. Parameter names follow the module's own, so
+// any FFGL effect can be driven:
+//   /lumivex/look            i position | s name     (no value: asks)
+//   /lumivex/look/next, /lumivex/look/previous
+//   /lumivex/param/<name>    the value as --set takes it: a number, a
+//                            string ("on", an element's name), or r g b
+//                            (no value: asks)
+//   /lumivex/reset           every parameter to its default
+//   /lumivex/tap
+//   /lumivex/bpm             f tempo                   (no value: asks)
+//   /lumivex/preset          s name
+//   /lumivex/record          i 1 starts, 0 stops       (no value: asks)
+// An answer goes back to the sender on the address asked.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lumivex_render/param_catalog.h"
+
+namespace renderer::live {
+
+struct OscArg {
+    bool isText = false;
+    double number = 0.0;
+    std::string text;
+};
+
+struct OscRequest {
+    enum class Kind { Look, LookStep, Param, Reset, Tap, Bpm, Preset, Record } kind = Kind::Tap;
+    bool query = false;  // no value given: the sender asks for the current one
+    int step = 0;        // LookStep: +1 or -1
+    std::string param;   // Param: the module's name for the parameter
+    // The value as the command line takes it: a look's name or position,
+    // "Name=value" for a parameter, a preset's name.
+    std::string text;
+    double number = 0.0;  // Bpm, Record
+};
+
+// What the message at `address` with `args` asks of a module with these
+// parameters. False with a message naming the mistake.
+bool parseOscMessage(const std::string& address, const std::vector<OscArg>& args, const ParamCatalog& catalog,
+                     OscRequest& request, std::string& error);
+
+// The parameter an address names: the name itself, or with its spaces as
+// underscores, in any case ("Key_Color" and "key color" for "Key Color").
+const ParamInfo* findOscParam(const ParamCatalog& catalog, const std::string& name);
+
+// A sender is taken when its address is in `allowed` ("any" takes all); the
+// loopback's IPv6 and IPv4-mapped forms count as 127.0.0.1.
+bool oscSenderAllowed(const std::string& host, const std::vector<std::string>& allowed);
+
+// The address space for --help.
+std::string oscHelpText();
+
+}  // namespace renderer::live
