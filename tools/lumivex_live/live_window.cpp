@@ -8,6 +8,8 @@
 
 #include <mutex>
 
+#include "ffgl_host/gl_entry_points.h"
+
 namespace renderer::live {
 namespace {
 
@@ -68,14 +70,9 @@ bool LiveWindow::open(int width, int height, const std::string& title, std::stri
     }
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
-    glewExperimental = GL_TRUE;
-    const GLenum rc = glewInit();
-    if (rc != GLEW_OK && !glCreateShader) {
-        error = "cannot load the GL entry points (GLEW error " + std::to_string(rc) + ")";
+    if (!ffglhost::loadGlEntryPoints(error)) {
         close();
         return false;
-    }
-    while (glGetError() != GL_NO_ERROR) {
     }
 
     glfwSetWindowUserPointer(window, new PendingEvents);
