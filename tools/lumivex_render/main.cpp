@@ -89,6 +89,12 @@ int main(int argc, char** argv) {
     if (!session.load(plugin, error)) return fail(error);
     if (options.mode == Mode::List) return listPlugin(session, error) ? 0 : fail(error);
 
+    // Files are made as fast as the machine goes: the module's clock steps
+    // by the frame, not by the wall clock.
+    std::string why;
+    if (!session.driveClock(why))
+        note("the plugin's clock cannot be driven (" + why + "): animated looks are timed in real time");
+
     RenderJob job{options, {}, findParam(session.catalog(), "Speed")};
     if (!files.inputFrames.empty()) job.sequenceStart = files.inputFrames.front().number;
     if (!resolveJobSettings(options, session.catalog(), job.settings, error)) {

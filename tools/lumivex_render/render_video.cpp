@@ -1,8 +1,11 @@
 // Clips: ffmpeg decodes to raw RGBA on a pipe, the plugin lights each
 // frame, ffmpeg encodes what comes back on another pipe. A picture can
 // stand in for the clip (the same frame every time) to show an animated
-// look. Frames are paced as frame_pacer.h explains, so the looks move at
-// their real speed in the output.
+// look. The module's clock is driven (module_clock.h): frame k is exactly
+// k/fps after the first on it, with no waiting, so a render takes only the
+// time its work takes and two renders of one job are the same. A module
+// whose clock cannot be driven gets its frames paced as frame_pacer.h
+// explains, so its looks still move at their real speed.
 //
 // Everything that can refuse the job does so before the first frame: the
 // sizes come from probes (ffprobe, the picture's header) and are checked
@@ -15,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ffgl_host/clock_imports.h"
 #include "lumivex_render/child_process.h"
 #include "lumivex_render/clip_plan.h"
 #include "lumivex_render/ffmpeg_commands.h"
@@ -136,6 +140,11 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
     const size_t frameBytes = size_t(width) * size_t(height) * 4;
     Image in(o.inputIsPicture ? 0 : width, o.inputIsPicture ? 0 : height), out;
     ProgressLine progress(!o.quiet);
+    // A driven clock takes the exact rate; without one, frames are paced.
+    long long rateNum = 0, rateDen = 1;
+    const bool driven = session.clockDriven() && rateFraction(plan.rate, rateNum, rateDen);
+    const float drivenSpeed = pacer.speedFor(1.0 / plan.fps);
+    int64_t firstClock = 0;
     long done = 0;
     double lastStart = 0.0;
     bool partialFrame = false, encoderGone = false;
@@ -154,8 +163,17 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
         const double outputTime = double(done) / plan.fps;
         if (o.beatGiven)
             session.setBeat(float(o.bpm), float(FramePacer::barPhaseAt(o.barPhase, o.bpm, outputTime)));
+        // The host's time for modules that follow it: the clip's time.
+        session.setTime(o.time + outputTime);
         if (done == 0) {
             if (!renderAtLookTime(session, job.speed, o.time, progress, lastStart, error)) return fail(error);
+            firstClock = ffglhost::ModuleClock::now();
+        } else if (driven) {
+            // Frame k is k/fps after the first on the module's clock, to the
+            // nanosecond, however long drawing took.
+            ffglhost::ModuleClock::set(ffglhost::drivenClockAt(firstClock, done, rateNum, rateDen));
+            if (job.speed) session.setFloat(job.speed->index, drivenSpeed);
+            if (!session.renderFrame(error)) return fail(error);
         } else {
             sleepUntil(pacer.earliestStart(lastStart));
             const double now = hostSeconds();
