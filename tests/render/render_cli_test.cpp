@@ -62,6 +62,8 @@ protected:
     std::string dir;
 };
 
+std::string readFile(const std::string& file);
+
 double meanDifference(const Image& a, const Image& b) {
     if (a.width != b.width || a.height != b.height) return 1e9;
     double sum = 0;
@@ -164,9 +166,10 @@ TEST_F(RenderCli, RelightsAGeneratedClip) {
 }
 
 // Frame k of a 10 fps clip of an animated look shows the look at k/10 s:
-// it matches the picture rendered at --time k/10 far better than the
-// pictures a tenth of a second either side.
-TEST_F(RenderCli, ClipsAnimateAtRealSpeed) {
+// it is the picture rendered at --time k/10, far from the pictures a tenth
+// of a second either side. The module's clock follows the frames, not the
+// wall clock, so a second render gives the same bytes.
+TEST_F(RenderCli, ClipsAnimateAtRealSpeedAndTheSameEveryTime) {
     if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
     const std::vector<std::string> common = {"--look", "Disco Ball", "--size", "80x0", "--quiet"};
     auto with = [&](std::vector<std::string> args) {
@@ -175,6 +178,14 @@ TEST_F(RenderCli, ClipsAnimateAtRealSpeed) {
     };
     RunResult r = with({kSample, path("f%02d.png"), "--duration", "0.4", "--fps", "10"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("cannot be driven"), std::string::npos) << r.output;
+    r = with({kSample, path("g%02d.png"), "--duration", "0.4", "--fps", "10"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    for (const char* n : {"01", "02", "03", "04"}) {
+        const std::string first = readFile(path(std::string("f") + n + ".png"));
+        EXPECT_FALSE(first.empty()) << n;
+        EXPECT_TRUE(first == readFile(path(std::string("g") + n + ".png"))) << "frame " << n << " differs";
+    }
     for (const char* t : {"0.2", "0.3", "0.4"}) {
         r = with({kSample, path(std::string("t") + t + ".png"), "--time", t});
         ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -186,6 +197,7 @@ TEST_F(RenderCli, ClipsAnimateAtRealSpeed) {
     ASSERT_TRUE(readPicture(path("t0.3.png"), at, error)) << error;
     ASSERT_TRUE(readPicture(path("t0.4.png"), after, error)) << error;
     const double d = meanDifference(frame, at);
+    EXPECT_LT(d, 0.5);
     EXPECT_LT(d * 4, meanDifference(frame, before)) << d;
     EXPECT_LT(d * 4, meanDifference(frame, after)) << d;
 }

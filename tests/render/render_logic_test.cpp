@@ -5,9 +5,14 @@
 // and notes on settings.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <time.h>
+
 #include <cmath>
 
 #include "exif_fixture.h"
+#include "ffgl_host/clock_imports.h"
+#include "ffgl_host/module_clock.h"
 #include "host/ffgl_types.h"
 #include "lumivex_render/bitmap_font.h"
 #include "lumivex_render/cli_options.h"
@@ -261,6 +266,86 @@ TEST(FramePacer, EveryFrameMovesTheLookBySpeedOverFps) {
     EXPECT_FLOAT_EQ(FramePacer(2.0, 4.0f, 4.0f).speedFor(1.0), 4.0f);
     EXPECT_NEAR(FramePacer::barPhaseAt(0.25, 120.0, 1.0), 0.75, 1e-12);  // 2 beats = half a bar
     EXPECT_NEAR(FramePacer::barPhaseAt(0.5, 120.0, 1.0), 0.0, 1e-12);
+}
+
+// --- the module's driven clock ----------------------------------------------------
+
+TEST(DrivenClock, TellsClockImportsAndIdsApart) {
+    struct Case {
+        const char* symbol;
+        ffglhost::ClockImport kind;
+    };
+    const Case cases[] = {
+        {"_ZNSt6chrono3_V212steady_clock3nowEv", ffglhost::ClockImport::SteadyNow},
+        {"_ZNSt6chrono3_V212steady_clock3nowEv@GLIBCXX_3.4.19", ffglhost::ClockImport::SteadyNow},
+        {"_ZNSt6chrono12steady_clock3nowEv", ffglhost::ClockImport::SteadyNow},
+        {"clock_gettime", ffglhost::ClockImport::ClockGettime},
+        {"__clock_gettime64", ffglhost::ClockImport::ClockGettime},
+        // The wall clock moves with the user's settings: never driven.
+        {"_ZNSt6chrono3_V212system_clock3nowEv", ffglhost::ClockImport::None},
+        {"gettimeofday", ffglhost::ClockImport::None},
+        {"clock_getres", ffglhost::ClockImport::None},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ffglhost::classifyClockImport(c.symbol), c.kind) << c.symbol;
+    for (clockid_t id : {CLOCK_MONOTONIC, CLOCK_MONOTONIC_RAW, CLOCK_MONOTONIC_COARSE, CLOCK_BOOTTIME})
+        EXPECT_TRUE(ffglhost::isMonotonicClockId(id)) << id;
+    for (clockid_t id : {CLOCK_REALTIME, CLOCK_PROCESS_CPUTIME_ID, CLOCK_THREAD_CPUTIME_ID, CLOCK_REALTIME_COARSE})
+        EXPECT_FALSE(ffglhost::isMonotonicClockId(id)) << id;
+}
+
+TEST(DrivenClock, FrameTimesAreExactAtAnyRate) {
+    using ffglhost::drivenClockAt;
+    EXPECT_EQ(drivenClockAt(5, 0, 25, 1), 5);
+    EXPECT_EQ(drivenClockAt(0, 1, 25, 1), 40000000);
+    EXPECT_EQ(drivenClockAt(0, 1, 30, 1), 33333333);
+    EXPECT_EQ(drivenClockAt(0, 2, 30, 1), 66666667);  // rounded, not 2 x 33333333
+    EXPECT_EQ(drivenClockAt(0, 30000, 30000, 1001), int64_t(1001) * 1000000000);
+    EXPECT_EQ(drivenClockAt(0, 1, 30000, 1001), 33366667);
+    // Ten hours at 240 fps: no overflow, no drift.
+    EXPECT_EQ(drivenClockAt(7, int64_t(240) * 36000, 240, 1), 7 + int64_t(36000) * 1000000000);
+    EXPECT_EQ(drivenClockAt(0, 3, 125, 10), 240000000);  // 12.5 fps
+    long long num = 0, den = 0;
+    EXPECT_TRUE(rateFraction("30000/1001", num, den));
+    EXPECT_EQ(num * 10000 + den, 30000LL * 10000 + 1001);
+    EXPECT_TRUE(rateFraction("12.5", num, den));
+    EXPECT_EQ(num * 100 + den, 125 * 100 + 10);
+    EXPECT_TRUE(rateFraction("25", num, den));
+    EXPECT_EQ(num * 100 + den, 25 * 100 + 1);
+    for (const char* bad : {"0/0", "", "x", "25/0", "-25"}) EXPECT_FALSE(rateFraction(bad, num, den)) << bad;
+}
+
+// A module that reads both kinds of clock through its imports sees the
+// host's reading while the clock is driven, the wall clock unchanged, and
+// real time again once the clock is released.
+TEST(DrivenClock, TheModuleReadsTheHostsClockAndOnlyIts) {
+    ffglhost::PluginModule module;
+    std::string error;
+    ASSERT_TRUE(module.load(CLOCK_PROBE_MODULE, error)) << error;
+    void* handle = dlopen(CLOCK_PROBE_MODULE, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr);
+    auto steadyNow = reinterpret_cast<int64_t (*)()>(dlsym(handle, "probeSteadyNow"));
+    auto clockGettime = reinterpret_cast<int64_t (*)(int)>(dlsym(handle, "probeClockGettime"));
+    ASSERT_TRUE(steadyNow && clockGettime);
+    const int64_t realStart = clockGettime(CLOCK_MONOTONIC);
+    {
+        ffglhost::ModuleClock clock;
+        ASSERT_TRUE(clock.drive(module, error)) << error;
+        EXPECT_TRUE(clock.driving());
+        ffglhost::ModuleClock::set(ffglhost::kDrivenClockStart + 123);
+        EXPECT_EQ(steadyNow(), ffglhost::kDrivenClockStart + 123);
+        for (int id : {CLOCK_MONOTONIC, CLOCK_MONOTONIC_RAW, CLOCK_BOOTTIME})
+            EXPECT_EQ(clockGettime(id), ffglhost::kDrivenClockStart + 123) << id;
+        // The wall clock is the system's own, seconds since 1970.
+        timespec wall{};
+        clock_gettime(CLOCK_REALTIME, &wall);
+        EXPECT_NEAR(double(clockGettime(CLOCK_REALTIME)) * 1e-9, double(wall.tv_sec), 5.0);
+        // The host's own clock is untouched.
+        EXPECT_GE(std::chrono::steady_clock::now().time_since_epoch().count(), realStart);
+    }
+    EXPECT_GE(steadyNow(), realStart);
+    EXPECT_GE(clockGettime(CLOCK_MONOTONIC), realStart);
+    EXPECT_LT(clockGettime(CLOCK_MONOTONIC) - realStart, int64_t(60) * 1000000000);
+    dlclose(handle);
 }
 
 // --- contact sheet and font -----------------------------------------------------
