@@ -93,7 +93,7 @@ TEST_F(RenderCli, MistakesFailWithAMessageNamingThem) {
         {{kSample, out, "--size", "0x0"}, "--size 0x0"},
         {{kSample, out, "--time", "-1"}, "--time -1"},
         {{path("missing.png"), out}, "missing.png: cannot open"},
-        {{path("notes.png"), out}, "notes.png: not a PNG or JPEG picture"},
+        {{path("notes.png"), out}, "notes.png: not a picture this program reads"},
         {{kSample, path("no/such/folder/out.png")}, "no/such/folder does not exist"},
         {{kSample, path("out.txt")}, "unknown kind of output"},
         {{kSample, out, "--plugin", path("nothing.so")}, "cannot load the plugin"},
@@ -295,7 +295,13 @@ private:
                 "-f", "lavfi", "-i", "color=gray:size=2x1000:duration=0.04,format=rgb24,crop=1:1000:0:0",
                 "-f", "lavfi", "-i", "color=black:size=16x24:duration=0.04,pad=32:24:16:0:white",  //
                 "-f", "lavfi", "-i", "testsrc=size=160x120:duration=0.04",                          //
+                "-f", "lavfi", "-i", "color=0x808080:size=64x36:duration=0.04",                     //
+                "-f", "lavfi", "-i", "testsrc=size=64x36:duration=0.04",                            //
                 "-map", "0", (*this)("seq/%04d.png"),                                                   //
+                "-map", "4", "-frames:v", "1", "-pix_fmt", "gray16be", (*this)("grey16.png"),           //
+                "-map", "5", "-frames:v", "1", (*this)("still.png"),                                    //
+                "-map", "5", "-frames:v", "1", "-lossless", "1", (*this)("still.webp"),                 //
+                "-map", "5", "-frames:v", "1", (*this)("still.bmp"),                                    //
                 "-map", "1", "-frames:v", "1", (*this)("tall.png"),                                     //
                 "-map", "2", "-frames:v", "1", "-q:v", "2", (*this)("halves.jpg"),                      //
                 "-map", "3", "-frames:v", "1", "-q:v", "2", (*this)("photo.jpg")});
@@ -461,6 +467,43 @@ TEST_F(RenderCli, ClipsComeOutAsShownWithTheirCountsRatesAndNotes) {
         for (const char* s : c.probeSays) EXPECT_NE(probe.find(s), std::string::npos) << s << "\n" << probe;
         EXPECT_EQ(probe.find("codec_type=audio"), std::string::npos) << probe;
     }
+}
+
+// At Amount 0 the output is the input as read: a 16-bit PNG reads like its
+// 8-bit twin (not as linear light), and WebP and BMP pictures read through
+// ffmpeg like the PNG they were made from. What ffmpeg reads as no picture
+// is refused before any work.
+TEST_F(RenderCli, PicturesOfEveryKindReadAsTheyLook) {
+    NEED_MEDIA();
+    struct Case {
+        std::string input;
+        std::string like;  // the picture it must match; "" for mid-grey
+    };
+    const Case cases[] = {
+        {media("grey16.png"), ""},
+        {media("still.webp"), media("still.png")},
+        {media("still.bmp"), media("still.png")},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = render({c.input, path("out.png"), "--set", "Amount=0", "--quiet"});
+        ASSERT_EQ(r.exitCode, 0) << c.input << "\n" << r.output;
+        Image out, like;
+        std::string error;
+        ASSERT_TRUE(readPicture(path("out.png"), out, error)) << error;
+        if (c.like.empty()) {
+            like = Image(out.width, out.height);
+            for (size_t i = 0; i < like.rgba.size(); ++i) like.rgba[i] = (i % 4 == 3) ? 255 : 128;
+        } else {
+            ASSERT_TRUE(readPicture(c.like, like, error)) << error;
+        }
+        EXPECT_LT(meanDifference(out, like), 1.0) << c.input;
+    }
+    // Text under a picture's name is refused before any work.
+    writeFile(path("text.webp"), "not a picture");
+    const RunResult r = render({path("text.webp"), path("out.mp4"), "--quiet"});
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("text.webp: not a picture this program reads"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(path("out.mp4")));
 }
 
 TEST_F(RenderCli, CameraPicturesAreTurnedByTheirExifOrientation) {

@@ -9,6 +9,9 @@
 #include <time.h>
 
 #include <cmath>
+#include <cstdio>
+#include <jpeglib.h>
+#include <unistd.h>
 
 #include "exif_fixture.h"
 #include "ffgl_host/clock_imports.h"
@@ -22,6 +25,7 @@
 #include "lumivex_render/frame_pacer.h"
 #include "lumivex_render/frame_rate.h"
 #include "lumivex_render/image.h"
+#include "lumivex_render/image_io.h"
 #include "lumivex_render/orientation.h"
 #include "lumivex_render/param_values.h"
 #include "lumivex_render/progress_text.h"
@@ -346,6 +350,63 @@ TEST(DrivenClock, TheModuleReadsTheHostsClockAndOnlyIts) {
     EXPECT_GE(clockGettime(CLOCK_MONOTONIC), realStart);
     EXPECT_LT(clockGettime(CLOCK_MONOTONIC) - realStart, int64_t(60) * 1000000000);
     dlclose(handle);
+}
+
+// --- pictures -----------------------------------------------------------------------
+
+// A 4x2 CMYK JPEG: left half pure cyan ink, right half no ink at all. With
+// Adobe's marker (libjpeg writes it for CMYK) the inks are stored inverted,
+// as Photoshop does.
+std::string writeCmykJpeg(bool adobeInverted) {
+    char name[] = "/tmp/lumivex-cmyk-XXXXXX";
+    const int fd = mkstemp(name);
+    std::FILE* file = fdopen(fd, "wb");
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = 4;
+    info.image_height = 2;
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, JCS_CMYK);
+    info.write_Adobe_marker = adobeInverted ? TRUE : FALSE;
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    unsigned char row[16];
+    for (int x = 0; x < 4; ++x) {
+        const unsigned char ink[4] = {x < 2 ? (unsigned char)255 : (unsigned char)0, 0, 0, 0};
+        for (int c = 0; c < 4; ++c) row[x * 4 + c] = adobeInverted ? 255 - ink[c] : ink[c];
+    }
+    for (int y = 0; y < 2; ++y) {
+        JSAMPROW r = row;
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+    return name;
+}
+
+TEST(Pictures, CmykJpegsComeOutInColour) {
+    for (bool inverted : {true, false}) {
+        const std::string file = writeCmykJpeg(inverted);
+        Image picture;
+        std::string error;
+        ASSERT_TRUE(readPicture(file, picture, error)) << error;
+        std::remove(file.c_str());
+        ASSERT_EQ(picture.width, 4);
+        // Cyan ink takes the red away; no ink is white paper.
+        const uint8_t* cyan = picture.pixel(0, 0);
+        const uint8_t* paper = picture.pixel(3, 1);
+        EXPECT_LT(cyan[0], 40) << inverted;
+        EXPECT_GT(cyan[1], 215) << inverted;
+        EXPECT_GT(cyan[2], 215) << inverted;
+        EXPECT_GT(paper[0], 215) << inverted;
+        EXPECT_EQ(cyan[3], 255);
+    }
 }
 
 // --- contact sheet and font -----------------------------------------------------

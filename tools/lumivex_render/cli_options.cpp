@@ -34,8 +34,13 @@ std::string lowerExtension(const std::string& path) {
 }
 
 bool isPictureFile(const std::string& path) {
+    // PNG and JPEG are read here, the other stills through ffmpeg; GIF is
+    // taken for a clip (most GIFs move).
+    static const char* const kPictures[] = {"png", "jpg", "jpeg", "jpe", "webp", "tif", "tiff", "bmp", "dib",
+                                            "tga", "ppm", "pgm", "pbm", "pnm", "pam", "pcx", "sgi", "dpx",
+                                            "exr", "jp2", "j2k", "qoi", "xwd", "xbm"};
     const std::string ext = lowerExtension(path);
-    return !isSequencePattern(path) && (ext == "png" || ext == "jpg" || ext == "jpeg");
+    return !isSequencePattern(path) && std::find(std::begin(kPictures), std::end(kPictures), ext) != std::end(kPictures);
 }
 
 bool isPngFile(const std::string& path) { return !isSequencePattern(path) && lowerExtension(path) == "png"; }
@@ -243,7 +248,7 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
 
     if (gallery) {
         if (!o.inputIsPicture || !outputIsPng) {
-            error = "--gallery makes one PNG from one picture: INPUT must be .png/.jpg and OUTPUT .png";
+            error = "--gallery makes one PNG from one picture: INPUT must be a picture (.png .jpg .webp .tif ...) and OUTPUT .png";
             return false;
         }
         if (!o.look.empty()) {

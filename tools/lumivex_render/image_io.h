@@ -1,5 +1,6 @@
 // Picture files: PNG or JPEG in (told apart by their first bytes, not by
-// the file name), PNG out. Failures come back as a message naming the file
+// the file name), decoded here; any other still picture through ffmpeg
+// (ffmpeg_picture.h); PNG out. Failures come back as a message naming the file
 // and what was wrong with it. A JPEG decoder warning (a truncated or
 // corrupt file, which libjpeg would fill with grey) is a failure too.
 // Pictures come turned the way they are shown (EXIF orientation).

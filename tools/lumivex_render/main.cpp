@@ -29,6 +29,11 @@ int fail(const std::string& message) {
     return 1;
 }
 
+int refuse(const std::string& message) {
+    std::fprintf(stderr, "lumivex-render: %s\n", message.c_str());
+    return 2;
+}
+
 void note(const std::string& message) { std::fprintf(stderr, "lumivex-render: note: %s\n", message.c_str()); }
 
 namespace {

@@ -85,7 +85,7 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
     ClipPlan plan;
     int width = 0, height = 0;
     if (o.inputIsPicture) {
-        if (!probePicture(o.input, pictureInfo, error)) return fail(error);
+        if (!probePicture(o.input, pictureInfo, error)) return refuse(error);
         if (!fitOutputSize(pictureInfo.width, pictureInfo.height, o.width, o.height, width, height, error))
             return fail(error);
         fitEncoder(o.output, width, height);
