@@ -8,6 +8,8 @@
 #include <dlfcn.h>
 #include <time.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <jpeglib.h>
@@ -27,6 +29,8 @@
 #include "lumivex_render/image.h"
 #include "lumivex_render/image_io.h"
 #include "lumivex_render/orientation.h"
+#include "lumivex_render/output_formats.h"
+#include "lumivex_render/pending_file.h"
 #include "lumivex_render/param_values.h"
 #include "lumivex_render/progress_text.h"
 #include "lumivex_render/sequence_pattern.h"
@@ -76,6 +80,11 @@ TEST(CommandLine, MistakesNameWhatIsWrong) {
         {{"a.png", "b.png", "--speed", "2"}, "--speed sets how fast a clip"},
         {{"a.png", "b.png", "--fps", "30"}, "--fps goes with a clip"},
         {{"a.png", "b.png", "--duration", "3"}, "--duration goes with a clip"},
+        {{"a.png", "b.png", "--no-audio"}, "--no-audio goes with a clip"},
+        {{"a.webp", "b.png", "--quality", "80"}, "--quality goes with a clip"},
+        {{"a.mp4", "b.mp4", "--quality", "0"}, "quality must be 1 .. 100"},
+        {{"a.mp4", "b.mp4", "--quality", "50.5"}, "quality must be a whole number"},
+        {{"a.mp4", "b.mp4", "--no-audio=yes"}, "--no-audio takes no value"},
         {{"a.png", "b.png", "--columns", "4"}, "--columns goes with --gallery"},
         {{"--gallery", "a.png", "b.mp4"}, "--gallery makes one PNG"},
         {{"--gallery", "a.png", "b.png", "--look", "2"}, "leave out --look"},
@@ -596,6 +605,90 @@ TEST(FfmpegCommands, ProbeAnswersAndCommandLines) {
     const auto loop = decodeCommand(looped);
     const std::vector<std::string> loopInput = {"-stream_loop", "-1", "-re", "-i", "./-take.mp4"};
     EXPECT_NE(std::search(loop.begin(), loop.end(), loopInput.begin(), loopInput.end()), loop.end());
+}
+
+// The argument that follows `option` in `args`, or "" when it is not there.
+std::string after(const std::vector<std::string>& args, const std::string& option) {
+    const auto it = std::find(args.begin(), args.end(), option);
+    return it == args.end() || it + 1 == args.end() ? std::string() : *(it + 1);
+}
+
+// Sound goes along copied where the format takes the codec, else encoded
+// to the format's own; --quality lands on each encoder's scale with the
+// default where ffmpeg's H.264 default is; a temporary file without an
+// extension is written with the format named.
+TEST(FfmpegCommands, SoundQualityAndFormatPerOutput) {
+    struct Case {
+        const char* output;
+        const char* soundCodec;  // of the input
+        const char* audioArg;    // -c:a; "" for no sound at all
+        const char* videoCodec;
+    };
+    const Case cases[] = {
+        {"a.mp4", "aac", "copy", "libx264"},        {"a.mp4", "opus", "aac", "libx264"},
+        {"a.mov", "pcm_s16le", "copy", "libx264"},  {"a.mkv", "flac", "copy", "libx264"},
+        {"a.webm", "aac", "libopus", "libvpx-vp9"}, {"a.webm", "vorbis", "copy", "libvpx-vp9"},
+        {"a.avi", "aac", "libmp3lame", "mpeg4"},    {"a.gif", "aac", "", ""},
+        {"f/%04d.png", "aac", "", ""},
+    };
+    for (const Case& c : cases) {
+        EncodeRequest r{c.output, 64, 36, "25"};
+        r.audioFrom = "in.mp4";
+        r.audioCodec = c.soundCodec;
+        r.audioSeconds = 2.5;
+        const std::vector<std::string> args = encodeCommand(r);
+        EXPECT_EQ(after(args, "-c:a"), c.audioArg) << c.output << " " << c.soundCodec;
+        EXPECT_EQ(after(args, "-c:v"), c.videoCodec) << c.output;
+        if (*c.audioArg) {
+            EXPECT_EQ(after(args, "-t"), "2.5") << c.output;
+            EXPECT_NE(std::find(args.begin(), args.end(), "-shortest"), args.end()) << c.output;
+            EXPECT_EQ(after(args, "-map"), "0:v:0") << c.output;
+        } else {
+            EXPECT_EQ(std::count(args.begin(), args.end(), "-i"), 1) << c.output;
+        }
+    }
+    EncodeRequest r{"lit.mkv", 64, 36, "25"};
+    r.writeTo = "/proc/self/fd/7";
+    std::vector<std::string> args = encodeCommand(r);
+    EXPECT_EQ(args.back(), "/proc/self/fd/7");
+    EXPECT_EQ(after(args, "-f") == "rawvideo" ? args[args.size() - 2] : "", "matroska");
+    EXPECT_EQ(after(args, "-crf"), "23");
+    struct Quality {
+        int quality;
+        const char *x264, *vp9, *mpeg4;
+    };
+    for (const Quality& q : {Quality{100, "0", "4", "1"}, Quality{kDefaultQuality, "23", "31", "3"},
+                             Quality{1, "51", "63", "31"}}) {
+        EXPECT_EQ(after(videoQualityArgs(*outputFormat("mp4"), q.quality), "-crf"), q.x264) << q.quality;
+        EXPECT_EQ(after(videoQualityArgs(*outputFormat("webm"), q.quality), "-crf"), q.vp9) << q.quality;
+        EXPECT_EQ(after(videoQualityArgs(*outputFormat("avi"), q.quality), "-q:v"), q.mpeg4) << q.quality;
+    }
+    // Pictures through ffmpeg are renamed only when whole.
+    args = encodeCommand(EncodeRequest{"f/%04d.jpg", 8, 8, "25"});
+    EXPECT_EQ(after(args, "-atomic_writing"), "1");
+}
+
+TEST(PendingFiles, TemporaryNamesAndWriteFailures) {
+    struct Case {
+        const char* output;
+        const char* name;
+        long pid;  // 0: not one of its temporary files
+    };
+    const Case cases[] = {
+        {"lit.mp4", ".lit-4242-a1B2c3.mp4", 4242}, {"lit.mp4", ".lit-4242-a1B2c3.mov", 0},
+        {"lit.mp4", ".lit-x42-a1B2c3.mp4", 0},     {"lit.mp4", ".lit-4242-a1B2.mp4", 0},
+        {"lit.mp4", ".lit2-4242-a1B2c3.mp4", 0},   {"lit.mp4", "lit-4242-a1B2c3.mp4", 0},
+        {"a-b.png", ".a-b-7-zzzzzz.png", 7},       {"noext", ".noext-12-QQQQQQ", 12},
+    };
+    for (const Case& c : cases) {
+        long pid = 0;
+        EXPECT_EQ(isTemporaryOf(c.output, c.name, pid), c.pid != 0) << c.output << " " << c.name;
+        if (c.pid) {
+            EXPECT_EQ(pid, c.pid) << c.name;
+        }
+    }
+    EXPECT_EQ(writeFailure("out/0003.png", ENOSPC), "out/0003.png: no space left on device");
+    EXPECT_EQ(writeFailure("a.mp4", EFBIG), "a.mp4: file size limit reached");
 }
 
 TEST(CommandLine, PluginNamesBecomeAbsoluteForTheLoader) {

@@ -82,7 +82,7 @@ bool parseSize(const std::string& text, int& width, int& height) {
 bool parseArguments(const std::vector<std::string>& args, Options& o, std::string& error) {
     o = Options();
     bool list = false, help = false, gallery = false;
-    bool fpsGiven = false, durationGiven = false, columnsGiven = false;
+    bool fpsGiven = false, durationGiven = false, columnsGiven = false, audioGiven = false, qualityGiven = false;
     bool barPhaseGiven = false, beatOptionGiven = false;
     std::vector<std::string> positional;
 
@@ -199,6 +199,19 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
             if (!takeNumber(o.duration, 0.001, 3600.0, "duration must be more than 0 and at most 3600 seconds"))
                 return false;
             durationGiven = true;
+        } else if (name == "--no-audio") {
+            if (!flagOnly()) return false;
+            o.audio = false;
+            audioGiven = true;
+        } else if (name == "--quality") {
+            double q = 0;
+            if (!takeNumber(q, 1.0, 100.0, "quality must be 1 .. 100")) return false;
+            if (q != std::floor(q)) {
+                error = name + ": quality must be a whole number";
+                return false;
+            }
+            o.quality = int(q);
+            qualityGiven = true;
         } else if (name == "--columns") {
             double c = 0;
             if (!takeNumber(c, 1.0, 24.0, "columns must be 1 .. 24")) return false;
@@ -275,8 +288,9 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
         error = "--speed sets how fast a clip animates; a picture shows the look at --time";
         return false;
     }
-    if (still && (fpsGiven || durationGiven)) {
-        error = std::string(fpsGiven ? "--fps" : "--duration") + " goes with a clip output";
+    if (still && (fpsGiven || durationGiven || audioGiven || qualityGiven)) {
+        error = std::string(fpsGiven ? "--fps" : durationGiven ? "--duration" : audioGiven ? "--no-audio" : "--quality") +
+                " goes with a clip output";
         return false;
     }
     return true;

@@ -28,6 +28,8 @@ struct Options {
     double fps = 0.0;       // 0: the input clip's rate (25 for pictures and sequences)
     std::string rate;       // --fps as ffmpeg takes it, exact ("30000/1001"); "" with fps 0
     double duration = 0.0;  // 0: whole clip, or 5 s for a picture made into a clip
+    bool audio = true;      // a clip's sound goes into a clip output; --no-audio drops it
+    int quality = 55;       // --quality 1..100 (output_formats.h)
     int columns = 6;
     bool quiet = false;
 };

@@ -11,6 +11,7 @@
 
 #include "lumivex_render/ffmpeg_picture.h"
 #include "lumivex_render/orientation.h"
+#include "lumivex_render/pending_file.h"
 
 namespace renderer {
 namespace {
@@ -237,9 +238,10 @@ bool readPicture(const std::string& path, Image& image, std::string& error) {
     return true;
 }
 
-bool writePng(const std::string& path, const Image& image, std::string& error) {
+bool writePng(const std::string& path, const Image& image, std::string& error, const std::string& shownName) {
+    const std::string& name = shownName.empty() ? path : shownName;
     if (image.empty()) {
-        error = path + ": nothing to write";
+        error = name + ": nothing to write";
         return false;
     }
     png_image png;
@@ -259,15 +261,18 @@ bool writePng(const std::string& path, const Image& image, std::string& error) {
     }
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
-        error = path + ": cannot write (" + std::strerror(errno) + ")";
+        error = writeFailure(name, errno);
         return false;
     }
+    errno = 0;
     const bool encoded = png_image_write_to_stdio(&png, file, 0, pixels, 0, nullptr) != 0;
+    int why = errno;
     const bool closed = std::fclose(file) == 0;
+    if (closed == false && why == 0) why = errno;
     if (!encoded || !closed) {
-        error = path + ": cannot write (" + (encoded ? std::string(std::strerror(errno)) : std::string(png.message)) + ")";
+        error = why != 0 || encoded ? writeFailure(name, why) : name + ": cannot write (" + png.message + ")";
         png_image_free(&png);
-        std::remove(path.c_str());
+        if (shownName.empty()) std::remove(path.c_str());
         return false;
     }
     return true;

@@ -22,6 +22,9 @@ struct PictureInfo {
 bool probePicture(const std::string& path, PictureInfo& info, std::string& error);
 bool readPicture(const std::string& path, Image& image, std::string& error);
 // Writes RGB when every pixel is opaque (a third smaller), else RGBA.
-bool writePng(const std::string& path, const Image& image, std::string& error);
+// Messages name `shownName` when given (the output a temporary file
+// stands for).
+bool writePng(const std::string& path, const Image& image, std::string& error,
+              const std::string& shownName = std::string());
 
 }  // namespace renderer

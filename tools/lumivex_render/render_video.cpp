@@ -13,8 +13,10 @@
 // memory. A clip file is written under a temporary name and renamed onto
 // the output only when ffmpeg finished it and every expected frame came.
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -26,7 +28,10 @@
 #include "lumivex_render/frame_pacer.h"
 #include "lumivex_render/image_io.h"
 #include "lumivex_render/look_clock.h"
+#include "lumivex_render/output_formats.h"
 #include "lumivex_render/pending_file.h"
+#include "lumivex_render/picture_job.h"
+#include "lumivex_render/sequence_pattern.h"
 #include "lumivex_render/render_modes.h"
 #include "lumivex_render/size_limits.h"
 
@@ -59,6 +64,31 @@ bool probeClip(const RenderJob& job, ClipInfo& info, std::string& error) {
         return false;
     }
     return true;
+}
+
+bool takesSound(const std::string& output) {
+    const OutputFormat* format = isSequencePattern(output) ? nullptr : outputFormat(lowerExtension(output));
+    return format && format->audioCodec[0] != '\0';
+}
+
+// ffmpeg's complaint about a write, in the words of the other writes: a
+// full disk names the output, not a temporary file.
+std::string encoderFailure(const std::string& output, const std::string& messages) {
+    if (messages.find("No space left on device") != std::string::npos) return writeFailure(output, ENOSPC);
+    if (messages.find("Disk quota exceeded") != std::string::npos) return writeFailure(output, EDQUOT);
+    if (messages.find("File too large") != std::string::npos) return writeFailure(output, EFBIG);
+    return "ffmpeg could not write " + output + toolMessageBlock(messages);
+}
+
+// ffmpeg writes each picture of a sequence as NAME.tmp and renames it when
+// whole; one it could not finish stays behind under that name.
+void removeUnfinishedFrames(const std::string& output, long written) {
+    SequencePattern pattern;
+    std::string error;
+    if (!parseSequencePattern(output, pattern, error)) return;
+    const std::string folder = pattern.folder.empty() ? "" : pattern.folder + "/";
+    for (long n = 1; n <= written + 2; ++n)
+        unlink((folder + sequenceName(pattern, n) + ".tmp").c_str());
 }
 
 // The Speed the clip plays at: the last value the user set, else the
@@ -96,7 +126,8 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
         if (!fitOutputSize(clip.width, clip.height, o.width, o.height, width, height, error)) return fail(error);
         fitEncoder(o.output, width, height);
         plan = planDecodedClip(o, clip);
-        if (clip.hasAudio) note(o.input + " has sound, which is not carried over: " + o.output + " has no sound");
+        if (clip.hasAudio && o.audio && !takesSound(o.output))
+            note(o.input + " has sound, which " + o.output + " cannot hold: it has none");
     }
     if (!session.start(width, height, error)) return fail(error);
 
@@ -108,11 +139,16 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
     session.apply(job.settings);
     const FramePacer pacer(plan.fps, clipSpeed(job), job.speed ? job.speed->max : 0.0f);
 
-    // A clip file goes to a temporary name; a sequence's frames go straight
-    // to their names (none of them is an input frame: checked before).
+    // A clip file goes to a temporary file, unnamed where the file system
+    // allows; a sequence's frames each to a temporary name of their own,
+    // renamed when complete (none of them is an input frame: checked
+    // before). PNG frames are written here, other pictures by ffmpeg.
     PendingFile pending;
     const bool sequenceOut = isSequencePattern(o.output);
-    if (!sequenceOut && !pending.create(o.output, error)) return fail(error);
+    const bool ownFrames = sequenceOut && lowerExtension(o.output) == "png";
+    SequencePattern frameNames;
+    if (ownFrames && !parseSequencePattern(o.output, frameNames, error)) return refuse(error);
+    if (!sequenceOut && !pending.create(o.output, error, PendingFile::Kind::Unnamed)) return fail(error);
 
     // A child that stops reading must not kill us with SIGPIPE: the failed
     // write says it, and ffmpeg's own message says why.
@@ -133,8 +169,15 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
         d.duration = o.duration;
         if (!decoder.start(decodeCommand(d), false, true, error, ErrorStream::Captured)) return fail(error);
     }
-    const EncodeRequest e{sequenceOut ? o.output : pending.path(), width, height, plan.rate};
-    if (!encoder.start(encodeCommand(e), true, false, error, ErrorStream::Captured)) return fail(error);
+    EncodeRequest e{o.output, width, height, plan.rate};
+    e.writeTo = sequenceOut ? std::string() : pending.path();
+    e.quality = o.quality;
+    if (o.audio && clip.hasAudio) {
+        e.audioFrom = o.input;
+        e.audioCodec = clip.audioCodec;
+        e.audioSeconds = o.duration;
+    }
+    if (!ownFrames && !encoder.start(encodeCommand(e), true, false, error, ErrorStream::Captured)) return fail(error);
 
     const bool keepAlpha = outputKeepsAlpha(o.output);
     const size_t frameBytes = size_t(width) * size_t(height) * 4;
@@ -182,7 +225,11 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
             if (!session.renderFrame(error)) return fail(error);
         }
         session.readFrameInto(out, !keepAlpha);
-        if (!encoder.writeAll(out.rgba.data(), frameBytes)) {
+        if (ownFrames) {
+            const std::string name = (frameNames.folder.empty() ? "" : frameNames.folder + "/") +
+                                     sequenceName(frameNames, done + 1);  // numbered from 1, as ffmpeg does
+            if (!writeWholePng(name, out, error)) return fail(error);
+        } else if (!encoder.writeAll(out.rgba.data(), frameBytes)) {
             encoderGone = true;
             break;
         }
@@ -191,11 +238,18 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
     }
 
     encoder.closeInput();
-    const int encoded = encoder.wait();
+    const int encoded = ownFrames ? 0 : encoder.wait();
     const int decoded = o.inputIsPicture ? 0 : (decoder.closeOutput(), decoder.wait());
     const std::string readMessages = o.inputIsPicture ? std::string() : toolMessageBlock(decoder.errorText());
-    if (encoderGone || encoded != 0)
-        return fail("ffmpeg could not write " + o.output + toolMessageBlock(encoder.errorText()));
+    // ffmpeg 5 can end with success after failing to write the end of a
+    // file (a full disk while it writes an MP4's index): its own words say so.
+    const std::string encoderMessages = ownFrames ? std::string() : encoder.errorText();
+    const bool unwritten = encoderMessages.find("Error writing trailer") != std::string::npos ||
+                           encoderMessages.find("Error closing file") != std::string::npos;
+    if (encoderGone || encoded != 0 || unwritten) {
+        if (sequenceOut) removeUnfinishedFrames(o.output, done);
+        return fail(encoderFailure(o.output, encoderMessages));
+    }
     if (decoded != 0) return fail("ffmpeg could not read " + o.input + readMessages);
     if (partialFrame) return fail(o.input + ": the last frame came incomplete" + readMessages);
     if (done == 0) return fail(o.input + ": no frames" + readMessages);
