@@ -96,7 +96,8 @@ TEST_F(RenderCli, MistakesFailWithAMessageNamingThem) {
         {{path("notes.png"), out}, "notes.png: not a picture this program reads"},
         {{kSample, path("no/such/folder/out.png")}, "no/such/folder does not exist"},
         {{kSample, path("out.txt")}, "unknown kind of output"},
-        {{kSample, out, "--plugin", path("nothing.so")}, "cannot load the plugin"},
+        {{kSample, out, "--plugin", path("nothing.so")}, "nothing.so: no such file"},
+        {{kSample, out, "--plugin", LUMIVEX_SOURCE_DIR "/README.md"}, "cannot load the plugin"},
     };
     for (const Case& c : cases) {
         const RunResult r = render(c.args);
@@ -112,6 +113,12 @@ TEST_F(RenderCli, ListsTheParametersAndLooks) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     for (const char* text : {"Vando Lumivex", "Light Angle", "-180 .. 180", "Looks (24)", "Disco Ball", "Blue Hour"})
         EXPECT_NE(r.output.find(text), std::string::npos) << text;
+    // --help says what each output gets and what the exit codes mean.
+    const RunResult help = render({"--help"});
+    ASSERT_EQ(help.exitCode, 0) << help.output;
+    for (const char* text : {".webm  VP9, sound kept (Opus", ".gif   GIF", "--quality Q", "--no-audio", "made even",
+                             "Exit codes: 0 done; 1", "2 a mistake on the command line"})
+        EXPECT_NE(help.output.find(text), std::string::npos) << text;
 }
 
 TEST_F(RenderCli, RelightsAPictureAtTheAskedSize) {

@@ -2,10 +2,12 @@
 
 #include "lumivex_render/argument_walker.h"
 #include "lumivex_render/frame_rate.h"
+#include "lumivex_render/output_formats.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace renderer {
@@ -297,17 +299,35 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
 }
 
 std::string usageText(const std::string& defaultPlugin) {
+    std::string formats;
+    for (const OutputFormat& f : outputFormats()) {
+        char line[160];
+        const std::string sound = f.audioCodec[0]
+                                      ? std::string("sound kept (") + f.shownAudio + " when it must be encoded)"
+                                      : std::string("no sound");
+        std::snprintf(line, sizeof(line), "  .%-5s %s, %s\n", f.extension, f.shownCodec, sound.c_str());
+        formats += line;
+    }
     return R"(lumivex-render - the Vando Lumivex effect outside a VJ host
 
 Usage:
-  lumivex-render [options] [--] PICTURE OUT.png       relight a picture (PNG or JPEG in)
+  lumivex-render [options] [--] PICTURE OUT.png       relight a picture
   lumivex-render [options] --gallery PICTURE OUT.png  all looks on one labelled contact sheet
   lumivex-render [options] CLIP OUT.mp4               relight a clip (through ffmpeg)
   lumivex-render [options] PICTURE OUT.mp4            animate a picture into a clip
   lumivex-render --list                               the plugin's information, parameters and looks
 
-Clips in and out can be any file ffmpeg reads or writes by extension
-(.mp4 .mov .mkv .webm .avi .gif) or image sequences like frames/%04d.png.
+Pictures in: PNG (8 or 16 bit) and JPEG (also CMYK), and any still picture
+ffmpeg reads (.webp .tif .bmp .tga .ppm ...). Clips in: any file ffmpeg
+reads, or an image sequence like frames/%04d.png.
+
+Clips out, by extension:
+)" + formats +
+           R"(  frames/%04d.png  PNG pictures with their transparency; other picture
+                   extensions (.jpg .webp ...) through ffmpeg
+Clips' sizes are made even (4:2:0 needs it; GIFs and sequences keep theirs).
+A clip's sound is kept, cut to the picture's length (--no-audio drops it);
+a picture or an image sequence has none.
 
 Options:
   --look NAME|INDEX   the look, by name ("Disco Ball", any case) or index 0..23
@@ -321,9 +341,7 @@ Options:
   --time T            look time in seconds (0..999, default 0): where the
                       animated looks (Lightning Storm, Disco Ball, Underwater,
                       Candlelight, Police Lights, Club Laser, Fire Glow) are in
-                      their motion. For a clip: the time of its first frame.
-                      The plugin's clock runs on real time, so reaching T takes
-                      about T/4 seconds of waiting
+                      their motion. For a clip: the time of its first frame
   --speed S           animation speed of a clip (the "Speed" parameter, 0..4)
   --bpm B             host tempo in beats per minute (default 120); in a clip
                       the bar advances with the clip's time
@@ -334,6 +352,10 @@ Options:
                       the input clip's; 25 for image sequences and pictures)
   --duration S        seconds of clip: how long a picture animates (default 5),
                       or where to cut an input clip
+  --quality Q         picture quality of a video output, 1..100 (default )" +
+           std::to_string(kDefaultQuality) + R"(): the
+                      same scale for every format; higher is better and larger
+  --no-audio          leave the input clip's sound out
   --columns N         --gallery columns (default 6)
   --plugin PATH       the plugin module (default: )" +
            defaultPlugin + R"()
@@ -342,13 +364,18 @@ Options:
   --                  the end of the options: what follows are file names,
                       even those that start with -
 
-Clips play at real speed: frames are handed to the plugin 1/fps apart on the
-clock, and a frame that comes later than that (a slow machine) gets its Speed
-lowered in proportion, so each output frame moves the look by Speed/fps seconds.
-Needs ffmpeg on the PATH for clips.
+Clips are made as fast as the machine goes: the renderer sets the plugin's
+clock, so frame k shows the look exactly k/fps later than the first, and the
+same job gives the same result every time. Needs ffmpeg on the PATH for clips
+and for pictures other than PNG and JPEG.
 
 An existing output is replaced only by a complete result, never when it is
 one of the inputs. Ctrl-C stops cleanly: nothing half-written is left.
+
+Exit codes: 0 done; 1 the work failed (a damaged input, a full disk, ffmpeg
+failed); 2 a mistake on the command line or a job refused before any work
+(an output that is an input, an input that is no picture, a --plugin file
+that is not there); 128 + the signal when stopped.
 )";
 }
 

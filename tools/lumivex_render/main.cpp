@@ -4,6 +4,7 @@
 // Exit codes: 0 done, 1 the work failed, 2 refused before any work (the
 // command line, the files, the settings), 128 + the signal when stopped by
 // SIGINT, SIGTERM or SIGHUP.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -89,6 +90,13 @@ int main(int argc, char** argv) {
     if (!options.plugin.empty()) {
         std::vector<char> cwd(4096);
         if (getcwd(cwd.data(), cwd.size())) plugin = absoluteFrom(cwd.data(), plugin);
+        // A plugin that is not there is a mistake on the command line.
+        struct stat st;
+        if (stat(plugin.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            std::fprintf(stderr, "lumivex-render: --plugin %s: %s\n", options.plugin.c_str(),
+                         stat(plugin.c_str(), &st) != 0 ? "no such file" : "not a file");
+            return 2;
+        }
     }
     EffectSession session;
     if (!session.load(plugin, error)) return fail(error);
