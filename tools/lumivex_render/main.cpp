@@ -14,6 +14,7 @@
 #include "lumivex_render/cli_options.h"
 #include "lumivex_render/effect_session.h"
 #include "lumivex_render/interruption.h"
+#include "lumivex_render/pending_file.h"
 #include "lumivex_render/plugin_listing.h"
 #include "lumivex_render/preflight.h"
 #include "lumivex_render/render_modes.h"
@@ -122,6 +123,9 @@ int main(int argc, char** argv) {
                 return 2;
             }
     for (const std::string& text : settingNotes(session.catalog(), options.settings, job.settings)) note(text);
+
+    // What an earlier render of this output left when it was killed.
+    if (!isSequencePattern(options.output)) removeStaleTemporaries(options.output);
 
     switch (options.mode) {
         case Mode::Still: return renderStill(session, job);

@@ -139,7 +139,6 @@ bool PendingFile::create(const std::string& out, std::string& error, Kind kind) 
     discard();
     output = out;
     target = resolvedOutput(out);
-    removeStaleTemporaries(target);
     // mkstemps and O_TMPFILE make the file private; the result gets the
     // mode the replaced file had, or what a new file would get.
     struct stat st;

@@ -11,7 +11,8 @@
 //   inherited. Such a path has no extension: ffmpeg must be told the format.
 // - named, ".NAME-PID-XXXXXX.EXT": hidden, with the writer's process id, and
 //   the extension that tells ffmpeg the format. A later render of the same
-//   output removes the ones whose process is gone.
+//   output removes the ones whose process is gone (removeStaleTemporaries,
+//   once per output: a sequence's frames do not each scan the folder).
 #pragma once
 
 #include <string>
