@@ -10,8 +10,9 @@
 // Everything that can refuse the job does so before the first frame: the
 // sizes come from probes (ffprobe, the picture's header) and are checked
 // before anything is decoded, and only a few frames are ever held in
-// memory. A clip file is written under a temporary name and renamed onto
-// the output only when ffmpeg finished it and every expected frame came.
+// memory. A clip file is written to a temporary file (pending_file.h) and
+// put in place of the output only when ffmpeg finished it and every
+// expected frame came. The clip's sound goes along (output_formats.h).
 #include <signal.h>
 #include <unistd.h>
 
