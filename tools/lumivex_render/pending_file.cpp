@@ -148,9 +148,15 @@ bool PendingFile::create(const std::string& out, std::string& error, Kind kind) 
         // Not close-on-exec: ffmpeg opens it as /proc/self/fd/N.
         fd = open(p.folder.empty() ? "/" : p.folder.c_str(), O_TMPFILE | O_RDWR, 0600);
         if (fd >= 0) {
-            fchmod(fd, mode);
             temporary = "/proc/self/fd/" + std::to_string(fd);
-            return true;
+            // Reached and linked through /proc: without it, a named file.
+            if (access(temporary.c_str(), W_OK) == 0) {
+                fchmod(fd, mode);
+                return true;
+            }
+            close(fd);
+            fd = -1;
+            temporary.clear();
         }
         // A file system without unnamed files: a named one then.
     }
