@@ -62,6 +62,8 @@ protected:
     std::string dir;
 };
 
+std::string readFile(const std::string& file);
+
 double meanDifference(const Image& a, const Image& b) {
     if (a.width != b.width || a.height != b.height) return 1e9;
     double sum = 0;
@@ -91,10 +93,11 @@ TEST_F(RenderCli, MistakesFailWithAMessageNamingThem) {
         {{kSample, out, "--size", "0x0"}, "--size 0x0"},
         {{kSample, out, "--time", "-1"}, "--time -1"},
         {{path("missing.png"), out}, "missing.png: cannot open"},
-        {{path("notes.png"), out}, "notes.png: not a PNG or JPEG picture"},
+        {{path("notes.png"), out}, "notes.png: not a picture this program reads"},
         {{kSample, path("no/such/folder/out.png")}, "no/such/folder does not exist"},
         {{kSample, path("out.txt")}, "unknown kind of output"},
-        {{kSample, out, "--plugin", path("nothing.so")}, "cannot load the plugin"},
+        {{kSample, out, "--plugin", path("nothing.so")}, "nothing.so: no such file"},
+        {{kSample, out, "--plugin", LUMIVEX_SOURCE_DIR "/README.md"}, "cannot load the plugin"},
     };
     for (const Case& c : cases) {
         const RunResult r = render(c.args);
@@ -110,6 +113,12 @@ TEST_F(RenderCli, ListsTheParametersAndLooks) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     for (const char* text : {"Vando Lumivex", "Light Angle", "-180 .. 180", "Looks (24)", "Disco Ball", "Blue Hour"})
         EXPECT_NE(r.output.find(text), std::string::npos) << text;
+    // --help says what each output gets and what the exit codes mean.
+    const RunResult help = render({"--help"});
+    ASSERT_EQ(help.exitCode, 0) << help.output;
+    for (const char* text : {".webm  VP9, sound kept (Opus", ".gif   GIF", "--quality Q", "--no-audio", "made even",
+                             "Exit codes: 0 done; 1", "2 a mistake on the command line"})
+        EXPECT_NE(help.output.find(text), std::string::npos) << text;
 }
 
 TEST_F(RenderCli, RelightsAPictureAtTheAskedSize) {
@@ -164,9 +173,10 @@ TEST_F(RenderCli, RelightsAGeneratedClip) {
 }
 
 // Frame k of a 10 fps clip of an animated look shows the look at k/10 s:
-// it matches the picture rendered at --time k/10 far better than the
-// pictures a tenth of a second either side.
-TEST_F(RenderCli, ClipsAnimateAtRealSpeed) {
+// it is the picture rendered at --time k/10, far from the pictures a tenth
+// of a second either side. The module's clock follows the frames, not the
+// wall clock, so a second render gives the same bytes.
+TEST_F(RenderCli, ClipsAnimateAtRealSpeedAndTheSameEveryTime) {
     if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
     const std::vector<std::string> common = {"--look", "Disco Ball", "--size", "80x0", "--quiet"};
     auto with = [&](std::vector<std::string> args) {
@@ -175,6 +185,14 @@ TEST_F(RenderCli, ClipsAnimateAtRealSpeed) {
     };
     RunResult r = with({kSample, path("f%02d.png"), "--duration", "0.4", "--fps", "10"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("cannot be driven"), std::string::npos) << r.output;
+    r = with({kSample, path("g%02d.png"), "--duration", "0.4", "--fps", "10"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    for (const char* n : {"01", "02", "03", "04"}) {
+        const std::string first = readFile(path(std::string("f") + n + ".png"));
+        EXPECT_FALSE(first.empty()) << n;
+        EXPECT_TRUE(first == readFile(path(std::string("g") + n + ".png"))) << "frame " << n << " differs";
+    }
     for (const char* t : {"0.2", "0.3", "0.4"}) {
         r = with({kSample, path(std::string("t") + t + ".png"), "--time", t});
         ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -186,6 +204,7 @@ TEST_F(RenderCli, ClipsAnimateAtRealSpeed) {
     ASSERT_TRUE(readPicture(path("t0.3.png"), at, error)) << error;
     ASSERT_TRUE(readPicture(path("t0.4.png"), after, error)) << error;
     const double d = meanDifference(frame, at);
+    EXPECT_LT(d, 0.5);
     EXPECT_LT(d * 4, meanDifference(frame, before)) << d;
     EXPECT_LT(d * 4, meanDifference(frame, after)) << d;
 }
@@ -283,7 +302,13 @@ private:
                 "-f", "lavfi", "-i", "color=gray:size=2x1000:duration=0.04,format=rgb24,crop=1:1000:0:0",
                 "-f", "lavfi", "-i", "color=black:size=16x24:duration=0.04,pad=32:24:16:0:white",  //
                 "-f", "lavfi", "-i", "testsrc=size=160x120:duration=0.04",                          //
+                "-f", "lavfi", "-i", "color=0x808080:size=64x36:duration=0.04",                     //
+                "-f", "lavfi", "-i", "testsrc=size=64x36:duration=0.04",                            //
                 "-map", "0", (*this)("seq/%04d.png"),                                                   //
+                "-map", "4", "-frames:v", "1", "-pix_fmt", "gray16be", (*this)("grey16.png"),           //
+                "-map", "5", "-frames:v", "1", (*this)("still.png"),                                    //
+                "-map", "5", "-frames:v", "1", "-lossless", "1", (*this)("still.webp"),                 //
+                "-map", "5", "-frames:v", "1", (*this)("still.bmp"),                                    //
                 "-map", "1", "-frames:v", "1", (*this)("tall.png"),                                     //
                 "-map", "2", "-frames:v", "1", "-q:v", "2", (*this)("halves.jpg"),                      //
                 "-map", "3", "-frames:v", "1", "-q:v", "2", (*this)("photo.jpg")});
@@ -411,7 +436,7 @@ TEST_F(RenderCli, ClipsComeOutAsShownWithTheirCountsRatesAndNotes) {
     };
     const Case cases[] = {
         {{media("phone.mp4"), path("p.mp4"), "--duration", "0.2", "--quiet"},
-         {"36x64", "has sound, which is not carried over"},
+         {"36x64"},
          {},
          path("p.mp4"),
          {"width=36", "height=64"}},
@@ -447,8 +472,85 @@ TEST_F(RenderCli, ClipsComeOutAsShownWithTheirCountsRatesAndNotes) {
         if (c.output.empty()) continue;
         const std::string probe = probeOutput(c.output);
         for (const char* s : c.probeSays) EXPECT_NE(probe.find(s), std::string::npos) << s << "\n" << probe;
-        EXPECT_EQ(probe.find("codec_type=audio"), std::string::npos) << probe;
     }
+}
+
+// A clip's sound goes along: copied where the container takes its codec,
+// else encoded to the container's own, and no longer than the picture.
+// --no-audio drops it; a picture has none; GIF cannot hold it and says so.
+TEST_F(RenderCli, SoundIsKeptUnlessDropped) {
+    NEED_MEDIA();
+    struct Case {
+        std::vector<std::string> args;
+        const char* audioCodec;  // "" for none
+        const char* says;
+    };
+    const Case cases[] = {
+        {{media("sound.mp4"), path("s.mp4"), "--duration", "0.5"}, "aac", ""},
+        {{media("sound.mp4"), path("s.webm")}, "opus", ""},
+        {{media("sound.mp4"), path("s.mkv"), "--fps", "20"}, "aac", ""},
+        {{media("sound.mp4"), path("n.mp4"), "--no-audio"}, "", ""},
+        {{media("sound.mp4"), path("s.gif")}, "", "has sound, which " },
+        {{kSample, path("p.mp4"), "--duration", "0.2", "--size", "32x0"}, "", ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("--quiet");
+        const RunResult r = render(args);
+        ASSERT_EQ(r.exitCode, 0) << joined(c.args) << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        const std::string out = c.args[1];
+        const RunResult probe = run({"ffprobe", "-v", "error", "-show_entries", "stream=codec_type,codec_name:format=duration",
+                                     "-of", "default=noprint_wrappers=1", out});
+        if (*c.audioCodec) {
+            EXPECT_NE(probe.output.find("codec_name=" + std::string(c.audioCodec) + "\ncodec_type=audio"),
+                      std::string::npos) << joined(c.args) << "\n" << probe.output;
+            // Cut with the picture: the container is no longer than the clip asked for.
+            const size_t at = probe.output.find("duration=");
+            ASSERT_NE(at, std::string::npos) << probe.output;
+            const double limit = joined(c.args).find("--duration 0.5") != std::string::npos ? 0.5 : 1.0;
+            EXPECT_LT(std::atof(probe.output.c_str() + at + 9), limit + 0.1) << joined(c.args) << "\n" << probe.output;
+        } else {
+            EXPECT_EQ(probe.output.find("codec_type=audio"), std::string::npos) << joined(c.args) << probe.output;
+        }
+    }
+}
+
+// At Amount 0 the output is the input as read: a 16-bit PNG reads like its
+// 8-bit twin (not as linear light), and WebP and BMP pictures read through
+// ffmpeg like the PNG they were made from. What ffmpeg reads as no picture
+// is refused before any work.
+TEST_F(RenderCli, PicturesOfEveryKindReadAsTheyLook) {
+    NEED_MEDIA();
+    struct Case {
+        std::string input;
+        std::string like;  // the picture it must match; "" for mid-grey
+    };
+    const Case cases[] = {
+        {media("grey16.png"), ""},
+        {media("still.webp"), media("still.png")},
+        {media("still.bmp"), media("still.png")},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = render({c.input, path("out.png"), "--set", "Amount=0", "--quiet"});
+        ASSERT_EQ(r.exitCode, 0) << c.input << "\n" << r.output;
+        Image out, like;
+        std::string error;
+        ASSERT_TRUE(readPicture(path("out.png"), out, error)) << error;
+        if (c.like.empty()) {
+            like = Image(out.width, out.height);
+            for (size_t i = 0; i < like.rgba.size(); ++i) like.rgba[i] = (i % 4 == 3) ? 255 : 128;
+        } else {
+            ASSERT_TRUE(readPicture(c.like, like, error)) << error;
+        }
+        EXPECT_LT(meanDifference(out, like), 1.0) << c.input;
+    }
+    // Text under a picture's name is refused before any work.
+    writeFile(path("text.webp"), "not a picture");
+    const RunResult r = render({path("text.webp"), path("out.mp4"), "--quiet"});
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("text.webp: not a picture this program reads"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(path("out.mp4")));
 }
 
 TEST_F(RenderCli, CameraPicturesAreTurnedByTheirExifOrientation) {
@@ -513,12 +615,6 @@ std::vector<int> childrenOf(int pid) {
     return found;
 }
 
-bool temporaryFileIn(const std::string& folder) {
-    for (const auto& e : fs::directory_iterator(folder))
-        if (e.path().filename().string()[0] == '.') return true;
-    return false;
-}
-
 TEST_F(RenderCli, InterruptedClipLeavesNoPartialFileNoChangeAndNoProcess) {
     NEED_MEDIA();
     // Orphans would come to this process instead of init: none may.
@@ -528,13 +624,14 @@ TEST_F(RenderCli, InterruptedClipLeavesNoPartialFileNoChangeAndNoProcess) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         ChildProcess renderer;
         std::string error;
-        ASSERT_TRUE(renderer.start({LUMIVEX_RENDER_PATH, media("long.mp4"), path("lit.mp4")}, false, true, error,
-                                   ErrorStream::IntoOutput))
+        // A large size makes the clip take seconds.
+        ASSERT_TRUE(renderer.start({LUMIVEX_RENDER_PATH, media("long.mp4"), path("lit.mp4"), "--size", "640x0"}, false,
+                                   true, error, ErrorStream::IntoOutput))
             << error;
         const int pid = renderer.processId();
-        // Mid-clip: the temporary output is there and both ffmpeg are at work.
+        // Mid-clip: both ffmpeg are at work.
         std::vector<int> children;
-        for (int wait = 0; wait < 1000 && (children.size() < 2 || !temporaryFileIn(dir)); ++wait) {
+        for (int wait = 0; wait < 1000 && children.size() < 2; ++wait) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             children = childrenOf(pid);
         }
@@ -555,6 +652,98 @@ TEST_F(RenderCli, InterruptedClipLeavesNoPartialFileNoChangeAndNoProcess) {
         EXPECT_EQ(errno, ECHILD);
     }
     prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// SIGKILL gives the renderer no chance to clean up: its unfinished output
+// has no name, so nothing is left all the same.
+TEST_F(RenderCli, KilledRenderLeavesNothing) {
+    NEED_MEDIA();
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    writeFile(path("lit.mp4"), "an earlier clip");
+    const auto before = snapshot(dir);
+    ChildProcess renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.start({LUMIVEX_RENDER_PATH, media("long.mp4"), path("lit.mp4"), "--size", "640x0"}, false,
+                               true, error, ErrorStream::IntoOutput))
+        << error;
+    const int pid = renderer.processId();
+    std::vector<int> children;
+    for (int wait = 0; wait < 1000 && children.size() < 2; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        children = childrenOf(pid);
+    }
+    ASSERT_EQ(children.size(), 2u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    renderer.readAll();
+    renderer.closeOutput();
+    EXPECT_EQ(renderer.wait(), -1);
+    // The ffmpeg children end on their own once their pipes close; they
+    // come to this process, which waits for them.
+    for (int child : children) waitpid(child, nullptr, 0);
+    EXPECT_TRUE(snapshot(dir) == before) << "left: " << names(snapshot(dir));
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// A hidden temporary file of the same output whose render is gone (killed
+// on a file system without unnamed files, or a machine that went down) is
+// removed by the next render; one of a running render, or of another
+// output, stays.
+TEST_F(RenderCli, StaleTemporaryFilesOfTheOutputGo) {
+    NEED_MEDIA();
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const std::string stale = ".lit-" + std::to_string(gone) + "-a1B2c3.mp4";
+    const std::string running = ".lit-" + std::to_string(getpid()) + "-a1B2c3.mp4";
+    const std::string other = ".other-" + std::to_string(gone) + "-a1B2c3.mp4";
+    for (const std::string& name : {stale, running, other}) writeFile(path(name), "partial");
+    const RunResult r = render({media("sound.mp4"), path("lit.mp4"), "--duration", "0.2", "--quiet"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(fs::exists(path(stale)));
+    EXPECT_TRUE(fs::exists(path(running)));
+    EXPECT_TRUE(fs::exists(path(other)));
+}
+
+// A full disk: the render fails saying so about the output asked for, and
+// leaves no truncated frame or clip, nor a temporary file. On a small
+// file system of its own where one can be mounted (a user namespace),
+// else under a file size limit.
+TEST_F(RenderCli, FullDiskLeavesNoBrokenFile) {
+    NEED_MEDIA();
+    const std::string full = path("full");
+    ASSERT_EQ(mkdir(full.c_str(), 0755), 0);
+    // $1 folder, $2 renderer, $3 input, $4 output name; prints the exit
+    // code and then every file left, each checked by ffprobe.
+    const std::string script =
+        "\"$2\" \"$3\" \"$1/$4\" --size 160x0 --duration 2 --look \"Disco Ball\" --quiet; echo \"exit=$?\"; "
+        "for f in \"$1\"/* \"$1\"/.[!.]*; do [ -e \"$f\" ] || continue; echo \"file: ${f##*/}\"; "
+        "ffprobe -v error \"$f\" >/dev/null 2>&1 || echo \"broken ${f##*/}\"; done";
+    const bool mountable =
+        run({"unshare", "-rm", "sh", "-c", "mount -t tmpfs -o size=16k none \"$1\"", "sh", full}).exitCode == 0;
+    for (const char* output : {"%04d.png", "lit.mp4", "%04d.jpg"}) {
+        const std::vector<std::string> tail = {"sh", full, LUMIVEX_RENDER_PATH, kSample, output};
+        std::vector<std::string> args;
+        if (mountable) {
+            args = {"unshare", "-rm", "sh", "-c", "mount -t tmpfs -o size=16k none \"$1\" && " + script};
+        } else {
+            args = {"sh", "-c", "ulimit -f 2; trap '' XFSZ; " + script};
+        }
+        args.insert(args.end(), tail.begin(), tail.end());
+        const RunResult r = run(args);
+        EXPECT_NE(r.output.find("exit=1"), std::string::npos) << output << "\n" << r.output;
+        EXPECT_NE(r.output.find(mountable ? "no space left on device" : "file size limit reached"), std::string::npos)
+            << output << "\n" << r.output;
+        EXPECT_EQ(r.output.find("broken "), std::string::npos) << output << "\n" << r.output;
+        EXPECT_EQ(r.output.find("file: ."), std::string::npos) << output << "\n" << r.output;
+        if (std::string(output) == "lit.mp4") {
+            EXPECT_EQ(r.output.find("file: "), std::string::npos) << r.output;
+            EXPECT_NE(r.output.find("lit.mp4: "), std::string::npos) << r.output;
+        }
+        fs::remove_all(full);
+        fs::create_directory(full);
+    }
 }
 
 }  // namespace

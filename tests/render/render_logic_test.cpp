@@ -5,9 +5,19 @@
 // and notes on settings.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <jpeglib.h>
+#include <unistd.h>
 
 #include "exif_fixture.h"
+#include "ffgl_host/clock_imports.h"
+#include "ffgl_host/module_clock.h"
 #include "host/ffgl_types.h"
 #include "lumivex_render/bitmap_font.h"
 #include "lumivex_render/cli_options.h"
@@ -17,7 +27,10 @@
 #include "lumivex_render/frame_pacer.h"
 #include "lumivex_render/frame_rate.h"
 #include "lumivex_render/image.h"
+#include "lumivex_render/image_io.h"
 #include "lumivex_render/orientation.h"
+#include "lumivex_render/output_formats.h"
+#include "lumivex_render/pending_file.h"
 #include "lumivex_render/param_values.h"
 #include "lumivex_render/progress_text.h"
 #include "lumivex_render/sequence_pattern.h"
@@ -67,6 +80,11 @@ TEST(CommandLine, MistakesNameWhatIsWrong) {
         {{"a.png", "b.png", "--speed", "2"}, "--speed sets how fast a clip"},
         {{"a.png", "b.png", "--fps", "30"}, "--fps goes with a clip"},
         {{"a.png", "b.png", "--duration", "3"}, "--duration goes with a clip"},
+        {{"a.png", "b.png", "--no-audio"}, "--no-audio goes with a clip"},
+        {{"a.webp", "b.png", "--quality", "80"}, "--quality goes with a clip"},
+        {{"a.mp4", "b.mp4", "--quality", "0"}, "quality must be 1 .. 100"},
+        {{"a.mp4", "b.mp4", "--quality", "50.5"}, "quality must be a whole number"},
+        {{"a.mp4", "b.mp4", "--no-audio=yes"}, "--no-audio takes no value"},
         {{"a.png", "b.png", "--columns", "4"}, "--columns goes with --gallery"},
         {{"--gallery", "a.png", "b.mp4"}, "--gallery makes one PNG"},
         {{"--gallery", "a.png", "b.png", "--look", "2"}, "leave out --look"},
@@ -263,6 +281,143 @@ TEST(FramePacer, EveryFrameMovesTheLookBySpeedOverFps) {
     EXPECT_NEAR(FramePacer::barPhaseAt(0.5, 120.0, 1.0), 0.0, 1e-12);
 }
 
+// --- the module's driven clock ----------------------------------------------------
+
+TEST(DrivenClock, TellsClockImportsAndIdsApart) {
+    struct Case {
+        const char* symbol;
+        ffglhost::ClockImport kind;
+    };
+    const Case cases[] = {
+        {"_ZNSt6chrono3_V212steady_clock3nowEv", ffglhost::ClockImport::SteadyNow},
+        {"_ZNSt6chrono3_V212steady_clock3nowEv@GLIBCXX_3.4.19", ffglhost::ClockImport::SteadyNow},
+        {"_ZNSt6chrono12steady_clock3nowEv", ffglhost::ClockImport::SteadyNow},
+        {"clock_gettime", ffglhost::ClockImport::ClockGettime},
+        {"__clock_gettime64", ffglhost::ClockImport::ClockGettime},
+        // The wall clock moves with the user's settings: never driven.
+        {"_ZNSt6chrono3_V212system_clock3nowEv", ffglhost::ClockImport::None},
+        {"gettimeofday", ffglhost::ClockImport::None},
+        {"clock_getres", ffglhost::ClockImport::None},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ffglhost::classifyClockImport(c.symbol), c.kind) << c.symbol;
+    for (clockid_t id : {CLOCK_MONOTONIC, CLOCK_MONOTONIC_RAW, CLOCK_MONOTONIC_COARSE, CLOCK_BOOTTIME})
+        EXPECT_TRUE(ffglhost::isMonotonicClockId(id)) << id;
+    for (clockid_t id : {CLOCK_REALTIME, CLOCK_PROCESS_CPUTIME_ID, CLOCK_THREAD_CPUTIME_ID, CLOCK_REALTIME_COARSE})
+        EXPECT_FALSE(ffglhost::isMonotonicClockId(id)) << id;
+}
+
+TEST(DrivenClock, FrameTimesAreExactAtAnyRate) {
+    using ffglhost::drivenClockAt;
+    EXPECT_EQ(drivenClockAt(5, 0, 25, 1), 5);
+    EXPECT_EQ(drivenClockAt(0, 1, 25, 1), 40000000);
+    EXPECT_EQ(drivenClockAt(0, 1, 30, 1), 33333333);
+    EXPECT_EQ(drivenClockAt(0, 2, 30, 1), 66666667);  // rounded, not 2 x 33333333
+    EXPECT_EQ(drivenClockAt(0, 30000, 30000, 1001), int64_t(1001) * 1000000000);
+    EXPECT_EQ(drivenClockAt(0, 1, 30000, 1001), 33366667);
+    // Ten hours at 240 fps: no overflow, no drift.
+    EXPECT_EQ(drivenClockAt(7, int64_t(240) * 36000, 240, 1), 7 + int64_t(36000) * 1000000000);
+    EXPECT_EQ(drivenClockAt(0, 3, 125, 10), 240000000);  // 12.5 fps
+    long long num = 0, den = 0;
+    EXPECT_TRUE(rateFraction("30000/1001", num, den));
+    EXPECT_EQ(num * 10000 + den, 30000LL * 10000 + 1001);
+    EXPECT_TRUE(rateFraction("12.5", num, den));
+    EXPECT_EQ(num * 100 + den, 125 * 100 + 10);
+    EXPECT_TRUE(rateFraction("25", num, den));
+    EXPECT_EQ(num * 100 + den, 25 * 100 + 1);
+    for (const char* bad : {"0/0", "", "x", "25/0", "-25"}) EXPECT_FALSE(rateFraction(bad, num, den)) << bad;
+}
+
+// A module that reads both kinds of clock through its imports sees the
+// host's reading while the clock is driven, the wall clock unchanged, and
+// real time again once the clock is released.
+TEST(DrivenClock, TheModuleReadsTheHostsClockAndOnlyIts) {
+    ffglhost::PluginModule module;
+    std::string error;
+    ASSERT_TRUE(module.load(CLOCK_PROBE_MODULE, error)) << error;
+    void* handle = dlopen(CLOCK_PROBE_MODULE, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr);
+    auto steadyNow = reinterpret_cast<int64_t (*)()>(dlsym(handle, "probeSteadyNow"));
+    auto clockGettime = reinterpret_cast<int64_t (*)(int)>(dlsym(handle, "probeClockGettime"));
+    ASSERT_TRUE(steadyNow && clockGettime);
+    const int64_t realStart = clockGettime(CLOCK_MONOTONIC);
+    {
+        ffglhost::ModuleClock clock;
+        ASSERT_TRUE(clock.drive(module, error)) << error;
+        EXPECT_TRUE(clock.driving());
+        ffglhost::ModuleClock::set(ffglhost::kDrivenClockStart + 123);
+        EXPECT_EQ(steadyNow(), ffglhost::kDrivenClockStart + 123);
+        for (int id : {CLOCK_MONOTONIC, CLOCK_MONOTONIC_RAW, CLOCK_BOOTTIME})
+            EXPECT_EQ(clockGettime(id), ffglhost::kDrivenClockStart + 123) << id;
+        // The wall clock is the system's own, seconds since 1970.
+        timespec wall{};
+        clock_gettime(CLOCK_REALTIME, &wall);
+        EXPECT_NEAR(double(clockGettime(CLOCK_REALTIME)) * 1e-9, double(wall.tv_sec), 5.0);
+        // The host's own clock is untouched.
+        EXPECT_GE(std::chrono::steady_clock::now().time_since_epoch().count(), realStart);
+    }
+    EXPECT_GE(steadyNow(), realStart);
+    EXPECT_GE(clockGettime(CLOCK_MONOTONIC), realStart);
+    EXPECT_LT(clockGettime(CLOCK_MONOTONIC) - realStart, int64_t(60) * 1000000000);
+    dlclose(handle);
+}
+
+// --- pictures -----------------------------------------------------------------------
+
+// A 4x2 CMYK JPEG: left half pure cyan ink, right half no ink at all. With
+// Adobe's marker (libjpeg writes it for CMYK) the inks are stored inverted,
+// as Photoshop does.
+std::string writeCmykJpeg(bool adobeInverted) {
+    char name[] = "/tmp/lumivex-cmyk-XXXXXX";
+    const int fd = mkstemp(name);
+    std::FILE* file = fdopen(fd, "wb");
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = 4;
+    info.image_height = 2;
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, JCS_CMYK);
+    info.write_Adobe_marker = adobeInverted ? TRUE : FALSE;
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    unsigned char row[16];
+    for (int x = 0; x < 4; ++x) {
+        const unsigned char ink[4] = {x < 2 ? (unsigned char)255 : (unsigned char)0, 0, 0, 0};
+        for (int c = 0; c < 4; ++c) row[x * 4 + c] = adobeInverted ? 255 - ink[c] : ink[c];
+    }
+    for (int y = 0; y < 2; ++y) {
+        JSAMPROW r = row;
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+    return name;
+}
+
+TEST(Pictures, CmykJpegsComeOutInColour) {
+    for (bool inverted : {true, false}) {
+        const std::string file = writeCmykJpeg(inverted);
+        Image picture;
+        std::string error;
+        ASSERT_TRUE(readPicture(file, picture, error)) << error;
+        std::remove(file.c_str());
+        ASSERT_EQ(picture.width, 4);
+        // Cyan ink takes the red away; no ink is white paper.
+        const uint8_t* cyan = picture.pixel(0, 0);
+        const uint8_t* paper = picture.pixel(3, 1);
+        EXPECT_LT(cyan[0], 40) << inverted;
+        EXPECT_GT(cyan[1], 215) << inverted;
+        EXPECT_GT(cyan[2], 215) << inverted;
+        EXPECT_GT(paper[0], 215) << inverted;
+        EXPECT_EQ(cyan[3], 255);
+    }
+}
+
 // --- contact sheet and font -----------------------------------------------------
 
 TEST(SheetLayout, TilesDoNotOverlapAndStayOnTheSheet) {
@@ -450,6 +605,90 @@ TEST(FfmpegCommands, ProbeAnswersAndCommandLines) {
     const auto loop = decodeCommand(looped);
     const std::vector<std::string> loopInput = {"-stream_loop", "-1", "-re", "-i", "./-take.mp4"};
     EXPECT_NE(std::search(loop.begin(), loop.end(), loopInput.begin(), loopInput.end()), loop.end());
+}
+
+// The argument that follows `option` in `args`, or "" when it is not there.
+std::string after(const std::vector<std::string>& args, const std::string& option) {
+    const auto it = std::find(args.begin(), args.end(), option);
+    return it == args.end() || it + 1 == args.end() ? std::string() : *(it + 1);
+}
+
+// Sound goes along copied where the format takes the codec, else encoded
+// to the format's own; --quality lands on each encoder's scale with the
+// default where ffmpeg's H.264 default is; a temporary file without an
+// extension is written with the format named.
+TEST(FfmpegCommands, SoundQualityAndFormatPerOutput) {
+    struct Case {
+        const char* output;
+        const char* soundCodec;  // of the input
+        const char* audioArg;    // -c:a; "" for no sound at all
+        const char* videoCodec;
+    };
+    const Case cases[] = {
+        {"a.mp4", "aac", "copy", "libx264"},        {"a.mp4", "opus", "aac", "libx264"},
+        {"a.mov", "pcm_s16le", "copy", "libx264"},  {"a.mkv", "flac", "copy", "libx264"},
+        {"a.webm", "aac", "libopus", "libvpx-vp9"}, {"a.webm", "vorbis", "copy", "libvpx-vp9"},
+        {"a.avi", "aac", "libmp3lame", "mpeg4"},    {"a.gif", "aac", "", ""},
+        {"f/%04d.png", "aac", "", ""},
+    };
+    for (const Case& c : cases) {
+        EncodeRequest r{c.output, 64, 36, "25"};
+        r.audioFrom = "in.mp4";
+        r.audioCodec = c.soundCodec;
+        r.audioSeconds = 2.5;
+        const std::vector<std::string> args = encodeCommand(r);
+        EXPECT_EQ(after(args, "-c:a"), c.audioArg) << c.output << " " << c.soundCodec;
+        EXPECT_EQ(after(args, "-c:v"), c.videoCodec) << c.output;
+        if (*c.audioArg) {
+            EXPECT_EQ(after(args, "-t"), "2.5") << c.output;
+            EXPECT_NE(std::find(args.begin(), args.end(), "-shortest"), args.end()) << c.output;
+            EXPECT_EQ(after(args, "-map"), "0:v:0") << c.output;
+        } else {
+            EXPECT_EQ(std::count(args.begin(), args.end(), "-i"), 1) << c.output;
+        }
+    }
+    EncodeRequest r{"lit.mkv", 64, 36, "25"};
+    r.writeTo = "/proc/self/fd/7";
+    std::vector<std::string> args = encodeCommand(r);
+    EXPECT_EQ(args.back(), "/proc/self/fd/7");
+    EXPECT_EQ(after(args, "-f") == "rawvideo" ? args[args.size() - 2] : "", "matroska");
+    EXPECT_EQ(after(args, "-crf"), "23");
+    struct Quality {
+        int quality;
+        const char *x264, *vp9, *mpeg4;
+    };
+    for (const Quality& q : {Quality{100, "0", "4", "1"}, Quality{kDefaultQuality, "23", "31", "3"},
+                             Quality{1, "51", "63", "31"}}) {
+        EXPECT_EQ(after(videoQualityArgs(*outputFormat("mp4"), q.quality), "-crf"), q.x264) << q.quality;
+        EXPECT_EQ(after(videoQualityArgs(*outputFormat("webm"), q.quality), "-crf"), q.vp9) << q.quality;
+        EXPECT_EQ(after(videoQualityArgs(*outputFormat("avi"), q.quality), "-q:v"), q.mpeg4) << q.quality;
+    }
+    // Pictures through ffmpeg are renamed only when whole.
+    args = encodeCommand(EncodeRequest{"f/%04d.jpg", 8, 8, "25"});
+    EXPECT_EQ(after(args, "-atomic_writing"), "1");
+}
+
+TEST(PendingFiles, TemporaryNamesAndWriteFailures) {
+    struct Case {
+        const char* output;
+        const char* name;
+        long pid;  // 0: not one of its temporary files
+    };
+    const Case cases[] = {
+        {"lit.mp4", ".lit-4242-a1B2c3.mp4", 4242}, {"lit.mp4", ".lit-4242-a1B2c3.mov", 0},
+        {"lit.mp4", ".lit-x42-a1B2c3.mp4", 0},     {"lit.mp4", ".lit-4242-a1B2.mp4", 0},
+        {"lit.mp4", ".lit2-4242-a1B2c3.mp4", 0},   {"lit.mp4", "lit-4242-a1B2c3.mp4", 0},
+        {"a-b.png", ".a-b-7-zzzzzz.png", 7},       {"noext", ".noext-12-QQQQQQ", 12},
+    };
+    for (const Case& c : cases) {
+        long pid = 0;
+        EXPECT_EQ(isTemporaryOf(c.output, c.name, pid), c.pid != 0) << c.output << " " << c.name;
+        if (c.pid) {
+            EXPECT_EQ(pid, c.pid) << c.name;
+        }
+    }
+    EXPECT_EQ(writeFailure("out/0003.png", ENOSPC), "out/0003.png: no space left on device");
+    EXPECT_EQ(writeFailure("a.mp4", EFBIG), "a.mp4: file size limit reached");
 }
 
 TEST(CommandLine, PluginNamesBecomeAbsoluteForTheLoader) {

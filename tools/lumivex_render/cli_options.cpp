@@ -2,10 +2,12 @@
 
 #include "lumivex_render/argument_walker.h"
 #include "lumivex_render/frame_rate.h"
+#include "lumivex_render/output_formats.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace renderer {
@@ -34,8 +36,13 @@ std::string lowerExtension(const std::string& path) {
 }
 
 bool isPictureFile(const std::string& path) {
+    // PNG and JPEG are read here, the other stills through ffmpeg; GIF is
+    // taken for a clip (most GIFs move).
+    static const char* const kPictures[] = {"png", "jpg", "jpeg", "jpe", "webp", "tif", "tiff", "bmp", "dib",
+                                            "tga", "ppm", "pgm", "pbm", "pnm", "pam", "pcx", "sgi", "dpx",
+                                            "exr", "jp2", "j2k", "qoi", "xwd", "xbm"};
     const std::string ext = lowerExtension(path);
-    return !isSequencePattern(path) && (ext == "png" || ext == "jpg" || ext == "jpeg");
+    return !isSequencePattern(path) && std::find(std::begin(kPictures), std::end(kPictures), ext) != std::end(kPictures);
 }
 
 bool isPngFile(const std::string& path) { return !isSequencePattern(path) && lowerExtension(path) == "png"; }
@@ -77,7 +84,7 @@ bool parseSize(const std::string& text, int& width, int& height) {
 bool parseArguments(const std::vector<std::string>& args, Options& o, std::string& error) {
     o = Options();
     bool list = false, help = false, gallery = false;
-    bool fpsGiven = false, durationGiven = false, columnsGiven = false;
+    bool fpsGiven = false, durationGiven = false, columnsGiven = false, audioGiven = false, qualityGiven = false;
     bool barPhaseGiven = false, beatOptionGiven = false;
     std::vector<std::string> positional;
 
@@ -194,6 +201,19 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
             if (!takeNumber(o.duration, 0.001, 3600.0, "duration must be more than 0 and at most 3600 seconds"))
                 return false;
             durationGiven = true;
+        } else if (name == "--no-audio") {
+            if (!flagOnly()) return false;
+            o.audio = false;
+            audioGiven = true;
+        } else if (name == "--quality") {
+            double q = 0;
+            if (!takeNumber(q, 1.0, 100.0, "quality must be 1 .. 100")) return false;
+            if (q != std::floor(q)) {
+                error = name + ": quality must be a whole number";
+                return false;
+            }
+            o.quality = int(q);
+            qualityGiven = true;
         } else if (name == "--columns") {
             double c = 0;
             if (!takeNumber(c, 1.0, 24.0, "columns must be 1 .. 24")) return false;
@@ -243,7 +263,7 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
 
     if (gallery) {
         if (!o.inputIsPicture || !outputIsPng) {
-            error = "--gallery makes one PNG from one picture: INPUT must be .png/.jpg and OUTPUT .png";
+            error = "--gallery makes one PNG from one picture: INPUT must be a picture (.png .jpg .webp .tif ...) and OUTPUT .png";
             return false;
         }
         if (!o.look.empty()) {
@@ -270,25 +290,44 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
         error = "--speed sets how fast a clip animates; a picture shows the look at --time";
         return false;
     }
-    if (still && (fpsGiven || durationGiven)) {
-        error = std::string(fpsGiven ? "--fps" : "--duration") + " goes with a clip output";
+    if (still && (fpsGiven || durationGiven || audioGiven || qualityGiven)) {
+        error = std::string(fpsGiven ? "--fps" : durationGiven ? "--duration" : audioGiven ? "--no-audio" : "--quality") +
+                " goes with a clip output";
         return false;
     }
     return true;
 }
 
 std::string usageText(const std::string& defaultPlugin) {
+    std::string formats;
+    for (const OutputFormat& f : outputFormats()) {
+        char line[160];
+        const std::string sound = f.audioCodec[0]
+                                      ? std::string("sound kept (") + f.shownAudio + " when it must be encoded)"
+                                      : std::string("no sound");
+        std::snprintf(line, sizeof(line), "  .%-5s %s, %s\n", f.extension, f.shownCodec, sound.c_str());
+        formats += line;
+    }
     return R"(lumivex-render - the Vando Lumivex effect outside a VJ host
 
 Usage:
-  lumivex-render [options] [--] PICTURE OUT.png       relight a picture (PNG or JPEG in)
+  lumivex-render [options] [--] PICTURE OUT.png       relight a picture
   lumivex-render [options] --gallery PICTURE OUT.png  all looks on one labelled contact sheet
   lumivex-render [options] CLIP OUT.mp4               relight a clip (through ffmpeg)
   lumivex-render [options] PICTURE OUT.mp4            animate a picture into a clip
   lumivex-render --list                               the plugin's information, parameters and looks
 
-Clips in and out can be any file ffmpeg reads or writes by extension
-(.mp4 .mov .mkv .webm .avi .gif) or image sequences like frames/%04d.png.
+Pictures in: PNG (8 or 16 bit) and JPEG (also CMYK), and any still picture
+ffmpeg reads (.webp .tif .bmp .tga .ppm ...). Clips in: any file ffmpeg
+reads, or an image sequence like frames/%04d.png.
+
+Clips out, by extension:
+)" + formats +
+           R"(  frames/%04d.png  PNG pictures with their transparency; other picture
+                   extensions (.jpg .webp ...) through ffmpeg
+Clips' sizes are made even (4:2:0 needs it; GIFs and sequences keep theirs).
+A clip's sound is kept, cut to the picture's length (--no-audio drops it);
+a picture or an image sequence has none.
 
 Options:
   --look NAME|INDEX   the look, by name ("Disco Ball", any case) or index 0..23
@@ -302,9 +341,7 @@ Options:
   --time T            look time in seconds (0..999, default 0): where the
                       animated looks (Lightning Storm, Disco Ball, Underwater,
                       Candlelight, Police Lights, Club Laser, Fire Glow) are in
-                      their motion. For a clip: the time of its first frame.
-                      The plugin's clock runs on real time, so reaching T takes
-                      about T/4 seconds of waiting
+                      their motion. For a clip: the time of its first frame
   --speed S           animation speed of a clip (the "Speed" parameter, 0..4)
   --bpm B             host tempo in beats per minute (default 120); in a clip
                       the bar advances with the clip's time
@@ -315,6 +352,10 @@ Options:
                       the input clip's; 25 for image sequences and pictures)
   --duration S        seconds of clip: how long a picture animates (default 5),
                       or where to cut an input clip
+  --quality Q         picture quality of a video output, 1..100 (default )" +
+           std::to_string(kDefaultQuality) + R"(): the
+                      same scale for every format; higher is better and larger
+  --no-audio          leave the input clip's sound out
   --columns N         --gallery columns (default 6)
   --plugin PATH       the plugin module (default: )" +
            defaultPlugin + R"()
@@ -323,13 +364,18 @@ Options:
   --                  the end of the options: what follows are file names,
                       even those that start with -
 
-Clips play at real speed: frames are handed to the plugin 1/fps apart on the
-clock, and a frame that comes later than that (a slow machine) gets its Speed
-lowered in proportion, so each output frame moves the look by Speed/fps seconds.
-Needs ffmpeg on the PATH for clips.
+Clips are made as fast as the machine goes: the renderer sets the plugin's
+clock, so frame k shows the look exactly k/fps later than the first, and the
+same job gives the same result every time. Needs ffmpeg on the PATH for clips
+and for pictures other than PNG and JPEG.
 
 An existing output is replaced only by a complete result, never when it is
 one of the inputs. Ctrl-C stops cleanly: nothing half-written is left.
+
+Exit codes: 0 done; 1 the work failed (a damaged input, a full disk, ffmpeg
+failed); 2 a mistake on the command line or a job refused before any work
+(an output that is an input, an input that is no picture, a --plugin file
+that is not there); 128 + the signal when stopped.
 )";
 }
 

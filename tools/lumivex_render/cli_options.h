@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "lumivex_render/output_formats.h"
+
 namespace renderer {
 
 enum class Mode { Help, List, Still, Gallery, Video };
@@ -28,6 +30,8 @@ struct Options {
     double fps = 0.0;       // 0: the input clip's rate (25 for pictures and sequences)
     std::string rate;       // --fps as ffmpeg takes it, exact ("30000/1001"); "" with fps 0
     double duration = 0.0;  // 0: whole clip, or 5 s for a picture made into a clip
+    bool audio = true;      // a clip's sound goes into a clip output; --no-audio drops it
+    int quality = kDefaultQuality;  // --quality 1..100
     int columns = 6;
     bool quiet = false;
 };

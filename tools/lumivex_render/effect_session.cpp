@@ -34,6 +34,7 @@ void EffectSession::stop() {
         ffglhost::deinitialise(plugin);
         initialised = false;
     }
+    clock.release();
     if (plugin.loaded()) {
         plugin.setLogCallback(nullptr);
         plugin.unload();
@@ -55,6 +56,8 @@ bool EffectSession::load(const std::string& pluginPath, std::string& error, FFLo
     params = readCatalog(plugin);
     return true;
 }
+
+bool EffectSession::driveClock(std::string& why) { return clock.drive(plugin, why); }
 
 bool EffectSession::start(int w, int h, std::string& error) {
     if (!sharedContext) {

@@ -12,6 +12,7 @@
 #include "common/no_copies.h"
 #include "ffgl_host/gl_context.h"
 #include "ffgl_host/gl_images.h"
+#include "ffgl_host/module_clock.h"
 #include "ffgl_host/plugin_module.h"
 #include "lumivex_render/image.h"
 #include "lumivex_render/param_catalog.h"
@@ -48,6 +49,14 @@ public:
     const FFGLTextureStruct& inputTexture() const { return input; }
     const ffglhost::HostFramebuffer& outputFramebuffer() const { return output; }
 
+    // Renders to files: the module's monotonic clock becomes one the host
+    // sets (module_clock.h), so a frame's step is what the host says, not
+    // how long drawing took. False, with the reason, when the module's
+    // clock cannot be driven; it then keeps real time. Live hosts never
+    // call it.
+    bool driveClock(std::string& why);
+    bool clockDriven() const { return clock.driving(); }
+
     // Values sent before start() wait for the instance.
     void apply(const ParamSetting& setting);
     void apply(const std::vector<ParamSetting>& settings);
@@ -76,6 +85,7 @@ private:
     void stop();
 
     ffglhost::PluginModule plugin;
+    ffglhost::ModuleClock clock;  // put back before the module is unloaded
     ffglhost::GlContext context;
     bool sharedContext = false;
     ParamCatalog params;

@@ -43,7 +43,7 @@ std::vector<std::string> probeCommand(const std::string& input, const SequenceIn
     }
     args.insert(args.end(),
                 {"-show_entries",
-                 "stream=codec_type,width,height,r_frame_rate,avg_frame_rate,nb_frames:stream_side_data=rotation:"
+                 "stream=codec_name,codec_type,width,height,r_frame_rate,avg_frame_rate,nb_frames:stream_side_data=rotation:"
                  "format=duration",
                  "-of", "default=noprint_wrappers=1"});
     addFormat(args, source);
@@ -54,16 +54,24 @@ std::vector<std::string> probeCommand(const std::string& input, const SequenceIn
 bool parseProbe(const std::string& text, ClipInfo& info, std::string& error) {
     info = ClipInfo();
     std::istringstream lines(text);
-    std::string line, avgRate, realRate, codecType;
+    std::string line, avgRate, realRate, codecType, codecName;
     bool haveVideo = false, inVideo = false;
     while (std::getline(lines, line)) {
         const size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
         const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "codec_name") {
+            codecName = value;
+            continue;
+        }
         if (key == "codec_type") {
             inVideo = value == "video" && !haveVideo;
             haveVideo = haveVideo || value == "video";
-            if (value == "audio") info.hasAudio = true;
+            if (value == "audio" && !info.hasAudio) {
+                info.hasAudio = true;
+                info.audioCodec = codecName;
+            }
+            codecName.clear();
             continue;
         }
         if (key == "duration") info.duration = std::atof(value.c_str());  // the format's, after the streams
@@ -135,16 +143,40 @@ std::vector<std::string> encodeCommand(const EncodeRequest& r) {
                                      "-s", std::to_string(r.width) + "x" + std::to_string(r.height),
                                      "-framerate", r.rate, "-i", "-"};
     const std::string ext = lowerExtension(r.output);
+    const OutputFormat* format = isSequencePattern(r.output) ? nullptr : outputFormat(ext);
+    const bool sound = format && !r.audioFrom.empty() && format->audioCodec[0] != '\0';
+    if (sound) {
+        if (r.audioSeconds > 0) args.insert(args.end(), {"-t", numberText(r.audioSeconds)});
+        args.insert(args.end(), {"-i", fileArgument(r.audioFrom)});
+    }
     if (isSequencePattern(r.output)) {
         if (ext == "png") args.insert(args.end(), {"-pix_fmt", "rgba"});
+        const std::vector<std::string> quality = pictureQualityArgs(ext, r.quality);
+        args.insert(args.end(), quality.begin(), quality.end());
+        // Each picture under a temporary name, renamed when written whole.
+        args.insert(args.end(), {"-atomic_writing", "1"});
     } else if (ext == "gif") {
         // A palette made from the clip itself looks far better than the fixed one.
         args.insert(args.end(), {"-filter_complex", "split[a][b];[a]palettegen[p];[b][p]paletteuse"});
     } else {
+        if (format) {
+            const std::vector<std::string> video = videoQualityArgs(*format, r.quality);
+            args.insert(args.end(), video.begin(), video.end());
+        }
         // What players expect; the renderer makes the size even for it.
         args.insert(args.end(), {"-pix_fmt", "yuv420p"});
     }
-    args.push_back(fileArgument(r.output));
+    if (sound) {
+        // The first sound stream if there is one, ended with the picture.
+        args.insert(args.end(), {"-map", "0:v:0", "-map", "1:a:0?", "-c:a",
+                                 copiesAudio(*format, r.audioCodec) ? std::string("copy") : format->audioCodec,
+                                 "-shortest"});
+    }
+    if (!r.writeTo.empty() && format) {
+        args.insert(args.end(), {"-f", format->muxer, r.writeTo});
+    } else {
+        args.push_back(fileArgument(r.writeTo.empty() ? r.output : r.writeTo));
+    }
     return args;
 }
 

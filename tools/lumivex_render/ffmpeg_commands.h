@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lumivex_render/frame_rate.h"
+#include "lumivex_render/output_formats.h"
 
 namespace renderer {
 
@@ -19,7 +20,8 @@ struct ClipInfo {
     long containerFrames = 0;  // the container's own count; 0 when it does not say
     long frames = 0;           // that count, else estimated from the duration; 0 when unknown
     double duration = 0.0;     // seconds; 0 when unknown
-    bool hasAudio = false;     // sound the renderer does not carry over
+    bool hasAudio = false;     // it has sound
+    std::string audioCodec;    // the first sound stream's codec, as ffprobe names it
 };
 
 // How ffmpeg reads an image sequence: at which rate, from which number.
@@ -52,15 +54,23 @@ struct DecodeRequest {
 };
 
 struct EncodeRequest {
-    std::string output;
+    EncodeRequest(std::string output = std::string(), int width = 0, int height = 0, std::string rate = std::string())
+        : output(std::move(output)), width(width), height(height), rate(std::move(rate)) {}
+
+    std::string output;  // its extension says the format and codecs
     int width = 0, height = 0;
     std::string rate;
+    std::string writeTo;  // where ffmpeg writes instead (a temporary file); "" writes `output`
+    int quality = kDefaultQuality;  // --quality, see output_formats.h
+    std::string audioFrom;   // a file whose first sound stream goes along; "" for none
+    std::string audioCodec;  // that stream's codec, copied when the format takes it
+    double audioSeconds = 0.0;  // the sound read from its start, like the video; 0 for all
 };
 
 std::vector<std::string> probeCommand(const std::string& input, const SequenceInput& sequence = SequenceInput(),
                                       const InputFormat& source = InputFormat());
-// Reads ffprobe's "key=value" lines: for each stream codec_type first, then
-// width, height, r_frame_rate, avg_frame_rate, nb_frames and the display
+// Reads ffprobe's "key=value" lines: for each stream codec_name and
+// codec_type first, then width, height, r_frame_rate, avg_frame_rate, nb_frames and the display
 // rotation; the format's duration last. The first video stream counts.
 // False with a message when there is no video size.
 bool parseProbe(const std::string& text, ClipInfo& info, std::string& error);

@@ -62,6 +62,19 @@ std::string rateText(double fps) {
     return numberText(fps);
 }
 
+bool rateFraction(const std::string& text, long long& num, long long& den) {
+    const size_t slash = text.find('/');
+    if (slash != std::string::npos)
+        return wholeNumber(text.substr(0, slash), num) && wholeNumber(text.substr(slash + 1), den) && num > 0 &&
+               den > 0;
+    const size_t dot = text.find('.');
+    const std::string digits = dot == std::string::npos ? text : text.substr(0, dot) + text.substr(dot + 1);
+    if (!wholeNumber(digits, num) || num <= 0) return false;
+    den = 1;
+    for (size_t i = dot == std::string::npos ? text.size() : dot + 1; i < text.size(); ++i) den *= 10;
+    return true;
+}
+
 std::string rateLabel(const std::string& rate) {
     if (rate.find('/') == std::string::npos) return rate + " fps";
     const double fps = parseRate(rate);

@@ -21,6 +21,10 @@ bool parseFrameRate(const std::string& text, double& fps, std::string& rate);
 // and "30000/1001" for 29.97 (likewise 23.976, 59.94 ...).
 std::string rateText(double fps);
 
+// The rate as an exact fraction num/den ("12.5" is 125/10); false when
+// the text is no positive rate.
+bool rateFraction(const std::string& text, long long& num, long long& den);
+
 // A rate for people: "25 fps", "29.97 fps (30000/1001)".
 std::string rateLabel(const std::string& rate);
 

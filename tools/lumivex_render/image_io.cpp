@@ -9,7 +9,9 @@
 #include <cstring>
 #include <vector>
 
+#include "lumivex_render/ffmpeg_picture.h"
 #include "lumivex_render/orientation.h"
+#include "lumivex_render/pending_file.h"
 
 namespace renderer {
 namespace {
@@ -45,6 +47,25 @@ int jpegOrientation(const jpeg_decompress_struct& info) {
     return 1;
 }
 
+// CMYK to RGB the way print software shows it on screen, without a colour
+// profile: each ink takes its share of the light away. Adobe's programs
+// write the inks inverted (0 = full ink), which their APP14 marker says.
+void cmykToRgba(std::vector<uint8_t>& pixels, bool inverted) {
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        int c = pixels[i], m = pixels[i + 1], y = pixels[i + 2], k = pixels[i + 3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        pixels[i] = uint8_t((c * k + 127) / 255);
+        pixels[i + 1] = uint8_t((m * k + 127) / 255);
+        pixels[i + 2] = uint8_t((y * k + 127) / 255);
+        pixels[i + 3] = 255;
+    }
+}
+
 // Plain C-style on purpose: longjmp must not skip C++ destructors, so the
 // pixels go into a buffer the caller owns and was sized before the jump.
 // With headerOnly, only the size and orientation are read.
@@ -72,7 +93,10 @@ bool decodeJpeg(std::FILE* file, bool headerOnly, Image* image, int* orientation
         jpeg_destroy_decompress(&info);
         return true;
     }
-    info.out_color_space = JCS_EXT_RGBA;
+    // libjpeg turns CMYK and YCCK only into CMYK, four bytes a pixel like
+    // RGBA: converted below, in place.
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     image->width = int(info.output_width);
     image->height = int(info.output_height);
@@ -81,31 +105,72 @@ bool decodeJpeg(std::FILE* file, bool headerOnly, Image* image, int* orientation
         JSAMPROW row = &image->rgba[size_t(info.output_scanline) * info.output_width * 4];
         jpeg_read_scanlines(&info, &row, 1);
     }
+    if (cmyk) cmykToRgba(image->rgba, info.saw_Adobe_marker != 0);
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return true;
 }
 
-// Opens a PNG file and reads its header into `png`.
-bool beginPngRead(const std::string& path, png_image& png, std::string& error) {
-    std::memset(&png, 0, sizeof(png));
-    png.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&png, path.c_str())) return true;
-    error = path + ": not a readable PNG picture (" + png.message + ")";
-    return false;
+// libpng reports errors through a callback that must not return: it jumps
+// back to decodePng with the library's message. Warnings are ignored.
+struct PngError {
+    std::jmp_buf jump;
+    char message[256];
+};
+
+void onPngError(png_structp png, png_const_charp text) {
+    PngError* e = static_cast<PngError*>(png_get_error_ptr(png));
+    std::snprintf(e->message, sizeof(e->message), "%s", text ? text : "unknown error");
+    std::longjmp(e->jump, 1);
 }
 
-bool readPng(const std::string& path, Image& image, std::string& error) {
-    png_image png;
-    if (!beginPngRead(path, png, error)) return false;
-    png.format = PNG_FORMAT_RGBA;
-    image = Image(int(png.width), int(png.height));
-    if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) {
-        error = path + ": damaged PNG picture (" + png.message + ")";
-        png_image_free(&png);
-        image = Image();
+void onPngWarning(png_structp, png_const_charp) {}
+
+// Every PNG comes out as 8-bit sRGB RGBA, whatever its depth: 16-bit
+// samples are scaled, not read as linear light, so a 16-bit picture looks
+// like its 8-bit twin. A gAMA chunk (or sRGB) says how the samples are
+// encoded, and is honoured; a file without one is taken as sRGB. Plain
+// C-style for the same reason as decodeJpeg; rows are read one at a time
+// into the caller's image, so nothing is allocated between the jumps.
+bool decodePng(std::FILE* file, bool headerOnly, Image* image, char* message, size_t messageSize) {
+    PngError error;
+    error.message[0] = '\0';
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, onPngError, onPngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::snprintf(message, messageSize, "out of memory");
         return false;
     }
+    if (setjmp(error.jump)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::snprintf(message, messageSize, "%s", error.message);
+        return false;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    if (headerOnly) {
+        image->width = int(width);
+        image->height = int(height);
+        png_destroy_read_struct(&png, &info, nullptr);
+        return true;
+    }
+    png_set_expand(png);  // palette, low-depth grey and tRNS to 8-bit RGB(A)
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_gamma(png, PNG_DEFAULT_sRGB, PNG_DEFAULT_sRGB);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(width) * 4) png_error(png, "unexpected row layout");
+    image->width = int(width);
+    image->height = int(height);
+    image->rgba.assign(size_t(width) * height * 4, 0);
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, &image->rgba[size_t(y) * width * 4], nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
 
@@ -131,14 +196,14 @@ bool loadPicture(const std::string& path, bool headerOnly, Image& image, int& or
     }
     const PictureKind kind = pictureKind(file);
     if (kind == PictureKind::Png) {
+        char message[256] = {};
+        const bool ok = decodePng(file, headerOnly, &image, message, sizeof(message));
         std::fclose(file);
-        if (!headerOnly) return readPng(path, image, error);
-        png_image png;
-        if (!beginPngRead(path, png, error)) return false;
-        image.width = int(png.width);
-        image.height = int(png.height);
-        png_image_free(&png);
-        return true;
+        if (!ok) {
+            image = Image();
+            error = path + ": damaged PNG picture (" + message + ")";
+        }
+        return ok;
     }
     if (kind == PictureKind::Jpeg) {
         char message[JMSG_LENGTH_MAX + 1] = {};
@@ -151,8 +216,8 @@ bool loadPicture(const std::string& path, bool headerOnly, Image& image, int& or
         return ok;
     }
     std::fclose(file);
-    error = path + ": not a PNG or JPEG picture";
-    return false;
+    if (!headerOnly) return readFfmpegPicture(path, image, error);
+    return probeFfmpegPicture(path, image.width, image.height, error);
 }
 
 }  // namespace
@@ -173,9 +238,10 @@ bool readPicture(const std::string& path, Image& image, std::string& error) {
     return true;
 }
 
-bool writePng(const std::string& path, const Image& image, std::string& error) {
+bool writePng(const std::string& path, const Image& image, std::string& error, const std::string& shownName) {
+    const std::string& name = shownName.empty() ? path : shownName;
     if (image.empty()) {
-        error = path + ": nothing to write";
+        error = name + ": nothing to write";
         return false;
     }
     png_image png;
@@ -195,15 +261,18 @@ bool writePng(const std::string& path, const Image& image, std::string& error) {
     }
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
-        error = path + ": cannot write (" + std::strerror(errno) + ")";
+        error = writeFailure(name, errno);
         return false;
     }
+    errno = 0;
     const bool encoded = png_image_write_to_stdio(&png, file, 0, pixels, 0, nullptr) != 0;
+    int why = errno;
     const bool closed = std::fclose(file) == 0;
+    if (closed == false && why == 0) why = errno;
     if (!encoded || !closed) {
-        error = path + ": cannot write (" + (encoded ? std::string(std::strerror(errno)) : std::string(png.message)) + ")";
+        error = why != 0 || encoded ? writeFailure(name, why) : name + ": cannot write (" + png.message + ")";
         png_image_free(&png);
-        std::remove(path.c_str());
+        if (shownName.empty()) std::remove(path.c_str());
         return false;
     }
     return true;

@@ -19,8 +19,12 @@ bool renderAtLookTime(EffectSession& session, const ParamInfo* speed, double loo
         if (speed) session.setFloat(speed->index, speeds[i]);
         if (i > 0) {
             // At least the longest step since the plugin last read its clock
-            // (it did so before the previous call returned).
-            sleepUntil(lastReturn + kStepWait);
+            // (it did so before the previous call returned): on a driven
+            // clock a jump, else a wait.
+            if (session.clockDriven())
+                ffglhost::ModuleClock::set(ffglhost::ModuleClock::now() + int64_t(kStepWait * 1e9));
+            else
+                sleepUntil(lastReturn + kStepWait);
             char text[96];
             std::snprintf(text, sizeof(text), "moving the look to %.2f s: frame %zu of %zu", lookTime, i + 1,
                           speeds.size());

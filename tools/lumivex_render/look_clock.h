@@ -1,7 +1,8 @@
 // Puts the plugin's look time at T before the frame that is kept: runs the
-// frames of planLookTime (see time_plan.h) with the waits that make their
-// steps exact, the early ones as cheap scratch frames, the last one at full
-// size into the output framebuffer.
+// frames of planLookTime (see time_plan.h) with steps made exact, the early
+// ones as cheap scratch frames, the last one at full size into the output
+// framebuffer. On a driven clock (EffectSession::driveClock) a step is a
+// jump of the clock and costs nothing; otherwise it is a real wait.
 #pragma once
 
 #include <string>

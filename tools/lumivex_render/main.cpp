@@ -4,6 +4,7 @@
 // Exit codes: 0 done, 1 the work failed, 2 refused before any work (the
 // command line, the files, the settings), 128 + the signal when stopped by
 // SIGINT, SIGTERM or SIGHUP.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "lumivex_render/cli_options.h"
 #include "lumivex_render/effect_session.h"
 #include "lumivex_render/interruption.h"
+#include "lumivex_render/pending_file.h"
 #include "lumivex_render/plugin_listing.h"
 #include "lumivex_render/preflight.h"
 #include "lumivex_render/render_modes.h"
@@ -27,6 +29,11 @@ namespace renderer {
 int fail(const std::string& message) {
     std::fprintf(stderr, "lumivex-render: %s\n", message.c_str());
     return 1;
+}
+
+int refuse(const std::string& message) {
+    std::fprintf(stderr, "lumivex-render: %s\n", message.c_str());
+    return 2;
 }
 
 void note(const std::string& message) { std::fprintf(stderr, "lumivex-render: note: %s\n", message.c_str()); }
@@ -84,10 +91,23 @@ int main(int argc, char** argv) {
     if (!options.plugin.empty()) {
         std::vector<char> cwd(4096);
         if (getcwd(cwd.data(), cwd.size())) plugin = absoluteFrom(cwd.data(), plugin);
+        // A plugin that is not there is a mistake on the command line.
+        struct stat st;
+        if (stat(plugin.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            std::fprintf(stderr, "lumivex-render: --plugin %s: %s\n", options.plugin.c_str(),
+                         stat(plugin.c_str(), &st) != 0 ? "no such file" : "not a file");
+            return 2;
+        }
     }
     EffectSession session;
     if (!session.load(plugin, error)) return fail(error);
     if (options.mode == Mode::List) return listPlugin(session, error) ? 0 : fail(error);
+
+    // Files are made as fast as the machine goes: the module's clock steps
+    // by the frame, not by the wall clock.
+    std::string why;
+    if (!session.driveClock(why))
+        note("the plugin's clock cannot be driven (" + why + "): animated looks are timed in real time");
 
     RenderJob job{options, {}, findParam(session.catalog(), "Speed")};
     if (!files.inputFrames.empty()) job.sequenceStart = files.inputFrames.front().number;
@@ -103,6 +123,9 @@ int main(int argc, char** argv) {
                 return 2;
             }
     for (const std::string& text : settingNotes(session.catalog(), options.settings, job.settings)) note(text);
+
+    // What an earlier render of this output left when it was killed.
+    if (!isSequencePattern(options.output)) removeStaleTemporaries(options.output);
 
     switch (options.mode) {
         case Mode::Still: return renderStill(session, job);

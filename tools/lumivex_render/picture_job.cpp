@@ -18,7 +18,8 @@ bool startOnPicture(EffectSession& session, const RenderJob& job, int width, int
 
 bool writeWholePng(const std::string& output, const Image& image, std::string& error) {
     PendingFile pending;
-    return pending.create(output, error) && writePng(pending.path(), image, error) && pending.commit(error);
+    return pending.create(output, error, PendingFile::Kind::Unnamed) &&
+           writePng(pending.path(), image, error, output) && pending.commit(error);
 }
 
 }  // namespace renderer

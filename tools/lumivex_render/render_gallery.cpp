@@ -39,7 +39,7 @@ int renderGallery(EffectSession& session, const RenderJob& job) {
     // anything is decoded or the sheet allocated.
     PictureInfo info;
     std::string error;
-    if (!probePicture(o.input, info, error)) return fail(error);
+    if (!probePicture(o.input, info, error)) return refuse(error);
     const bool sizeGiven = o.width != 0 || o.height != 0;
     int width = 0, height = 0;
     if (!fitOutputSize(info.width, info.height, sizeGiven ? o.width : kDefaultTileWidth, sizeGiven ? o.height : 0,

@@ -23,6 +23,9 @@ int renderVideo(EffectSession& session, const RenderJob& job);
 
 // Prints "lumivex-render: <message>" on standard error; returns 1.
 int fail(const std::string& message);
+// The same for a job refused before any work (an input that is no
+// picture this program reads); returns 2.
+int refuse(const std::string& message);
 // Prints "lumivex-render: note: <message>" on standard error: something the
 // user did not ask for but should know (--quiet keeps it).
 void note(const std::string& message);

@@ -13,8 +13,8 @@ int renderStill(EffectSession& session, const RenderJob& job) {
     PictureInfo info;
     std::string error;
     int width = 0, height = 0;
-    if (!probePicture(o.input, info, error) ||
-        !fitOutputSize(info.width, info.height, o.width, o.height, width, height, error) ||
+    if (!probePicture(o.input, info, error)) return refuse(error);
+    if (!fitOutputSize(info.width, info.height, o.width, o.height, width, height, error) ||
         !checkPictureWork(info.width, info.height, width, height, error))
         return fail(error);
     if (!startOnPicture(session, job, width, height, error)) return fail(error);

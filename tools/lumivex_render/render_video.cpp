@@ -1,20 +1,27 @@
 // Clips: ffmpeg decodes to raw RGBA on a pipe, the plugin lights each
 // frame, ffmpeg encodes what comes back on another pipe. A picture can
 // stand in for the clip (the same frame every time) to show an animated
-// look. Frames are paced as frame_pacer.h explains, so the looks move at
-// their real speed in the output.
+// look. The module's clock is driven (module_clock.h): frame k is exactly
+// k/fps after the first on it, with no waiting, so a render takes only the
+// time its work takes and two renders of one job are the same. A module
+// whose clock cannot be driven gets its frames paced as frame_pacer.h
+// explains, so its looks still move at their real speed.
 //
 // Everything that can refuse the job does so before the first frame: the
 // sizes come from probes (ffprobe, the picture's header) and are checked
 // before anything is decoded, and only a few frames are ever held in
-// memory. A clip file is written under a temporary name and renamed onto
-// the output only when ffmpeg finished it and every expected frame came.
+// memory. A clip file is written to a temporary file (pending_file.h) and
+// put in place of the output only when ffmpeg finished it and every
+// expected frame came. The clip's sound goes along (output_formats.h).
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
+#include "ffgl_host/clock_imports.h"
 #include "lumivex_render/child_process.h"
 #include "lumivex_render/clip_plan.h"
 #include "lumivex_render/ffmpeg_commands.h"
@@ -22,7 +29,10 @@
 #include "lumivex_render/frame_pacer.h"
 #include "lumivex_render/image_io.h"
 #include "lumivex_render/look_clock.h"
+#include "lumivex_render/output_formats.h"
 #include "lumivex_render/pending_file.h"
+#include "lumivex_render/picture_job.h"
+#include "lumivex_render/sequence_pattern.h"
 #include "lumivex_render/render_modes.h"
 #include "lumivex_render/size_limits.h"
 
@@ -57,6 +67,31 @@ bool probeClip(const RenderJob& job, ClipInfo& info, std::string& error) {
     return true;
 }
 
+bool takesSound(const std::string& output) {
+    const OutputFormat* format = isSequencePattern(output) ? nullptr : outputFormat(lowerExtension(output));
+    return format && format->audioCodec[0] != '\0';
+}
+
+// ffmpeg's complaint about a write, in the words of the other writes: a
+// full disk names the output, not a temporary file.
+std::string encoderFailure(const std::string& output, const std::string& messages) {
+    if (messages.find("No space left on device") != std::string::npos) return writeFailure(output, ENOSPC);
+    if (messages.find("Disk quota exceeded") != std::string::npos) return writeFailure(output, EDQUOT);
+    if (messages.find("File too large") != std::string::npos) return writeFailure(output, EFBIG);
+    return "ffmpeg could not write " + output + toolMessageBlock(messages);
+}
+
+// ffmpeg writes each picture of a sequence as NAME.tmp and renames it when
+// whole; one it could not finish stays behind under that name.
+void removeUnfinishedFrames(const std::string& output, long written) {
+    SequencePattern pattern;
+    std::string error;
+    if (!parseSequencePattern(output, pattern, error)) return;
+    const std::string folder = pattern.folder.empty() ? "" : pattern.folder + "/";
+    for (long n = 1; n <= written + 2; ++n)
+        unlink((folder + sequenceName(pattern, n) + ".tmp").c_str());
+}
+
 // The Speed the clip plays at: the last value the user set, else the
 // plugin's default.
 float clipSpeed(const RenderJob& job) {
@@ -81,7 +116,7 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
     ClipPlan plan;
     int width = 0, height = 0;
     if (o.inputIsPicture) {
-        if (!probePicture(o.input, pictureInfo, error)) return fail(error);
+        if (!probePicture(o.input, pictureInfo, error)) return refuse(error);
         if (!fitOutputSize(pictureInfo.width, pictureInfo.height, o.width, o.height, width, height, error))
             return fail(error);
         fitEncoder(o.output, width, height);
@@ -92,7 +127,8 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
         if (!fitOutputSize(clip.width, clip.height, o.width, o.height, width, height, error)) return fail(error);
         fitEncoder(o.output, width, height);
         plan = planDecodedClip(o, clip);
-        if (clip.hasAudio) note(o.input + " has sound, which is not carried over: " + o.output + " has no sound");
+        if (clip.hasAudio && o.audio && !takesSound(o.output))
+            note(o.input + " has sound, which " + o.output + " cannot hold: it has none");
     }
     if (!session.start(width, height, error)) return fail(error);
 
@@ -104,11 +140,16 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
     session.apply(job.settings);
     const FramePacer pacer(plan.fps, clipSpeed(job), job.speed ? job.speed->max : 0.0f);
 
-    // A clip file goes to a temporary name; a sequence's frames go straight
-    // to their names (none of them is an input frame: checked before).
+    // A clip file goes to a temporary file, unnamed where the file system
+    // allows; a sequence's frames each to a temporary name of their own,
+    // renamed when complete (none of them is an input frame: checked
+    // before). PNG frames are written here, other pictures by ffmpeg.
     PendingFile pending;
     const bool sequenceOut = isSequencePattern(o.output);
-    if (!sequenceOut && !pending.create(o.output, error)) return fail(error);
+    const bool ownFrames = sequenceOut && lowerExtension(o.output) == "png";
+    SequencePattern frameNames;
+    if (ownFrames && !parseSequencePattern(o.output, frameNames, error)) return refuse(error);
+    if (!sequenceOut && !pending.create(o.output, error, PendingFile::Kind::Unnamed)) return fail(error);
 
     // A child that stops reading must not kill us with SIGPIPE: the failed
     // write says it, and ffmpeg's own message says why.
@@ -129,13 +170,25 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
         d.duration = o.duration;
         if (!decoder.start(decodeCommand(d), false, true, error, ErrorStream::Captured)) return fail(error);
     }
-    const EncodeRequest e{sequenceOut ? o.output : pending.path(), width, height, plan.rate};
-    if (!encoder.start(encodeCommand(e), true, false, error, ErrorStream::Captured)) return fail(error);
+    EncodeRequest e{o.output, width, height, plan.rate};
+    e.writeTo = sequenceOut ? std::string() : pending.path();
+    e.quality = o.quality;
+    if (o.audio && clip.hasAudio) {
+        e.audioFrom = o.input;
+        e.audioCodec = clip.audioCodec;
+        e.audioSeconds = o.duration;
+    }
+    if (!ownFrames && !encoder.start(encodeCommand(e), true, false, error, ErrorStream::Captured)) return fail(error);
 
     const bool keepAlpha = outputKeepsAlpha(o.output);
     const size_t frameBytes = size_t(width) * size_t(height) * 4;
     Image in(o.inputIsPicture ? 0 : width, o.inputIsPicture ? 0 : height), out;
     ProgressLine progress(!o.quiet);
+    // A driven clock takes the exact rate; without one, frames are paced.
+    long long rateNum = 0, rateDen = 1;
+    const bool driven = session.clockDriven() && rateFraction(plan.rate, rateNum, rateDen);
+    const float drivenSpeed = pacer.speedFor(1.0 / plan.fps);
+    int64_t firstClock = 0;
     long done = 0;
     double lastStart = 0.0;
     bool partialFrame = false, encoderGone = false;
@@ -154,8 +207,17 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
         const double outputTime = double(done) / plan.fps;
         if (o.beatGiven)
             session.setBeat(float(o.bpm), float(FramePacer::barPhaseAt(o.barPhase, o.bpm, outputTime)));
+        // The host's time for modules that follow it: the clip's time.
+        session.setTime(o.time + outputTime);
         if (done == 0) {
             if (!renderAtLookTime(session, job.speed, o.time, progress, lastStart, error)) return fail(error);
+            firstClock = ffglhost::ModuleClock::now();
+        } else if (driven) {
+            // Frame k is k/fps after the first on the module's clock, to the
+            // nanosecond, however long drawing took.
+            ffglhost::ModuleClock::set(ffglhost::drivenClockAt(firstClock, done, rateNum, rateDen));
+            if (job.speed) session.setFloat(job.speed->index, drivenSpeed);
+            if (!session.renderFrame(error)) return fail(error);
         } else {
             sleepUntil(pacer.earliestStart(lastStart));
             const double now = hostSeconds();
@@ -164,7 +226,11 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
             if (!session.renderFrame(error)) return fail(error);
         }
         session.readFrameInto(out, !keepAlpha);
-        if (!encoder.writeAll(out.rgba.data(), frameBytes)) {
+        if (ownFrames) {
+            const std::string name = (frameNames.folder.empty() ? "" : frameNames.folder + "/") +
+                                     sequenceName(frameNames, done + 1);  // numbered from 1, as ffmpeg does
+            if (!writeWholePng(name, out, error)) return fail(error);
+        } else if (!encoder.writeAll(out.rgba.data(), frameBytes)) {
             encoderGone = true;
             break;
         }
@@ -173,11 +239,18 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
     }
 
     encoder.closeInput();
-    const int encoded = encoder.wait();
+    const int encoded = ownFrames ? 0 : encoder.wait();
     const int decoded = o.inputIsPicture ? 0 : (decoder.closeOutput(), decoder.wait());
     const std::string readMessages = o.inputIsPicture ? std::string() : toolMessageBlock(decoder.errorText());
-    if (encoderGone || encoded != 0)
-        return fail("ffmpeg could not write " + o.output + toolMessageBlock(encoder.errorText()));
+    // ffmpeg 5 can end with success after failing to write the end of a
+    // file (a full disk while it writes an MP4's index): its own words say so.
+    const std::string encoderMessages = ownFrames ? std::string() : encoder.errorText();
+    const bool unwritten = encoderMessages.find("Error writing trailer") != std::string::npos ||
+                           encoderMessages.find("Error closing file") != std::string::npos;
+    if (encoderGone || encoded != 0 || unwritten) {
+        if (sequenceOut) removeUnfinishedFrames(o.output, done);
+        return fail(encoderFailure(o.output, encoderMessages));
+    }
     if (decoded != 0) return fail("ffmpeg could not read " + o.input + readMessages);
     if (partialFrame) return fail(o.input + ": the last frame came incomplete" + readMessages);
     if (done == 0) return fail(o.input + ": no frames" + readMessages);

@@ -8,8 +8,10 @@
 //            T <= max/60;
 //   then:    frames at least 0.25 s apart, each with Speed = what is left
 //            / 0.25 (at most the maximum), until T is reached.
-// Every later frame moves the look by at most 0.25 x max (1 s at Speed 4),
-// so T costs about T / max seconds of waiting. T = 0 is one frame at Speed 0.
+// Every later frame moves the look by at most 0.25 x max (1 s at Speed 4):
+// on a driven clock (module_clock.h) such a step is a jump of the clock and
+// costs one small frame; on real time it costs a wait, about T / max
+// seconds in all. T = 0 is one frame at Speed 0.
 #pragma once
 
 #include <vector>
