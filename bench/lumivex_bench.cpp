@@ -19,7 +19,7 @@
 // Options: --rounds=N (per-look sweep rounds, best of; default 2),
 // --looks=0,13 (sweep only these looks),
 // --no-looks, --no-start, --shader-cache, --plugin=PATH (another build of
-// the module, e.g. to compare two builds on the same machine).
+// the module, e.g. to compare two builds on the same machine), --version.
 // The exit code is non-zero when the plugin allocates in a steady frame,
 // waits for the GPU in it, or imports a GL entry point the counter cannot see.
 #include <benchmark/benchmark.h>
@@ -35,6 +35,7 @@
 
 #include "alloc_counter.h"
 #include "bench_host.h"
+#include "common/program_version.h"
 #include "copy_pass.h"
 #include "ffgl_host/gl_context.h"
 #include "gl_call_counter.h"
@@ -197,6 +198,7 @@ struct Options {
     bool sweep = true;
     bool start = true;
     bool shaderCache = false;
+    bool version = false;
     int rounds = 2;
     std::vector<int> looks;  // empty: every look
     std::string plugin = LUMIVEX_PLUGIN_PATH;
@@ -223,6 +225,8 @@ Options takeOptions(int& argc, char** argv) {
         const char* a = argv[i];
         if (std::strcmp(a, "--only-steady") == 0) {
             o.onlySteady = true;
+        } else if (std::strcmp(a, "--version") == 0) {
+            o.version = true;
         } else if (std::strcmp(a, "--no-looks") == 0) {
             o.sweep = false;
         } else if (std::strcmp(a, "--no-start") == 0) {
@@ -277,6 +281,10 @@ void printLookCosts(const std::vector<int>& looks, const std::vector<bench::Look
 
 int main(int argc, char** argv) {
     const Options options = takeOptions(argc, argv);
+    if (options.version) {
+        std::printf("lumivex-bench %s\n", tools::programVersion());
+        return 0;
+    }
     // A host's first start on a machine finds no compiled shaders in the
     // driver's cache; measure that case unless asked otherwise.
     if (!options.shaderCache) setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);

@@ -76,7 +76,7 @@ bool parseSize(const std::string& text, int& width, int& height) {
 
 bool parseArguments(const std::vector<std::string>& args, Options& o, std::string& error) {
     o = Options();
-    bool list = false, help = false, gallery = false;
+    bool list = false, help = false, version = false, gallery = false;
     bool fpsGiven = false, durationGiven = false, columnsGiven = false;
     bool barPhaseGiven = false, beatOptionGiven = false;
     std::vector<std::string> positional;
@@ -116,6 +116,9 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
         if (name == "--help" || name == "-h") {
             if (!flagOnly()) return false;
             help = true;
+        } else if (name == "--version") {
+            if (!flagOnly()) return false;
+            version = true;
         } else if (name == "--list") {
             if (!flagOnly()) return false;
             list = true;
@@ -214,6 +217,10 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
 
     if (help) {
         o.mode = Mode::Help;
+        return true;
+    }
+    if (version) {
+        o.mode = Mode::Version;
         return true;
     }
     if (list) {
@@ -316,10 +323,13 @@ Options:
   --duration S        seconds of clip: how long a picture animates (default 5),
                       or where to cut an input clip
   --columns N         --gallery columns (default 6)
-  --plugin PATH       the plugin module (default: )" +
-           defaultPlugin + R"()
+  --plugin PATH       the plugin module (default: the one installed or built
+                      with this program, here )" +
+           defaultPlugin + R"(;
+                      the environment variable LUMIVEX_PLUGIN names another)
   --quiet             no progress (the closing line and notes still show)
   --help              this text
+  --version           the program's version
   --                  the end of the options: what follows are file names,
                       even those that start with -
 
