@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   ffmpeg
   g++-mingw-w64-x86-64-posix wine64 xvfb xauth xdotool
+  git dpkg-dev lintian zip unzip xz-utils
 )
 
 missing=()
