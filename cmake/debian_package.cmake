@@ -18,7 +18,7 @@ set(CPACK_PACKAGE_DESCRIPTION
 more. It runs in the host's own OpenGL 4.1 context, once per frame.
 
 This package holds the FFGL 2.x plugin module for Linux hosts
-(/usr/lib/vando-lumivex/VandoLumivex.so), lumivex-render, which applies the
+(/usr/lib/vando-lumivex/ffgl/VandoLumivex.so), lumivex-render, which applies the
 effect to pictures, contact sheets and clips from the command line, and
 lumivex-live, which shows any FFGL 2.x effect live in a desktop window with
 its parameters as controls.")

@@ -1,6 +1,6 @@
 # What `cmake --install` lays out under its prefix, a tree that can be moved
 # anywhere (the tools find the plugin relative to themselves):
-#   lib/vando-lumivex/VandoLumivex.so    the plugin module
+#   lib/vando-lumivex/ffgl/VandoLumivex.so    the plugin module
 #   bin/lumivex-render, bin/lumivex-live  the tools
 #   share/man/man1/                       a manual page per tool
 #   share/doc/vando-lumivex/              README, parameters and looks,
@@ -48,6 +48,20 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DI
 # notices of what is built into the installed files.
 file(READ ${CMAKE_SOURCE_DIR}/LICENSE lumivex_license)
 file(READ ${CMAKE_SOURCE_DIR}/THIRD-PARTY-NOTICES lumivex_notices)
+# The GPL's full text (the licence the GCC runtime exception is an exception
+# to) is on every Debian system; the installed file names it instead.
+string(FIND "${lumivex_notices}" "                    GNU GENERAL PUBLIC LICENSE\n" lumivex_gpl_from)
+string(FIND "${lumivex_notices}" "<https://www.gnu.org/licenses/why-not-lgpl.html>.\n" lumivex_gpl_to)
+if(lumivex_gpl_from LESS 0 OR lumivex_gpl_to LESS lumivex_gpl_from)
+  message(FATAL_ERROR "THIRD-PARTY-NOTICES: the GPL's text is not where the installed copy expects it")
+endif()
+string(LENGTH "<https://www.gnu.org/licenses/why-not-lgpl.html>.\n" lumivex_gpl_end)
+math(EXPR lumivex_gpl_to "${lumivex_gpl_to} + ${lumivex_gpl_end}")
+string(SUBSTRING "${lumivex_notices}" 0 ${lumivex_gpl_from} lumivex_before_gpl)
+string(SUBSTRING "${lumivex_notices}" ${lumivex_gpl_to} -1 lumivex_after_gpl)
+set(lumivex_notices "${lumivex_before_gpl}The GNU General Public License version 3: on Debian systems in
+/usr/share/common-licenses/GPL-3, and at https://www.gnu.org/licenses/gpl-3.0.txt.
+${lumivex_after_gpl}")
 lumivex_write_file(${LUMIVEX_PACKAGE_FILES}/copyright
   "Vando Lumivex ${PROJECT_VERSION}\n\n${lumivex_license}\n\n${lumivex_notices}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS

@@ -43,7 +43,7 @@ cd "$work"
 
 render="$root/usr/bin/lumivex-render"
 live="$root/usr/bin/lumivex-live"
-plugin="$root/usr/lib/vando-lumivex/VandoLumivex.so"
+plugin="$root/usr/lib/vando-lumivex/ffgl/VandoLumivex.so"
 for f in "$render" "$live" "$plugin" \
   "$root/usr/share/man/man1/lumivex-render.1.gz" "$root/usr/share/man/man1/lumivex-live.1.gz" \
   "$root/usr/share/doc/vando-lumivex/copyright" "$root/usr/share/doc/vando-lumivex/changelog.gz"; do

@@ -31,7 +31,7 @@ public:
     std::string root;
 };
 
-const std::vector<std::string> kCandidates = {"../lib/vando-lumivex/VandoLumivex.so", "../VandoLumivex.so"};
+const std::vector<std::string> kCandidates = {"../lib/vando-lumivex/ffgl/VandoLumivex.so", "../VandoLumivex.so"};
 
 TEST(PluginLocation, FoundRelativeToTheProgramWithTheEnvironmentFirst) {
     struct Case {
@@ -41,11 +41,11 @@ TEST(PluginLocation, FoundRelativeToTheProgramWithTheEnvironmentFirst) {
         std::string expected;  // relative to the tree's root unless absolute
     };
     const Case cases[] = {
-        {"installed layout", true, false, nullptr, "lib/vando-lumivex/VandoLumivex.so"},
+        {"installed layout", true, false, nullptr, "lib/vando-lumivex/ffgl/VandoLumivex.so"},
         {"build tree", false, true, nullptr, "VandoLumivex.so"},
-        {"installed wins over the build tree", true, true, nullptr, "lib/vando-lumivex/VandoLumivex.so"},
+        {"installed wins over the build tree", true, true, nullptr, "lib/vando-lumivex/ffgl/VandoLumivex.so"},
         {"none: the first place, for the message", false, false, nullptr,
-         "bin/../lib/vando-lumivex/VandoLumivex.so"},
+         "bin/../lib/vando-lumivex/ffgl/VandoLumivex.so"},
         {"environment, absolute", true, true, "/opt/fx/Other.so", "/opt/fx/Other.so"},
         {"environment, relative to the working folder", true, false, "fx/Other.so", "/work/here/fx/Other.so"},
         {"empty environment is not set", false, true, "", "VandoLumivex.so"},
@@ -56,7 +56,8 @@ TEST(PluginLocation, FoundRelativeToTheProgramWithTheEnvironmentFirst) {
         if (c.installed) {
             tree.dir("lib");
             tree.dir("lib/vando-lumivex");
-            tree.file("lib/vando-lumivex/VandoLumivex.so");
+            tree.dir("lib/vando-lumivex/ffgl");
+            tree.file("lib/vando-lumivex/ffgl/VandoLumivex.so");
         }
         if (c.buildTree) tree.file("VandoLumivex.so");
         char resolvedRoot[4096];

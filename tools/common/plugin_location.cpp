@@ -10,7 +10,7 @@
 // Paths relative to the executable's folder, set by the build
 // (tools/common/CMakeLists.txt): the installed layout first, then the build tree.
 #ifndef LUMIVEX_PLUGIN_CANDIDATES
-#define LUMIVEX_PLUGIN_CANDIDATES "../lib/vando-lumivex/VandoLumivex.so"
+#define LUMIVEX_PLUGIN_CANDIDATES "../lib/vando-lumivex/ffgl/VandoLumivex.so"
 #endif
 
 namespace tools {

@@ -2,7 +2,7 @@
 //
 // The tools carry no path of the machine that built them. They look for the
 // module relative to their own executable: where `cmake --install` puts it
-// (bin/ and lib/vando-lumivex/ side by side) and where the build tree has it.
+// (bin/ and lib/vando-lumivex/ffgl/ side by side) and where the build tree has it.
 // LUMIVEX_PLUGIN in the environment overrides both, and --plugin overrides
 // everything (the tools handle that themselves).
 #pragma once
