@@ -17,11 +17,11 @@ set(CPACK_PACKAGE_DESCRIPTION
 24 named looks: neon, golden hour, spotlight, lightning, blinds, disco and
 more. It runs in the host's own OpenGL 4.1 context, once per frame.
 
-This package holds the FFGL 2.x plugin module for Linux hosts
-(/usr/lib/vando-lumivex/ffgl/VandoLumivex.so), lumivex-render, which applies the
+This package holds the FFGL 2.x plugin module for Linux hosts, in
+/usr/lib/vando-lumivex/ffgl/, and two tools: lumivex-render applies the
 effect to pictures, contact sheets and clips from the command line, and
-lumivex-live, which shows any FFGL 2.x effect live in a desktop window with
-its parameters as controls.")
+lumivex-live shows any FFGL 2.x effect live in a desktop window with its
+parameters as controls.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -63,6 +63,12 @@ hardening="-D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection
   tail -n 40 "$linux_build/build.log" >&2
   fail "the Linux build failed (log: $linux_build/build.log)"
 }
+# The version text is worked out when CMake configures: it must be this commit's.
+expected="$version"
+git describe --tags --exact-match HEAD >/dev/null 2>&1 || expected="$version+g${commit:0:7}"
+printed="$("$linux_build/tools/lumivex_render/lumivex-render" --version)"
+[ "$printed" = "lumivex-render $expected" ] ||
+  fail "the build says \"$printed\", not lumivex-render $expected; remove build-release and run again"
 (cd "$linux_build" && cpack -G DEB --config CPackConfig.cmake) >"$linux_build/cpack.log" 2>&1 || {
   tail -n 40 "$linux_build/cpack.log" >&2
   fail "CPack failed (log: $linux_build/cpack.log)"
@@ -164,8 +170,8 @@ LUMIVEX_DLL="$check/$win_name/VandoLumivex.dll" LUMIVEX_LINUX_MODULE="$check/$li
 # lintian: errors fail the release; its other findings are shown.
 if command -v lintian >/dev/null 2>&1; then
   say "lintian $deb_name"
-  lintian --info --display-info --no-tag-display-limit "$dist/$deb_name" | tee "$stage/lintian.txt" || true
-  if grep -q '^E:' "$stage/lintian.txt"; then fail "lintian reports errors"; fi
+  lintian --display-info --tag-display-limit 0 "$dist/$deb_name" 2>&1 | tee "$linux_build/lintian.txt" || true
+  if grep -q '^E:' "$linux_build/lintian.txt"; then fail "lintian reports errors"; fi
 fi
 
 say "done; dist/:"
