@@ -32,6 +32,7 @@
 
 #include "alloc_counter.h"
 #include "bench_host.h"
+#include "common/program_version.h"
 #include "copy_pass.h"
 #include "ffgl_host/gl_context.h"
 #include "gl_call_counter.h"
@@ -195,6 +196,7 @@ struct Options {
     bool sweep = true;
     bool start = true;
     bool shaderCache = false;
+    bool version = false;
     int rounds = 2;
     std::vector<int> looks;  // empty: every look
     std::string plugin = LUMIVEX_PLUGIN_PATH;
@@ -223,6 +225,8 @@ Options takeOptions(int& argc, char** argv) {
             o.help = true;
         } else if (std::strcmp(a, "--only-steady") == 0) {
             o.onlySteady = true;
+        } else if (std::strcmp(a, "--version") == 0) {
+            o.version = true;
         } else if (std::strcmp(a, "--no-looks") == 0) {
             o.sweep = false;
         } else if (std::strcmp(a, "--no-start") == 0) {
@@ -257,6 +261,7 @@ void printUsage() {
         "  --no-start       leave out starting and switching\n"
         "  --shader-cache   keep the driver's shader cache on (off by default: a first start)\n"
         "  --only-steady    only the steady-frame check, no timing\n"
+        "  --version        the benchmark's version\n"
         "  -h, --help       this text\n"
         "\n"
         "Options starting with --benchmark_ go to the Google Benchmark library, e.g.\n"
@@ -301,6 +306,10 @@ int main(int argc, char** argv) {
     const Options options = takeOptions(argc, argv);
     if (options.help) {
         printUsage();
+        return 0;
+    }
+    if (options.version) {
+        std::printf("lumivex-bench %s\n", tools::programVersion());
         return 0;
     }
     // A host's first start on a machine finds no compiled shaders in the

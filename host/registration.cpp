@@ -5,6 +5,13 @@
 #include "effect/lumivex.h"
 #include "host/ffgl_plugin_info.h"
 
+// The build gives the project's version; the plain fallback keeps the file
+// compilable on its own.
+#ifndef LUMIVEX_VERSION_MAJOR
+#define LUMIVEX_VERSION_MAJOR 1
+#define LUMIVEX_VERSION_MINOR 0
+#endif
+
 namespace {
 
 FFResult createInstance(CFFGLPlugin** instance) {
@@ -16,7 +23,7 @@ FFResult createInstance(CFFGLPlugin** instance) {
 
 const CFFGLPluginInfo pluginInfo(createInstance, Lumivex::descriptor.uniqueId, Lumivex::descriptor.pluginName,
                                  2, 1,  // FFGL API 2.1
-                                 1, 0,  // plugin version 1.0
+                                 LUMIVEX_VERSION_MAJOR, LUMIVEX_VERSION_MINOR,
                                  FF_EFFECT, Lumivex::descriptor.description,
                                  "Vando Lumivex by the Vando team - real-time relighting for live video");
 

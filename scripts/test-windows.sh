@@ -11,6 +11,10 @@
 # Environment:
 #   LUMIVEX_LINUX_BUILD  a configured Linux build folder to reuse for step 3
 #                        (default: <build folder>/linux, configured on demand)
+#   LUMIVEX_DLL          the DLL to run under Wine (default: the one built in
+#                        step 1; scripts/release.sh gives the released one)
+#   LUMIVEX_LINUX_MODULE the Linux module that draws the reference frames
+#                        (default: the Linux build's)
 #   TOLERANCE            largest per-channel difference allowed, in 8-bit levels (default 2)
 #   JOBS                 parallel build jobs (default 2)
 set -euo pipefail
@@ -48,7 +52,7 @@ JOBS="$jobs" bash "$repo/scripts/build-windows.sh" "$build" >"$build/build.log" 
   echo "test-windows: the cross build failed (log: $build/build.log)" >&2
   exit 1
 }
-dll="$build/VandoLumivex.dll"
+dll="${LUMIVEX_DLL:-$build/VandoLumivex.dll}"
 host_exe="$build/cmake/tests/windows/lumivex_host_run.exe"
 
 # 2. The binary's exports and imports.
@@ -68,7 +72,7 @@ cmake --build "$linux_build" -j "$jobs" --target lumivex_host_run >"$build/linux
   echo "test-windows: the Linux build failed (log: $build/linux-build.log)" >&2
   exit 1
 }
-linux_module="$(find "$linux_build" -maxdepth 1 -name 'VandoLumivex.so' -print -quit)"
+linux_module="${LUMIVEX_LINUX_MODULE:-$(find "$linux_build" -maxdepth 1 -name 'VandoLumivex.so' -print -quit)}"
 frames="$build/frames"
 rm -rf "$frames"
 mkdir -p "$frames/linux" "$frames/windows"

@@ -9,6 +9,10 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure
 
+# The Debian package made from this build, unpacked and used as a user would
+# (the full release and its checks: scripts/release.sh).
+bash scripts/check-deb.sh build
+
 # The same suites built again with AddressSanitizer and UndefinedBehaviorSanitizer
 # (settings and the driver's leak suppressions in tests/sanitizers/). Unoptimised:
 # optimising with the sanitizers triples the compile time, and the suites'

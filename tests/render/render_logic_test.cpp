@@ -109,6 +109,7 @@ TEST(CommandLine, ChoosesTheKindOfWork) {
     };
     const Case cases[] = {
         {{"--help"}, Mode::Help},
+        {{"--version"}, Mode::Version},
         {{"--list"}, Mode::List},
         {{"in.jpg", "out.png"}, Mode::Still},
         {{"in.PNG", "out.png", "--look=Disco Ball", "--time", "2"}, Mode::Still},

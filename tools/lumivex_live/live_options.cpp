@@ -79,6 +79,8 @@ bool parseLiveArguments(const std::vector<std::string>& args, LiveOptions& o, st
         bool ok = true;
         if (a == "-h" || a == "--help") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--list") {
             o.list = true;
         } else if (name == "--plugin") {
@@ -166,7 +168,7 @@ bool parseLiveArguments(const std::vector<std::string>& args, LiveOptions& o, st
         }
         if (!ok) return false;
     }
-    if (o.help || o.list) return true;
+    if (o.help || o.version || o.list) return true;
     if (positional.size() > 1) {
         error = "one input at a time (got " + std::to_string(positional.size()) + "): a picture, clip or sequence";
         return false;
@@ -206,8 +208,10 @@ Usage:
   opens empty: drop a file onto it.
 
 Options:
-  --plugin PATH            the FFGL 2.x module (default: )" +
-           defaultPlugin + R"()
+  --plugin PATH            the FFGL 2.x module (default: the one installed or built with
+                           this program, here )" +
+           defaultPlugin + R"(;
+                           the environment variable LUMIVEX_PLUGIN names another)
   --set "Name=value"       a parameter's starting value (repeatable); colours as r,g,b,
                            toggles on/off, option lists by element name or index
   --look NAME              the "Look" option by name or index
@@ -234,6 +238,7 @@ Options:
   --osc-allow ADDR,...     the senders whose OSC messages are taken (default 127.0.0.1:
                            this machine only; "any" lets every machine that reaches the
                            port drive the show)
+  --version                the program's version
 
 Keys (when no text field has the keyboard):
 )" + keyHelpText() + R"(

@@ -13,6 +13,7 @@ namespace renderer::live {
 
 struct LiveOptions {
     bool help = false;
+    bool version = false;
     bool list = false;   // print the module's parameters and exit
     std::string input;   // "" opens the window empty: drop a file onto it
     std::string plugin;  // "" for the module built with the tool

@@ -13,15 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "common/plugin_location.h"
+#include "common/program_version.h"
 #include "lumivex_live/live_app.h"
 #include "lumivex_live/live_options.h"
 #include "lumivex_live/stop_signals.h"
 #include "lumivex_render/cli_options.h"
 #include "lumivex_render/plugin_listing.h"
-
-#ifndef LUMIVEX_DEFAULT_PLUGIN
-#define LUMIVEX_DEFAULT_PLUGIN "VandoLumivex.so"
-#endif
 
 int main(int argc, char** argv) {
     using namespace renderer;
@@ -34,7 +32,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.help) {
-        std::fputs(liveUsageText(LUMIVEX_DEFAULT_PLUGIN).c_str(), stdout);
+        std::fputs(liveUsageText(tools::defaultPlugin()).c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("lumivex-live %s\n", tools::programVersion());
         return 0;
     }
     // Ctrl-C ends the run as closing the window does: a recording is
@@ -44,7 +46,7 @@ int main(int argc, char** argv) {
 
     // dlopen searches its library path for a bare name, never the working
     // folder: a module named on the command line is a file name.
-    std::string plugin = options.plugin.empty() ? std::string(LUMIVEX_DEFAULT_PLUGIN) : options.plugin;
+    std::string plugin = options.plugin.empty() ? tools::defaultPlugin() : options.plugin;
     if (!options.plugin.empty()) {
         std::vector<char> cwd(4096);
         if (getcwd(cwd.data(), cwd.size())) plugin = absoluteFrom(cwd.data(), plugin);

@@ -83,7 +83,7 @@ bool parseSize(const std::string& text, int& width, int& height) {
 
 bool parseArguments(const std::vector<std::string>& args, Options& o, std::string& error) {
     o = Options();
-    bool list = false, help = false, gallery = false;
+    bool list = false, help = false, version = false, gallery = false;
     bool fpsGiven = false, durationGiven = false, columnsGiven = false, audioGiven = false, qualityGiven = false;
     bool barPhaseGiven = false, beatOptionGiven = false;
     std::vector<std::string> positional;
@@ -123,6 +123,9 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
         if (name == "--help" || name == "-h") {
             if (!flagOnly()) return false;
             help = true;
+        } else if (name == "--version") {
+            if (!flagOnly()) return false;
+            version = true;
         } else if (name == "--list") {
             if (!flagOnly()) return false;
             list = true;
@@ -234,6 +237,10 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
 
     if (help) {
         o.mode = Mode::Help;
+        return true;
+    }
+    if (version) {
+        o.mode = Mode::Version;
         return true;
     }
     if (list) {
@@ -357,10 +364,13 @@ Options:
                       same scale for every format; higher is better and larger
   --no-audio          leave the input clip's sound out
   --columns N         --gallery columns (default 6)
-  --plugin PATH       the plugin module (default: )" +
-           defaultPlugin + R"()
+  --plugin PATH       the plugin module (default: the one installed or built
+                      with this program, here )" +
+           defaultPlugin + R"(;
+                      the environment variable LUMIVEX_PLUGIN names another)
   --quiet             no progress (the closing line and notes still show)
   --help              this text
+  --version           the program's version
   --                  the end of the options: what follows are file names,
                       even those that start with -
 

@@ -11,7 +11,7 @@
 
 namespace renderer {
 
-enum class Mode { Help, List, Still, Gallery, Video };
+enum class Mode { Help, Version, List, Still, Gallery, Video };
 
 struct Options {
     Mode mode = Mode::Help;

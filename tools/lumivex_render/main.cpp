@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/plugin_location.h"
+#include "common/program_version.h"
 #include "lumivex_render/cli_options.h"
 #include "lumivex_render/effect_session.h"
 #include "lumivex_render/interruption.h"
@@ -19,10 +21,6 @@
 #include "lumivex_render/preflight.h"
 #include "lumivex_render/render_modes.h"
 #include "lumivex_render/setting_notes.h"
-
-#ifndef LUMIVEX_DEFAULT_PLUGIN
-#define LUMIVEX_DEFAULT_PLUGIN "VandoLumivex.so"
-#endif
 
 namespace renderer {
 
@@ -74,7 +72,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.mode == Mode::Help) {
-        std::fputs(usageText(LUMIVEX_DEFAULT_PLUGIN).c_str(), stdout);
+        std::fputs(usageText(tools::defaultPlugin()).c_str(), stdout);
+        return 0;
+    }
+    if (options.mode == Mode::Version) {
+        std::printf("lumivex-render %s\n", tools::programVersion());
         return 0;
     }
 
@@ -87,7 +89,7 @@ int main(int argc, char** argv) {
 
     // dlopen searches its library path for a bare name, never the working
     // folder: a plugin named on the command line is a file name.
-    std::string plugin = options.plugin.empty() ? std::string(LUMIVEX_DEFAULT_PLUGIN) : options.plugin;
+    std::string plugin = options.plugin.empty() ? tools::defaultPlugin() : options.plugin;
     if (!options.plugin.empty()) {
         std::vector<char> cwd(4096);
         if (getcwd(cwd.data(), cwd.size())) plugin = absoluteFrom(cwd.data(), plugin);

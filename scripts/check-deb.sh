@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The Debian package used as a user gets it: unpacked (dpkg-deb -x) into a
+# temporary folder away from the build, its lumivex-render and lumivex-live
+# asked for their version, and the installed lumivex-render renders the
+# sample portrait with the installed plugin, which must equal the build
+# tree's own render of it.
+#
+# Usage: scripts/check-deb.sh BUILD [PACKAGE.deb]
+#   BUILD    a built Linux build folder (its renderer draws the reference)
+#   PACKAGE  the package to check; without it, CPack makes one in BUILD
+# Exits non-zero when any check fails.
+set -euo pipefail
+
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$(cd "${1:?usage: check-deb.sh BUILD [PACKAGE.deb]}" && pwd)"
+deb="${2:-}"
+version="$(sed -n 's/^project(VandoLumivex VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")"
+
+fail() {
+  echo "check-deb: $1" >&2
+  exit 1
+}
+
+if [ -z "$deb" ]; then
+  (cd "$build" && cpack -G DEB --config CPackConfig.cmake >cpack.log 2>&1) || {
+    tail -n 30 "$build/cpack.log" >&2
+    fail "CPack could not make the package (log: $build/cpack.log)"
+  }
+  deb="$build/cpack/vando-lumivex_${version}_amd64.deb"
+fi
+[ -f "$deb" ] || fail "no package $deb"
+deb="$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/lumivex-deb-XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+cp "$repo/samples/astronaut.png" "$work/portrait.png"
+
+# Nothing of the build may lead the installed tools to a plugin.
+unset LUMIVEX_PLUGIN
+cd "$work"
+
+render="$root/usr/bin/lumivex-render"
+live="$root/usr/bin/lumivex-live"
+plugin="$root/usr/lib/vando-lumivex/ffgl/VandoLumivex.so"
+for f in "$render" "$live" "$plugin" \
+  "$root/usr/share/man/man1/lumivex-render.1.gz" "$root/usr/share/man/man1/lumivex-live.1.gz" \
+  "$root/usr/share/doc/vando-lumivex/copyright" "$root/usr/share/doc/vando-lumivex/changelog.gz"; do
+  [ -f "$f" ] || fail "the package has no ${f#"$root"}"
+done
+
+for tool in "$render" "$live"; do
+  printed="$("$tool" --version)"
+  case "$printed" in
+    "$(basename "$tool") $version" | "$(basename "$tool") $version+g"*) ;;
+    *) fail "$(basename "$tool") --version printed \"$printed\", not $version" ;;
+  esac
+  echo "check-deb: $printed"
+done
+
+# The installed plugin, found relative to the installed program.
+"$render" --help | grep -qF "here $plugin;" ||
+  fail "the installed lumivex-render does not default to the installed plugin $plugin"
+
+"$render" --quiet portrait.png installed.png --size 160x0 --look "Golden Hour" >/dev/null ||
+  fail "the installed lumivex-render could not render the portrait"
+"$build/tools/lumivex_render/lumivex-render" --quiet portrait.png built.png --size 160x0 --look "Golden Hour" >/dev/null ||
+  fail "the build's lumivex-render could not render the portrait"
+cmp -s installed.png built.png || fail "the installed tools draw the portrait unlike the build tree's"
+echo "check-deb: $(basename "$deb"): installed tools and plugin work, the portrait matches the build's"

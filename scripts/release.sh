@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# Makes the release files of the checked-out commit in dist/ and checks each
+# one as a user would use it:
+#   VandoLumivex-<v>-windows-x64.zip    the DLL with install notes, parameters,
+#                                       looks, licence and notices
+#   VandoLumivex-<v>-linux-x86_64.tar.gz the Linux module with the same notes
+#   vando-lumivex_<v>_amd64.deb         plugin, lumivex-render, lumivex-live
+#   VandoLumivex-<v>-source.tar.gz      git archive of the commit
+#   SHA256SUMS
+#
+# Reproducible: the commit's time is SOURCE_DATE_EPOCH, the binaries hold no
+# path or time of this machine, and archive members are sorted with fixed
+# times, owners and modes, so a release of the same commit made anywhere else
+# is byte for byte the same.
+#
+# Usage: scripts/release.sh          (from a clean checkout; JOBS, default 2)
+# Build folders: build-release (Linux), build-release-win (Windows).
+set -euo pipefail
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$repo"
+jobs="${JOBS:-2}"
+
+say() { echo "release: $*"; }
+fail() {
+  echo "release: $*" >&2
+  exit 1
+}
+
+bash scripts/setup.sh
+
+if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+  fail "the checkout has changes that are not committed; a release is made of a commit"
+fi
+version="$(sed -n 's/^project(VandoLumivex VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+[ -n "$version" ] || fail "no project version in CMakeLists.txt"
+commit="$(git rev-parse HEAD)"
+export SOURCE_DATE_EPOCH="$(git log -1 --format=%ct HEAD)"
+export TZ=UTC LC_ALL=C
+umask 022
+say "Vando Lumivex $version, commit $commit, SOURCE_DATE_EPOCH $SOURCE_DATE_EPOCH"
+
+dist="$repo/dist"
+linux_build="$repo/build-release"
+win_build="$repo/build-release-win"
+rm -rf "$dist" "$linux_build/cpack"
+mkdir -p "$dist"
+
+# --- Linux: the module, the tools and the Debian package ---------------------
+say "building for Linux (log: $linux_build/build.log)"
+mkdir -p "$linux_build"
+# The usual Debian hardening; the paths of this machine stay out of the
+# binaries through CMakeLists.txt's -ffile-prefix-map.
+hardening="-D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection -fcf-protection"
+{
+  cmake -S "$repo" -B "$linux_build" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_FLAGS="$hardening" -DCMAKE_CXX_FLAGS="$hardening" \
+    -DCMAKE_SHARED_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" \
+    -DCMAKE_MODULE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" \
+    -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" \
+    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON &&
+    cmake --build "$linux_build" -j "$jobs" --target VandoLumivex lumivex-render lumivex-live lumivex_host_run
+} >"$linux_build/build.log" 2>&1 || {
+  tail -n 40 "$linux_build/build.log" >&2
+  fail "the Linux build failed (log: $linux_build/build.log)"
+}
+# The version text is worked out when CMake configures: it must be this commit's.
+expected="$version"
+git describe --tags --exact-match HEAD >/dev/null 2>&1 || expected="$version+g${commit:0:7}"
+printed="$("$linux_build/tools/lumivex_render/lumivex-render" --version)"
+[ "$printed" = "lumivex-render $expected" ] ||
+  fail "the build says \"$printed\", not lumivex-render $expected; remove build-release and run again"
+(cd "$linux_build" && cpack -G DEB --config CPackConfig.cmake) >"$linux_build/cpack.log" 2>&1 || {
+  tail -n 40 "$linux_build/cpack.log" >&2
+  fail "CPack failed (log: $linux_build/cpack.log)"
+}
+deb_name="vando-lumivex_${version}_amd64.deb"
+cp "$linux_build/cpack/$deb_name" "$dist/$deb_name"
+
+# --- Windows: the DLL ----------------------------------------------------------
+say "cross-building for Windows (log: $win_build/build.log)"
+mkdir -p "$win_build"
+BUILD_TYPE=Release JOBS="$jobs" bash scripts/build-windows.sh "$win_build" >"$win_build/build.log" 2>&1 || {
+  tail -n 40 "$win_build/build.log" >&2
+  fail "the Windows build failed (log: $win_build/build.log)"
+}
+
+# --- Archives -----------------------------------------------------------------
+stage="$(mktemp -d "${TMPDIR:-/tmp}/lumivex-release-XXXXXX")"
+trap 'rm -rf "$stage"' EXIT
+
+# Every member gets the commit's time, 0644 (0755 for folders), in name order.
+normalise() {
+  find "$1" -type d -exec chmod 0755 {} +
+  find "$1" -type f -exec chmod 0644 {} +
+  find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+}
+tar_gz() {  # tar_gz OUT FOLDER (a folder of $stage)
+  (cd "$stage" && tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
+    --format=gnu -cf - "$2") | gzip -9n >"$1"
+}
+common_files() {  # common_files FOLDER INSTALL-TEMPLATE LINE-END
+  sed "s/@VERSION@/$version/g" "$repo/packaging/$2" >"$1/INSTALL.txt"
+  cp "$repo/LICENSE" "$1/LICENSE"
+  cp "$repo/THIRD-PARTY-NOTICES" "$1/THIRD-PARTY-NOTICES"
+  cp "$linux_build/package/PARAMETERS.md" "$1/PARAMETERS.md"
+  cp "$repo/docs/gallery.png" "$1/looks.png"
+  if [ "$3" = crlf ]; then  # Notepad on older Windows shows bare line feeds as one line
+    for f in INSTALL.txt LICENSE THIRD-PARTY-NOTICES PARAMETERS.md; do
+      sed -i 's/$/\r/' "$1/$f"
+    done
+  fi
+}
+
+win_name="VandoLumivex-$version-windows-x64"
+mkdir "$stage/$win_name"
+cp "$win_build/VandoLumivex.dll" "$stage/$win_name/"
+common_files "$stage/$win_name" INSTALL-windows.txt crlf
+normalise "$stage/$win_name"
+# -X: no extra fields (owners, extra times); the times zip stores are local
+# ones, hence TZ=UTC above.
+(cd "$stage" && find "$win_name" -print | sort | zip -q -X -9 -@ "$dist/$win_name.zip")
+
+linux_name="VandoLumivex-$version-linux-x86_64"
+mkdir "$stage/$linux_name"
+cp "$linux_build/VandoLumivex.so" "$stage/$linux_name/"
+strip --strip-unneeded "$stage/$linux_name/VandoLumivex.so"
+common_files "$stage/$linux_name" INSTALL-linux.txt lf
+normalise "$stage/$linux_name"
+tar_gz "$dist/$linux_name.tar.gz" "$linux_name"
+
+git archive --format=tar --prefix="VandoLumivex-$version/" "$commit" | gzip -9n >"$dist/VandoLumivex-$version-source.tar.gz"
+
+(cd "$dist" && sha256sum -- *.zip *.tar.gz *.deb >SHA256SUMS)
+
+# --- Checks, on the released files only, unpacked away from the builds ---------
+check="$stage/check"
+mkdir -p "$check"
+say "checking the files as a user gets them (in $check)"
+(cd "$dist" && sha256sum -c --quiet SHA256SUMS) || fail "SHA256SUMS does not match"
+
+(cd "$check" && unzip -q "$dist/$win_name.zip" && tar -xzf "$dist/$linux_name.tar.gz" &&
+  tar -xzf "$dist/VandoLumivex-$version-source.tar.gz")
+for name in "$win_name" "$linux_name"; do
+  for f in INSTALL.txt LICENSE THIRD-PARTY-NOTICES PARAMETERS.md looks.png; do
+    [ -s "$check/$name/$f" ] || fail "$name has no $f"
+  done
+done
+[ "$(git rev-parse "$commit^{tree}")" = "$(cd "$check/VandoLumivex-$version" && git init -q && git add -A &&
+  git write-tree)" ] || fail "the source archive is not the commit's tree"
+
+# The Debian package: unpacked, its tools asked for their version, and the
+# portrait rendered with the installed plugin.
+bash scripts/check-deb.sh "$linux_build" "$dist/$deb_name"
+
+# The Linux archive's module draws what the build's does.
+render="$linux_build/tools/lumivex_render/lumivex-render"
+(cd "$check" &&
+  "$render" --quiet --plugin "$linux_name/VandoLumivex.so" "$repo/samples/astronaut.png" archive.png --size 160x0 >/dev/null &&
+  "$render" --quiet "$repo/samples/astronaut.png" built.png --size 160x0 >/dev/null &&
+  cmp -s archive.png built.png) || fail "the Linux archive's module does not draw as the build's"
+say "the Linux archive's module draws the portrait as the build's does"
+
+# The zip's DLL under Wine, through the Windows build of our host, against
+# frames of the Linux archive's module.
+say "running the zip's DLL under Wine"
+LUMIVEX_DLL="$check/$win_name/VandoLumivex.dll" LUMIVEX_LINUX_MODULE="$check/$linux_name/VandoLumivex.so" \
+  LUMIVEX_LINUX_BUILD="$linux_build" JOBS="$jobs" bash scripts/test-windows.sh "$win_build" ||
+  fail "the zip's DLL did not draw the Linux module's frames under Wine"
+
+# lintian: errors fail the release; its other findings are shown.
+if command -v lintian >/dev/null 2>&1; then
+  say "lintian $deb_name"
+  lintian --display-info --tag-display-limit 0 "$dist/$deb_name" 2>&1 | tee "$linux_build/lintian.txt" || true
+  if grep -q '^E:' "$linux_build/lintian.txt"; then fail "lintian reports errors"; fi
+fi
+
+say "done; dist/:"
+(cd "$dist" && ls -l --time-style=+ -- * | awk '{print "  " $5 "\t" $NF}' && echo && cat SHA256SUMS)
