@@ -202,10 +202,10 @@ std::string liveUsageText(const std::string& defaultPlugin) {
 Usage:
   lumivex-live [options] [--] [INPUT]
   lumivex-live --list [--plugin PATH]    the module's parameters, types, ranges and options
-  INPUT is a picture (PNG, JPEG), a clip (played in a loop), an image
-  sequence ('frames/%04d.png') or, with --input-format, any source ffmpeg
-  reads (a camera: --input-format v4l2 /dev/video0). Without one the window
-  opens empty: drop a file onto it.
+  INPUT is a picture (PNG, JPEG, WebP, TIFF, BMP ...), a clip (played in a
+  loop), an image sequence ('frames/%04d.png') or, with --input-format, any
+  source ffmpeg reads (a camera: --input-format v4l2 /dev/video0). Without one
+  the window opens empty: drop a file onto it.
 
 Options:
   --plugin PATH            the FFGL 2.x module (default: the one installed or built with

@@ -309,9 +309,11 @@ std::string usageText(const std::string& defaultPlugin) {
     std::string formats;
     for (const OutputFormat& f : outputFormats()) {
         char line[160];
-        const std::string sound = f.audioCodec[0]
-                                      ? std::string("sound kept (") + f.shownAudio + " when it must be encoded)"
-                                      : std::string("no sound");
+        const bool copiesAny = !f.copies.empty() && std::string(f.copies[0]) == "*";
+        const std::string sound = !f.audioCodec[0] ? std::string("no sound")
+                                  : copiesAny      ? std::string("sound kept as it is")
+                                                   : std::string("sound kept (") + f.shownAudio +
+                                                    " when it must be encoded)";
         std::snprintf(line, sizeof(line), "  .%-5s %s, %s\n", f.extension, f.shownCodec, sound.c_str());
         formats += line;
     }
