@@ -543,17 +543,8 @@ TEST(LiveOsc, AddressesToRequests) {
     ParamCatalog c = everyKind();
     c.push_back(param("Key Color", FF_TYPE_STANDARD));
     c.back().index = unsigned(c.size() - 1);
-    auto number = [](double v) {
-        OscArg a;
-        a.number = v;
-        return a;
-    };
-    auto text = [](const std::string& t) {
-        OscArg a;
-        a.isText = true;
-        a.text = t;
-        return a;
-    };
+    const auto number = oscNumber;
+    const auto text = oscText;
     using Kind = OscRequest::Kind;
     struct Case {
         const char* address;

@@ -458,17 +458,6 @@ void LiveApp::handleOsc() {
 void LiveApp::answerOsc(const OscMessage& m, const OscRequest& r) {
     const ParamCatalog& catalog = effect->catalog();
     const ParamValues& values = effect->values();
-    auto number = [](double v) {
-        OscArg a;
-        a.number = v;
-        return a;
-    };
-    auto text = [](const std::string& t) {
-        OscArg a;
-        a.isText = true;
-        a.text = t;
-        return a;
-    };
     using Kind = OscRequest::Kind;
     switch (r.kind) {
         case Kind::Look: {
@@ -476,20 +465,20 @@ void LiveApp::answerOsc(const OscMessage& m, const OscRequest& r) {
             if (index < 0) return;
             const ParamInfo& p = catalog[size_t(index)];
             const int at = optionIndex(p, values.numbers[size_t(index)]);
-            if (at >= 0) osc.reply(m, {number(at), text(p.elements[size_t(at)].name)});
+            if (at >= 0) osc.reply(m, {oscNumber(at), oscText(p.elements[size_t(at)].name)});
             break;
         }
         case Kind::Param: {
             const ParamInfo* p = findParam(catalog, r.param);
             if (!p) return;
             if (ffIsTextType(p->type))
-                osc.reply(m, {text(values.texts[p->index])});
+                osc.reply(m, {oscText(values.texts[p->index])});
             else
-                osc.reply(m, {number(values.numbers[p->index]), text(effect->displayText(p->index))});
+                osc.reply(m, {oscNumber(values.numbers[p->index]), oscText(effect->displayText(p->index))});
             break;
         }
-        case Kind::Bpm: osc.reply(m, {number(beat.bpm())}); break;
-        case Kind::Record: osc.reply(m, {number(recorder.active() ? 1.0 : 0.0)}); break;
+        case Kind::Bpm: osc.reply(m, {oscNumber(beat.bpm())}); break;
+        case Kind::Record: osc.reply(m, {oscNumber(recorder.active() ? 1.0 : 0.0)}); break;
         default: break;
     }
 }

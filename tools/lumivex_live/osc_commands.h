@@ -26,6 +26,17 @@ struct OscArg {
     double number = 0.0;
     std::string text;
 };
+inline OscArg oscNumber(double v) {
+    OscArg a;
+    a.number = v;
+    return a;
+}
+inline OscArg oscText(const std::string& t) {
+    OscArg a;
+    a.isText = true;
+    a.text = t;
+    return a;
+}
 
 struct OscRequest {
     enum class Kind { Look, LookStep, Param, Reset, Tap, Bpm, Preset, Record } kind = Kind::Tap;
