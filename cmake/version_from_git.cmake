@@ -29,8 +29,12 @@ if(GIT_FOUND)
       string(SUBSTRING "${lumivex_git_commit}" 0 7 lumivex_git_short)
       set(LUMIVEX_VERSION_FULL "${PROJECT_VERSION}+g${lumivex_git_short}")
     endif()
-    # A new commit or checkout reconfigures, so the text follows HEAD.
-    foreach(ref HEAD packed-refs)
+    # A new commit or checkout reconfigures, so the text follows HEAD: HEAD
+    # itself, the packed refs and the branch HEAD names, if any.
+    execute_process(COMMAND "${GIT_EXECUTABLE}" symbolic-ref -q HEAD
+      WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}" OUTPUT_VARIABLE lumivex_git_branch
+      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    foreach(ref HEAD packed-refs ${lumivex_git_branch})
       execute_process(COMMAND "${GIT_EXECUTABLE}" rev-parse --path-format=absolute --git-path ${ref}
         WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}" OUTPUT_VARIABLE lumivex_git_file
         OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
@@ -38,16 +42,5 @@ if(GIT_FOUND)
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${lumivex_git_file}")
       endif()
     endforeach()
-    execute_process(COMMAND "${GIT_EXECUTABLE}" symbolic-ref -q HEAD
-      WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}" OUTPUT_VARIABLE lumivex_git_branch
-      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    if(lumivex_git_branch)
-      execute_process(COMMAND "${GIT_EXECUTABLE}" rev-parse --path-format=absolute --git-path ${lumivex_git_branch}
-        WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}" OUTPUT_VARIABLE lumivex_git_file
-        OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-      if(EXISTS "${lumivex_git_file}")
-        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${lumivex_git_file}")
-      endif()
-    endif()
   endif()
 endif()

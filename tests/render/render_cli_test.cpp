@@ -615,6 +615,17 @@ std::vector<int> childrenOf(int pid) {
     return found;
 }
 
+// The children of a clip render once both its ffmpeg (decoder and encoder)
+// are at work; fewer when they do not come within 20 s.
+std::vector<int> bothFfmpegOf(int pid) {
+    std::vector<int> children;
+    for (int wait = 0; wait < 1000 && children.size() < 2; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        children = childrenOf(pid);
+    }
+    return children;
+}
+
 TEST_F(RenderCli, InterruptedClipLeavesNoPartialFileNoChangeAndNoProcess) {
     NEED_MEDIA();
     // Orphans would come to this process instead of init: none may.
@@ -630,11 +641,7 @@ TEST_F(RenderCli, InterruptedClipLeavesNoPartialFileNoChangeAndNoProcess) {
             << error;
         const int pid = renderer.processId();
         // Mid-clip: both ffmpeg are at work.
-        std::vector<int> children;
-        for (int wait = 0; wait < 1000 && children.size() < 2; ++wait) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            children = childrenOf(pid);
-        }
+        const std::vector<int> children = bothFfmpegOf(pid);
         ASSERT_EQ(children.size(), 2u) << strsignal(sig);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ASSERT_EQ(kill(pid, sig), 0);
@@ -667,11 +674,7 @@ TEST_F(RenderCli, KilledRenderLeavesNothing) {
                                true, error, ErrorStream::IntoOutput))
         << error;
     const int pid = renderer.processId();
-    std::vector<int> children;
-    for (int wait = 0; wait < 1000 && children.size() < 2; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        children = childrenOf(pid);
-    }
+    const std::vector<int> children = bothFfmpegOf(pid);
     ASSERT_EQ(children.size(), 2u);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(kill(pid, SIGKILL), 0);

@@ -112,6 +112,18 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
             out = v;
             return true;
         };
+        // A whole number in lo .. hi; `what` names the quantity ("quality").
+        auto takeWholeNumber = [&](int& out, int lo, int hi, const char* what) {
+            double v = 0;
+            const std::string range = std::string(what) + " must be " + std::to_string(lo) + " .. " + std::to_string(hi);
+            if (!takeNumber(v, lo, hi, range.c_str())) return false;
+            if (v != std::floor(v)) {
+                error = name + ": " + what + " must be a whole number";
+                return false;
+            }
+            out = int(v);
+            return true;
+        };
         auto flagOnly = [&]() {
             if (walk.hasInlineValue()) {
                 error = name + " takes no value";
@@ -209,22 +221,10 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
             o.audio = false;
             audioGiven = true;
         } else if (name == "--quality") {
-            double q = 0;
-            if (!takeNumber(q, 1.0, 100.0, "quality must be 1 .. 100")) return false;
-            if (q != std::floor(q)) {
-                error = name + ": quality must be a whole number";
-                return false;
-            }
-            o.quality = int(q);
+            if (!takeWholeNumber(o.quality, 1, 100, "quality")) return false;
             qualityGiven = true;
         } else if (name == "--columns") {
-            double c = 0;
-            if (!takeNumber(c, 1.0, 24.0, "columns must be 1 .. 24")) return false;
-            if (c != std::floor(c)) {
-                error = name + ": columns must be a whole number";
-                return false;
-            }
-            o.columns = int(c);
+            if (!takeWholeNumber(o.columns, 1, 24, "columns")) return false;
             columnsGiven = true;
         } else if (a.size() > 1 && a[0] == '-') {
             error = "unknown option " + a + " (see --help; put -- before a file name that starts with -)";
