@@ -5,7 +5,7 @@
 
 #include "ffgl_host/gl_state.h"
 #include "ffgl_host/host.h"
-#include "lumivex_render/image_io.h"
+#include "media/image_io.h"
 
 namespace bench {
 namespace {
@@ -14,8 +14,8 @@ void FF_CALL printPluginLog(char* text) { std::fprintf(stderr, "plugin: %s\n", t
 
 // Without the sample picture: a smooth gradient with a bright disc, so the
 // relief has shape.
-renderer::Image syntheticPicture() {
-    renderer::Image image(512, 512);
+media::Image syntheticPicture() {
+    media::Image image(512, 512);
     for (int y = 0; y < 512; ++y)
         for (int x = 0; x < 512; ++x) {
             const int dx = x - 256, dy = y - 220;
@@ -63,7 +63,7 @@ bool BenchHost::open(const std::string& pluginPath, const std::string& picturePa
         return false;
     }
     std::string why;
-    if (!renderer::readPicture(picturePath, picture, why)) {
+    if (!media::readPicture(picturePath, picture, why)) {
         std::fprintf(stderr, "lumivex-bench: %s; using a generated picture\n", why.c_str());
         picture = syntheticPicture();
     }
@@ -82,8 +82,8 @@ SizedTarget* BenchHost::target(int width, int height, std::string& error, bool w
     auto t = std::make_unique<SizedTarget>();
     t->width = width;
     t->height = height;
-    renderer::Image scaled = renderer::resizeImage(picture, width, height);
-    renderer::flipRows(scaled.rgba, width, height);  // GL rows run bottom-up; the picture is opaque
+    media::Image scaled = media::resizeImage(picture, width, height);
+    media::flipRows(scaled.rgba, width, height);  // GL rows run bottom-up; the picture is opaque
     t->input = ffglhost::createInputTextureRGBA8(FFUInt32(width), FFUInt32(height), scaled.rgba.data());
     t->framebuffer = ffglhost::createFramebuffer(FFUInt32(width), FFUInt32(height));
     if (!t->framebuffer.fbo) {

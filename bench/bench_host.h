@@ -11,7 +11,7 @@
 #include "ffgl_host/gl_context.h"
 #include "ffgl_host/gl_images.h"
 #include "ffgl_host/plugin_module.h"
-#include "lumivex_render/image.h"
+#include "media/image.h"
 
 namespace bench {
 
@@ -50,7 +50,7 @@ private:
     ffglhost::GlContext context;
     ffglhost::PluginModule module;
     bool initialised = false;
-    renderer::Image picture;
+    media::Image picture;
     std::string path;
     std::vector<std::string> looks;
     std::vector<std::unique_ptr<SizedTarget>> targets;

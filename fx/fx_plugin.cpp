@@ -7,6 +7,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "fx/frame_step.h"
 #include "fx/gl_program.h"
 #include "host/log_channel.h"
 
@@ -146,12 +147,7 @@ FFResult FxPlugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     // Our own monotonic clock drives animation: host times differ in unit and
     // origin, and a stalled host must not make the looks jump.
     const double now = monotonicSeconds();
-    float step = 1.0f / 60.0f;
-    if (lastClock >= 0.0) {
-        step = static_cast<float>(now - lastClock);
-        if (step < 0.0f) step = 0.0f;
-        if (step > 0.25f) step = 0.25f;
-    }
+    const float step = frameStep(now, lastClock);
     lastClock = now;
     frameTimeStep = step;
     elapsedTime += static_cast<double>(step);

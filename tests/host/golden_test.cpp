@@ -9,13 +9,13 @@
 #include "effect/controls.h"
 #include "effect/looks.h"
 #include "host/host_fixture.h"
-#include "lumivex_render/image.h"
-#include "lumivex_render/image_io.h"
+#include "media/image.h"
+#include "media/image_io.h"
 
 namespace {
 
 using hosttest::HostFixture;
-using renderer::Image;
+using media::Image;
 
 constexpr int kTile = 64;             // each look is rendered at 64 x 64
 constexpr int kMaxChannelDelta = 2;   // of 255: rounding, not a change of any look
@@ -52,13 +52,13 @@ class Golden : public HostFixture {};
 TEST_F(Golden, AllLooksOnTheSamplePortrait) {
     std::string error;
     Image portrait;
-    ASSERT_TRUE(renderer::readPicture(std::string(LUMIVEX_SOURCE_DIR) + "/samples/astronaut.png", portrait, error))
+    ASSERT_TRUE(media::readPicture(std::string(LUMIVEX_SOURCE_DIR) + "/samples/astronaut.png", portrait, error))
         << error;
     ASSERT_EQ(portrait.width % kTile, 0);
     Image small = shrink(portrait);
 
     // GL rows run bottom-up: upload the picture flipped so the tile reads upright.
-    renderer::flipRows(small.rgba, kTile, kTile);
+    media::flipRows(small.rgba, kTile, kTile);
     inputs.push_back(ffglhost::createInputTextureRGBA8(kTile, kTile, small.rgba.data()));
     const FFGLTextureStruct input = inputs.back();
 
@@ -76,19 +76,19 @@ TEST_F(Golden, AllLooksOnTheSamplePortrait) {
         deinstantiate(id);
         Image tile(kTile, kTile);
         tile.rgba = ffglhost::readPixelsBytes(target);
-        renderer::flipRows(tile.rgba, kTile, kTile);
-        renderer::blit(sheet, tile, (look % kColumns) * kTile, (look / kColumns) * kTile);
+        media::flipRows(tile.rgba, kTile, kTile);
+        media::blit(sheet, tile, (look % kColumns) * kTile, (look / kColumns) * kTile);
     }
     ffglhost::deleteFramebuffer(target);
 
     const std::string referencePath = std::string(LUMIVEX_SOURCE_DIR) + "/tests/golden/looks.png";
     const char* update = std::getenv("LUMIVEX_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
-        ASSERT_TRUE(renderer::writePng(referencePath, sheet, error)) << error;
+        ASSERT_TRUE(media::writePng(referencePath, sheet, error)) << error;
         GTEST_SKIP() << "wrote " << referencePath;
     }
     Image reference;
-    ASSERT_TRUE(renderer::readPicture(referencePath, reference, error)) << error;
+    ASSERT_TRUE(media::readPicture(referencePath, reference, error)) << error;
     ASSERT_EQ(reference.width, sheet.width);
     ASSERT_EQ(reference.height, sheet.height);
 
@@ -108,7 +108,7 @@ TEST_F(Golden, AllLooksOnTheSamplePortrait) {
     }
     if (HasFailure()) {
         const std::string actual = "golden_looks_actual.png";
-        renderer::writePng(actual, sheet, error);
+        media::writePng(actual, sheet, error);
         ADD_FAILURE() << "this run's sheet is in " << actual;
     }
 }

@@ -24,16 +24,16 @@
 #include "lumivex_live/output_checks.h"
 #include "lumivex_live/output_names.h"
 #include "lumivex_live/panel_model.h"
-#include "lumivex_live/picture_reducer.h"
 #include "lumivex_live/presets.h"
 #include "lumivex_live/record_pacer.h"
 #include "lumivex_live/status_log.h"
 #include "lumivex_live/tap_tempo.h"
 #include "lumivex_live/view_layout.h"
-#include "lumivex_render/image_io.h"
+#include "media/image_io.h"
 
-using namespace renderer;
-using namespace renderer::live;
+using namespace media;
+using namespace session;
+using namespace live;
 using nlohmann::json;
 
 namespace {

@@ -25,12 +25,12 @@
 #include <thread>
 
 #include "lumivex_live/view_layout.h"
-#include "lumivex_render/child_process.h"
-#include "lumivex_render/image_io.h"
+#include "media/child_process.h"
+#include "media/image_io.h"
 #include "support/program_run.h"
 
-using namespace renderer;
-using namespace renderer::live;
+using namespace media;
+using namespace live;
 using programtest::run;
 using programtest::RunResult;
 

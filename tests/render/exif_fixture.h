@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace renderer {
+namespace media {
 namespace testing_exif {
 
 // "Exif\0\0" then a TIFF header and one IFD with the orientation entry;
@@ -55,4 +55,4 @@ inline std::string withExif(const std::string& jpeg, const std::vector<uint8_t>&
 }
 
 }  // namespace testing_exif
-}  // namespace renderer
+}  // namespace media

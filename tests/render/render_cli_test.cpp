@@ -27,11 +27,12 @@
 #include <thread>
 
 #include "exif_fixture.h"
-#include "lumivex_render/child_process.h"
-#include "lumivex_render/image_io.h"
 #include "lumivex_render/tile_layout.h"
+#include "media/child_process.h"
+#include "media/image_io.h"
 #include "support/program_run.h"
 
+using namespace media;
 using namespace renderer;
 using programtest::run;
 using programtest::RunResult;

@@ -22,24 +22,26 @@
 #include "lumivex_render/bitmap_font.h"
 #include "lumivex_render/cli_options.h"
 #include "lumivex_render/clip_plan.h"
-#include "lumivex_render/ffmpeg_commands.h"
-#include "lumivex_render/ffmpeg_messages.h"
-#include "lumivex_render/frame_pacer.h"
-#include "lumivex_render/frame_rate.h"
-#include "lumivex_render/image.h"
-#include "lumivex_render/image_io.h"
-#include "lumivex_render/orientation.h"
-#include "lumivex_render/output_formats.h"
-#include "lumivex_render/pending_file.h"
-#include "lumivex_render/param_values.h"
-#include "lumivex_render/progress_text.h"
-#include "lumivex_render/sequence_pattern.h"
+#include "lumivex_render/look_timing.h"
 #include "lumivex_render/setting_notes.h"
-#include "lumivex_render/size_limits.h"
 #include "lumivex_render/tile_layout.h"
-#include "lumivex_render/time_plan.h"
+#include "media/ffmpeg_commands.h"
+#include "media/ffmpeg_messages.h"
+#include "media/file_kinds.h"
+#include "media/image.h"
+#include "media/image_io.h"
+#include "media/orientation.h"
+#include "media/output_formats.h"
+#include "media/pending_file.h"
+#include "media/progress.h"
+#include "media/sequence_pattern.h"
+#include "media/size_limits.h"
+#include "media/timing.h"
+#include "session/param_values.h"
 
+using namespace media;
 using namespace renderer;
+using namespace session;
 
 namespace {
 

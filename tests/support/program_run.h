@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lumivex_render/child_process.h"
+#include "media/child_process.h"
 
 namespace programtest {
 
@@ -19,9 +19,9 @@ struct RunResult {
 // code -1 and the reason as its output.
 inline RunResult run(const std::vector<std::string>& argv) {
     RunResult r;
-    renderer::ChildProcess child;
+    media::ChildProcess child;
     std::string error;
-    if (!child.start(argv, false, true, error, renderer::ErrorStream::IntoOutput)) {
+    if (!child.start(argv, false, true, error, media::ErrorStream::IntoOutput)) {
         r.output = error;
         return r;
     }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace renderer::live {
+namespace live {
 namespace {
 
 double clampBpm(double bpm) { return bpm < kMinBpm ? kMinBpm : bpm > kMaxBpm ? kMaxBpm : bpm; }
@@ -23,4 +23,4 @@ void BeatClock::align(double seconds, double phase, double bpm) {
     tempo = clampBpm(bpm);
 }
 
-}  // namespace renderer::live
+}  // namespace live

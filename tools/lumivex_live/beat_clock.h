@@ -4,7 +4,7 @@
 // jumps when the tempo is changed.
 #pragma once
 
-namespace renderer::live {
+namespace live {
 
 constexpr int kBeatsPerBar = 4;
 constexpr double kMinBpm = 20.0, kMaxBpm = 300.0;
@@ -26,4 +26,4 @@ private:
     double anchorTime = 0.0, anchorPhase = 0.0;
 };
 
-}  // namespace renderer::live
+}  // namespace live

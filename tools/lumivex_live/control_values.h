@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "lumivex_render/param_catalog.h"
-#include "lumivex_render/param_values.h"
+#include "session/param_catalog.h"
+#include "session/param_values.h"
 
-namespace renderer::live {
+namespace live {
 
 // By parameter index: numbers for every type, texts for text types.
 struct ParamValues {
@@ -17,18 +17,18 @@ struct ParamValues {
 };
 
 // The catalogue's defaults.
-ParamValues defaultValues(const ParamCatalog& catalog);
-void applySetting(ParamValues& values, const ParamSetting& setting);
+ParamValues defaultValues(const session::ParamCatalog& catalog);
+void applySetting(ParamValues& values, const session::ParamSetting& setting);
 
 // A colour channel's value to 0..1 and back, through its own range.
-float toUnit(const ParamInfo& p, float value);
-float fromUnit(const ParamInfo& p, float unit);
+float toUnit(const session::ParamInfo& p, float value);
+float fromUnit(const session::ParamInfo& p, float unit);
 
 // The element whose value is nearest to `value`; -1 when there are none.
-int optionIndex(const ParamInfo& p, float value);
+int optionIndex(const session::ParamInfo& p, float value);
 
 // A printf-style format that prints `text` as it is (every % doubled), for
 // widgets that show a value through a format.
 std::string literalFormat(const std::string& text);
 
-}  // namespace renderer::live
+}  // namespace live

@@ -2,7 +2,7 @@
 
 #include <GL/glew.h>
 
-namespace renderer::live {
+namespace live {
 
 FramePresenter::~FramePresenter() {
     if (readFramebuffer) glDeleteFramebuffers(1, &readFramebuffer);
@@ -33,4 +33,4 @@ void FramePresenter::show(unsigned texture, int width, int height, const Rect& a
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-}  // namespace renderer::live
+}  // namespace live

@@ -8,7 +8,7 @@
 #include "common/no_copies.h"
 #include "lumivex_live/view_layout.h"
 
-namespace renderer::live {
+namespace live {
 
 class FramePresenter : NoCopies {
 public:
@@ -25,4 +25,4 @@ private:
     unsigned readFramebuffer = 0;
 };
 
-}  // namespace renderer::live
+}  // namespace live

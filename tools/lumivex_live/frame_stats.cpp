@@ -1,6 +1,6 @@
 #include "lumivex_live/frame_stats.h"
 
-namespace renderer::live {
+namespace live {
 
 void FrameStats::frameAt(double seconds) {
     times.push_back(seconds);
@@ -17,4 +17,4 @@ void FrameStats::gpuTime(double milliseconds) {
     gpu = gpu < 0.0 ? milliseconds : gpu + (milliseconds - gpu) * 0.1;
 }
 
-}  // namespace renderer::live
+}  // namespace live

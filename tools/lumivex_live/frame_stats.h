@@ -4,7 +4,7 @@
 
 #include <deque>
 
-namespace renderer::live {
+namespace live {
 
 class FrameStats {
 public:
@@ -21,4 +21,4 @@ private:
     double gpu = -1.0;
 };
 
-}  // namespace renderer::live
+}  // namespace live

@@ -2,7 +2,7 @@
 
 #include <GL/glew.h>
 
-namespace renderer::live {
+namespace live {
 
 GpuTimer::~GpuTimer() {
     if (made) glDeleteQueries(kSlots * 2, &queries[0][0]);
@@ -40,4 +40,4 @@ std::optional<double> GpuTimer::take() {
     return stop > start ? double(stop - start) / 1.0e6 : 0.0;
 }
 
-}  // namespace renderer::live
+}  // namespace live

@@ -8,7 +8,7 @@
 
 #include "common/no_copies.h"
 
-namespace renderer::live {
+namespace live {
 
 class GpuTimer : NoCopies {
 public:
@@ -31,4 +31,4 @@ private:
     bool made = false;
 };
 
-}  // namespace renderer::live
+}  // namespace live

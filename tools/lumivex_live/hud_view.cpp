@@ -7,7 +7,7 @@
 #include "lumivex_live/beat_clock.h"
 #include "lumivex_live/key_map.h"
 
-namespace renderer::live {
+namespace live {
 namespace {
 
 const ImGuiWindowFlags kOverlay = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
@@ -117,4 +117,4 @@ void drawHud(const Rect& area, const HudInfo& info) {
     if (!info.centreText.empty()) drawCentreText(area, info.centreText);
 }
 
-}  // namespace renderer::live
+}  // namespace live

@@ -10,7 +10,7 @@
 #include "lumivex_live/status_log.h"
 #include "lumivex_live/view_layout.h"
 
-namespace renderer::live {
+namespace live {
 
 struct HudInfo {
     bool figures = true;  // false while no effect is drawn
@@ -33,4 +33,4 @@ void drawHelp(const Rect& area);
 // false once its close button was pressed.
 bool drawLog(const Rect& area, const StatusLog& log);
 
-}  // namespace renderer::live
+}  // namespace live

@@ -1,14 +1,12 @@
 #include "lumivex_live/input_feed.h"
 
-#include "lumivex_live/picture_reducer.h"
-#include "lumivex_render/clip_plan.h"
-#include "lumivex_render/ffmpeg_messages.h"
-#include "lumivex_render/frame_rate.h"
-#include "lumivex_render/image_io.h"
-#include "lumivex_render/sequence_pattern.h"
-#include "lumivex_render/size_limits.h"
+#include "media/ffmpeg_messages.h"
+#include "media/image_io.h"
+#include "media/sequence_pattern.h"
+#include "media/size_limits.h"
+#include "media/timing.h"
 
-namespace renderer::live {
+namespace live {
 
 InputFeed::~InputFeed() { close(); }
 
@@ -18,7 +16,7 @@ void InputFeed::close() {
     decoder.reset();  // collects the child
     width = height = 0;
     name.clear();
-    latest = Image();
+    latest = media::Image();
     fresh = false;
     ended = false;
     pictureError.clear();
@@ -26,7 +24,7 @@ void InputFeed::close() {
     failureTaken = false;
 }
 
-bool InputFeed::open(const std::string& path, const InputFormat& source, std::string& error) {
+bool InputFeed::open(const std::string& path, const media::InputFormat& source, std::string& error) {
     close();
     inputKind = classifyInput(path, source);
     if (inputKind == InputKind::Module) {
@@ -34,9 +32,9 @@ bool InputFeed::open(const std::string& path, const InputFormat& source, std::st
         return false;
     }
     if (inputKind == InputKind::Picture) {
-        PictureInfo info;
+        media::PictureInfo info;
         int w = 0, h = 0;
-        if (!probePicture(path, info, error)) return false;
+        if (!media::probePicture(path, info, error)) return false;
         workingSize(info.width, info.height, w, h);
         width = w;
         height = h;
@@ -56,40 +54,42 @@ bool InputFeed::open(const std::string& path, const InputFormat& source, std::st
     return true;
 }
 
-bool InputFeed::startDecoder(const std::string& path, const InputFormat& source, std::string& error) {
-    if (findOnPath("ffmpeg").empty() || findOnPath("ffprobe").empty()) {
+bool InputFeed::startDecoder(const std::string& path, const media::InputFormat& source, std::string& error) {
+    if (media::findOnPath("ffmpeg").empty() || media::findOnPath("ffprobe").empty()) {
         error = "clips, sequences and cameras need ffmpeg and ffprobe on the PATH (apt-get install ffmpeg)";
         return false;
     }
-    DecodeRequest request;
+    media::DecodeRequest request;
     request.input = path;
     request.source = source;
-    SequenceInput sequence;
+    media::SequenceInput sequence;
     if (inputKind == InputKind::Sequence) {
-        SequencePattern pattern;
-        std::vector<SequenceFile> files;
-        if (!parseSequencePattern(path, pattern, error) || !listSequenceFiles(pattern, files, error)) return false;
+        media::SequencePattern pattern;
+        std::vector<media::SequenceFile> files;
+        if (!media::parseSequencePattern(path, pattern, error) || !media::listSequenceFiles(pattern, files, error))
+            return false;
         if (files.empty()) {
             error = path + ": no frames of this sequence exist";
             return false;
         }
-        sequence = SequenceInput{true, rateText(kDefaultFps), files.front().number};
+        sequence = media::SequenceInput{true, media::rateText(media::kDefaultFps), files.front().number};
         request.sequence = true;
         request.inputRate = sequence.rate;
         request.startNumber = sequence.startNumber;
     }
-    ChildProcess probe;
-    if (!probe.start(probeCommand(path, sequence, source), false, true, error, ErrorStream::Captured)) return false;
+    media::ChildProcess probe;
+    if (!probe.start(media::probeCommand(path, sequence, source), false, true, error, media::ErrorStream::Captured))
+        return false;
     const std::string answer = probe.readAll();
     probe.closeOutput();
-    ClipInfo info;
+    media::ClipInfo info;
     std::string why;
-    if (probe.wait() != 0 || !parseProbe(answer, info, why)) {
+    if (probe.wait() != 0 || !media::parseProbe(answer, info, why)) {
         error = path + ": ffmpeg cannot read it" + (why.empty() ? "" : " (" + why + ")") +
-                toolMessageBlock(probe.errorText());
+                media::toolMessageBlock(probe.errorText());
         return false;
     }
-    if (!fitOutputSize(info.width, info.height, 0, 0, width, height, error)) return false;
+    if (!media::fitOutputSize(info.width, info.height, 0, 0, width, height, error)) return false;
     workingSize(info.width, info.height, width, height);
     request.width = width;
     request.height = height;
@@ -97,20 +97,21 @@ bool InputFeed::startDecoder(const std::string& path, const InputFormat& source,
     // source is read as it comes.
     request.loop = inputKind != InputKind::Stream;
     request.realTime = true;
-    decoder = std::make_unique<ChildProcess>();
-    if (!decoder->start(decodeCommand(request), false, true, error, ErrorStream::Captured)) return false;
-    latest = Image(width, height);
+    decoder = std::make_unique<media::ChildProcess>();
+    if (!decoder->start(media::decodeCommand(request), false, true, error, media::ErrorStream::Captured)) return false;
+    latest = media::Image(width, height);
     return true;
 }
 
 void InputFeed::readPicture(std::string path, int sourceWidth, int sourceHeight) {
     // Sides as stored: a turned picture swaps them.
-    Image picture;
+    media::Image picture;
     std::string error;
-    const int factor = reductionFactor(sourceWidth, sourceHeight, width, height);
-    if (readReducedPicture(path, factor, picture, error)) {
-        Image frame = (picture.width == width && picture.height == height) ? std::move(picture)
-                                                                            : resizeImage(picture, width, height);
+    const int factor = media::reductionFactor(sourceWidth, sourceHeight, width, height);
+    if (media::readReducedPicture(path, factor, picture, error)) {
+        media::Image frame = (picture.width == width && picture.height == height)
+                                 ? std::move(picture)
+                                 : media::resizeImage(picture, width, height);
         std::lock_guard<std::mutex> lock(mutex);
         latest = std::move(frame);
         fresh = true;
@@ -122,7 +123,7 @@ void InputFeed::readPicture(std::string path, int sourceWidth, int sourceHeight)
 }
 
 void InputFeed::readFrames() {
-    Image incoming(width, height);
+    media::Image incoming(width, height);
     const size_t bytes = incoming.rgba.size();
     for (;;) {
         size_t got = 0;
@@ -134,11 +135,11 @@ void InputFeed::readFrames() {
     ended = true;
 }
 
-bool InputFeed::takeFrame(Image& frame) {
+bool InputFeed::takeFrame(media::Image& frame) {
     std::lock_guard<std::mutex> lock(mutex);
     if (!fresh) return false;
     std::swap(frame, latest);
-    if (latest.width != width || latest.height != height) latest = Image(width, height);
+    if (latest.width != width || latest.height != height) latest = media::Image(width, height);
     fresh = false;
     return true;
 }
@@ -154,8 +155,8 @@ bool InputFeed::takeFailure(std::string& error) {
     decoder->closeOutput();
     const int rc = decoder->wait();
     error = name + ": " + (inputKind == InputKind::Stream ? "the source stopped" : "ffmpeg stopped reading it") +
-            (rc > 0 ? " (exit " + std::to_string(rc) + ")" : "") + toolMessageBlock(decoder->errorText());
+            (rc > 0 ? " (exit " + std::to_string(rc) + ")" : "") + media::toolMessageBlock(decoder->errorText());
     return true;
 }
 
-}  // namespace renderer::live
+}  // namespace live

@@ -1,5 +1,5 @@
 // The window's input: a picture read once (on a thread, reduced while
-// decoded when large: picture_reducer.h), or frames that ffmpeg decodes
+// decoded when large: media/image_io.h), or frames that ffmpeg decodes
 // on a child process (a clip or an image sequence played in a loop at its
 // own pace, a camera or any other source ffmpeg reads live). A thread of
 // its own reads the frames, so a slow effect never holds the decoder up:
@@ -14,10 +14,10 @@
 
 #include "common/no_copies.h"
 #include "lumivex_live/input_kind.h"
-#include "lumivex_render/child_process.h"
-#include "lumivex_render/image.h"
+#include "media/child_process.h"
+#include "media/image.h"
 
-namespace renderer::live {
+namespace live {
 
 class InputFeed : NoCopies {
 public:
@@ -26,7 +26,7 @@ public:
 
     // Reads a picture now, or probes a clip and starts its decoder. False
     // with a message when it cannot be read.
-    bool open(const std::string& path, const InputFormat& source, std::string& error);
+    bool open(const std::string& path, const media::InputFormat& source, std::string& error);
     void close();
 
     bool isOpen() const { return width > 0; }
@@ -39,12 +39,12 @@ public:
 
     // Moves a frame that came since the last call into `frame` (a picture
     // comes once). False when there is none.
-    bool takeFrame(Image& frame);
+    bool takeFrame(media::Image& frame);
     // After the decoder stopped (a clip never should; a camera may): why.
     bool takeFailure(std::string& error);
 
 private:
-    bool startDecoder(const std::string& path, const InputFormat& source, std::string& error);
+    bool startDecoder(const std::string& path, const media::InputFormat& source, std::string& error);
     void readFrames();
     // On the reader thread; large pictures are reduced while decoded.
     void readPicture(std::string path, int sourceWidth, int sourceHeight);
@@ -52,10 +52,10 @@ private:
     InputKind inputKind = InputKind::Picture;
     std::string name;
     int width = 0, height = 0;
-    std::unique_ptr<ChildProcess> decoder;  // one per input: its messages are its own
+    std::unique_ptr<media::ChildProcess> decoder;  // one per input: its messages are its own
     std::thread reader;
     std::mutex mutex;
-    Image latest;       // guarded by mutex
+    media::Image latest;  // guarded by mutex
     bool fresh = false;  // guarded by mutex
     std::atomic<bool> ended{false};
     std::string pictureError;  // guarded by mutex until `ended`
@@ -63,4 +63,4 @@ private:
     bool failureTaken = false;
 };
 
-}  // namespace renderer::live
+}  // namespace live

@@ -4,9 +4,10 @@
 #include <cctype>
 #include <cmath>
 
-#include "lumivex_render/cli_options.h"
+#include "media/file_kinds.h"
+#include "media/sequence_pattern.h"
 
-namespace renderer::live {
+namespace live {
 namespace {
 
 bool endsWith(const std::string& text, const std::string& ending) {
@@ -18,11 +19,11 @@ bool endsWith(const std::string& text, const std::string& ending) {
 
 }  // namespace
 
-InputKind classifyInput(const std::string& path, const InputFormat& source) {
+InputKind classifyInput(const std::string& path, const media::InputFormat& source) {
     if (!source.format.empty()) return InputKind::Stream;
     if (endsWith(path, ".so") || endsWith(path, ".dll") || endsWith(path, ".bundle")) return InputKind::Module;
-    if (isSequencePattern(path)) return InputKind::Sequence;
-    if (isPictureFile(path)) return InputKind::Picture;
+    if (media::isSequencePattern(path)) return InputKind::Sequence;
+    if (media::isPictureFile(path)) return InputKind::Picture;
     return InputKind::Clip;  // ffmpeg says whether it can read it
 }
 
@@ -45,4 +46,4 @@ void workingSize(int width, int height, int& workingWidth, int& workingHeight) {
     }
 }
 
-}  // namespace renderer::live
+}  // namespace live

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "lumivex_render/ffmpeg_commands.h"
+#include "media/ffmpeg_commands.h"
 
-namespace renderer::live {
+namespace live {
 
 enum class InputKind {
     Picture,   // PNG or JPEG, read once
@@ -16,7 +16,7 @@ enum class InputKind {
     Module,    // an FFGL module dropped onto the window
 };
 
-InputKind classifyInput(const std::string& path, const InputFormat& source);
+InputKind classifyInput(const std::string& path, const media::InputFormat& source);
 
 // Its short name for the window: the file name without its folder.
 std::string inputLabel(const std::string& path);
@@ -27,4 +27,4 @@ constexpr int kMaxInputSide = 1920;
 // The size an input of width x height is read at (its aspect kept).
 void workingSize(int width, int height, int& workingWidth, int& workingHeight);
 
-}  // namespace renderer::live
+}  // namespace live

@@ -3,7 +3,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-namespace renderer::live {
+namespace live {
 
 KeyCommand commandForKey(int key, int mods) {
     if (mods & (GLFW_MOD_CONTROL | GLFW_MOD_ALT | GLFW_MOD_SUPER)) return {};
@@ -80,4 +80,4 @@ bool QuitGuard::press(double now, bool recording) {
     return false;
 }
 
-}  // namespace renderer::live
+}  // namespace live

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace renderer::live {
+namespace live {
 
 enum class Command {
     None,
@@ -60,4 +60,4 @@ private:
     double armedAt = -1.0;
 };
 
-}  // namespace renderer::live
+}  // namespace live

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "host/ffgl_types.h"
 #include "lumivex_live/control_steps.h"
 #include "lumivex_live/hud_view.h"
 #include "lumivex_live/output_checks.h"
@@ -14,11 +15,10 @@
 #include "lumivex_live/plugin_log.h"
 #include "lumivex_live/stop_signals.h"
 #include "lumivex_live/view_layout.h"
-#include "host/ffgl_types.h"
-#include "lumivex_render/image_io.h"
-#include "lumivex_render/pending_file.h"
+#include "media/image_io.h"
+#include "media/pending_file.h"
 
-namespace renderer::live {
+namespace live {
 namespace {
 
 // A scripted run waits this long at most for a clip's or camera's first frame.
@@ -85,9 +85,9 @@ void LiveApp::loadModule(const std::string& path) {
     window.setTitle(title());
 }
 
-void LiveApp::openInput(const std::string& path, const InputFormat& source) {
+void LiveApp::openInput(const std::string& path, const media::InputFormat& source) {
     std::string error;
-    inputFrame = Image();
+    inputFrame = media::Image();
     inputPending = false;
     inputFailed = false;
     if (!feed.open(path, source, error)) {
@@ -99,19 +99,19 @@ void LiveApp::openInput(const std::string& path, const InputFormat& source) {
 
 void LiveApp::applyStartValues() {
     if (!effect) return;
-    const ParamCatalog& catalog = effect->catalog();
+    const session::ParamCatalog& catalog = effect->catalog();
     if (!options.preset.empty()) loadPreset(options.preset);
-    std::vector<ParamSetting> settings;
+    std::vector<session::ParamSetting> settings;
     std::string error;
     if (!options.look.empty()) {
-        ParamSetting look;
-        if (resolveLook(catalog, options.look, look, error))
+        session::ParamSetting look;
+        if (session::resolveLook(catalog, options.look, look, error))
             settings.push_back(look);
         else
             report("--look: " + error, true);
     }
     for (const std::string& s : options.settings)
-        if (!resolveSetting(catalog, s, settings, error)) report("--set: " + error, true);
+        if (!session::resolveSetting(catalog, s, settings, error)) report("--set: " + error, true);
     effect->set(settings);
 }
 
@@ -207,7 +207,7 @@ void LiveApp::frame() {
     unsigned shownTexture = 0;
     int shownWidth = 0, shownHeight = 0;
     if (effect && effect->hasInstance()) {
-        const EffectSession& s = effect->effectSession();
+        const session::EffectSession& s = effect->effectSession();
         const FFGLTextureStruct& in = s.inputTexture();
         if (showInput || !drew)
             presenter.show(in.Handle, int(in.Width), int(in.Height), area, fbHeight);
@@ -241,7 +241,7 @@ void LiveApp::frame() {
     if (!screenshot.empty()) takeScreenshot(screenshot);
     if (!windowShot.empty()) takeWindowShot(windowShot);
     if (output.isOpen()) {
-        Image outputShot;
+        media::Image outputShot;
         const bool shot = last && !options.outputShot.empty();
         output.show(shownTexture, shownWidth, shownHeight, shot ? &outputShot : nullptr);
         if (shot) writePicture(outputShot, options.outputShot);
@@ -278,7 +278,7 @@ bool LiveApp::drawEffect(const Rect& area, double now) {
         }
     }
     if (!effect->hasInstance()) return false;
-    EffectSession& s = effect->effectSession();
+    session::EffectSession& s = effect->effectSession();
     if (inputPending) {
         s.setInput(inputFrame);
         inputPending = false;
@@ -348,10 +348,10 @@ void LiveApp::drawUi(const Rect& area, double now, bool escape, PanelActions& ac
 void LiveApp::handleDrops(const std::vector<WindowEvent>& events) {
     for (const WindowEvent& e : events) {
         if (e.kind != WindowEvent::Kind::Drop) continue;
-        if (classifyInput(e.path, InputFormat()) == InputKind::Module)
+        if (classifyInput(e.path, media::InputFormat()) == InputKind::Module)
             loadModule(e.path);
         else
-            openInput(e.path, InputFormat());
+            openInput(e.path, media::InputFormat());
     }
 }
 
@@ -418,11 +418,11 @@ void LiveApp::handleOsc() {
             continue;
         }
         using Kind = OscRequest::Kind;
-        const ParamCatalog& catalog = effect->catalog();
+        const session::ParamCatalog& catalog = effect->catalog();
         switch (r.kind) {
             case Kind::Look: {
-                ParamSetting look;
-                if (resolveLook(catalog, r.text, look, error))
+                session::ParamSetting look;
+                if (session::resolveLook(catalog, r.text, look, error))
                     effect->set(look);
                 else
                     error = m.address + ": " + error;
@@ -430,8 +430,8 @@ void LiveApp::handleOsc() {
             }
             case Kind::LookStep: stepLook(r.step); break;
             case Kind::Param: {
-                std::vector<ParamSetting> settings;
-                if (resolveSetting(catalog, r.text, settings, error))
+                std::vector<session::ParamSetting> settings;
+                if (session::resolveSetting(catalog, r.text, settings, error))
                     effect->set(settings);
                 else
                     error = m.address + ": " + error;
@@ -456,20 +456,20 @@ void LiveApp::handleOsc() {
 }
 
 void LiveApp::answerOsc(const OscMessage& m, const OscRequest& r) {
-    const ParamCatalog& catalog = effect->catalog();
+    const session::ParamCatalog& catalog = effect->catalog();
     const ParamValues& values = effect->values();
     using Kind = OscRequest::Kind;
     switch (r.kind) {
         case Kind::Look: {
             const int index = lookParameter(catalog);
             if (index < 0) return;
-            const ParamInfo& p = catalog[size_t(index)];
+            const session::ParamInfo& p = catalog[size_t(index)];
             const int at = optionIndex(p, values.numbers[size_t(index)]);
             if (at >= 0) osc.reply(m, {oscNumber(at), oscText(p.elements[size_t(at)].name)});
             break;
         }
         case Kind::Param: {
-            const ParamInfo* p = findParam(catalog, r.param);
+            const session::ParamInfo* p = session::findParam(catalog, r.param);
             if (!p) return;
             if (ffIsTextType(p->type))
                 osc.reply(m, {oscText(values.texts[p->index])});
@@ -487,7 +487,7 @@ void LiveApp::stepLook(int steps) {
     if (!effect) return;
     const int index = lookParameter(effect->catalog());
     if (index < 0) return;
-    ParamSetting s;
+    session::ParamSetting s;
     s.index = unsigned(index);
     s.value = steppedOption(effect->catalog()[size_t(index)], effect->values().numbers[size_t(index)], steps);
     effect->set(s);
@@ -496,7 +496,7 @@ void LiveApp::stepLook(int steps) {
 void LiveApp::chooseLook(int position) {
     if (!effect) return;
     const int index = lookParameter(effect->catalog());
-    ParamSetting s;
+    session::ParamSetting s;
     if (index < 0 || !optionAt(effect->catalog()[size_t(index)], position, s.value)) return;
     s.index = unsigned(index);
     effect->set(s);
@@ -543,7 +543,7 @@ void LiveApp::toggleOutput() {
 }
 
 void LiveApp::record(double now) {
-    const EffectSession& s = effect->effectSession();
+    const session::EffectSession& s = effect->effectSession();
     if (!options.record.empty() && !startRecordingDone) {
         startRecordingDone = true;
         std::string error;
@@ -573,7 +573,7 @@ void LiveApp::toggleRecording() {
         report("nothing to record yet: no effect is drawn", true);
         return;
     }
-    const EffectSession& s = effect->effectSession();
+    const session::EffectSession& s = effect->effectSession();
     std::string error;
     const std::string path = outputName("mp4");
     if (recorder.start(path, s.outputWidth(), s.outputHeight(), window.seconds(), error))
@@ -594,17 +594,17 @@ void LiveApp::takeScreenshot(const std::string& path) {
         report("screenshot: no picture yet", true);
         return;
     }
-    Image picture;
+    media::Image picture;
     effect->effectSession().readFrameInto(picture, true);
     writePicture(picture, path);
 }
 
 void LiveApp::takeWindowShot(const std::string& path) { writePicture(window.readPixels(), path); }
 
-void LiveApp::writePicture(const Image& picture, const std::string& path) {
-    PendingFile pending;
+void LiveApp::writePicture(const media::Image& picture, const std::string& path) {
+    media::PendingFile pending;
     std::string error;
-    if (pending.create(path, error) && writePng(pending.path(), picture, error) && pending.commit(error)) {
+    if (pending.create(path, error) && media::writePng(pending.path(), picture, error) && pending.commit(error)) {
         if (options.frames == 0) report("saved " + path, false);
     } else {
         report("screenshot: " + error, true);
@@ -671,4 +671,4 @@ std::string LiveApp::title() const {
     return t;
 }
 
-}  // namespace renderer::live
+}  // namespace live

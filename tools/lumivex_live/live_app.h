@@ -26,7 +26,7 @@
 #include "lumivex_live/status_log.h"
 #include "lumivex_live/tap_tempo.h"
 
-namespace renderer::live {
+namespace live {
 
 class LiveApp {
 public:
@@ -40,7 +40,7 @@ public:
 private:
     void report(const std::string& text, bool error);
     void loadModule(const std::string& path);
-    void openInput(const std::string& path, const InputFormat& source);
+    void openInput(const std::string& path, const media::InputFormat& source);
     void applyStartValues();
     void handleDrops(const std::vector<WindowEvent>& events);
     void handleKeys(const std::vector<WindowEvent>& events);
@@ -60,7 +60,7 @@ private:
     void record(double now);
     void takeScreenshot(const std::string& path);
     void takeWindowShot(const std::string& path);
-    void writePicture(const Image& picture, const std::string& path);
+    void writePicture(const media::Image& picture, const std::string& path);
     void toggleRecording();
     void stopRecording(const std::string& why);
     void reportPresetError(const std::string& error);
@@ -78,12 +78,12 @@ private:
     FramePresenter presenter;
     GpuTimer timer;
     InputFeed feed;
-    Image inputFrame;
+    media::Image inputFrame;
     bool inputPending = false;  // a frame the module has not been given yet
     bool inputFailed = false;
     OscServer osc;
     Recorder recorder;
-    Image recordFrame;
+    media::Image recordFrame;
     bool startRecordingDone = false;
     PanelView panel;
     PresetBook presets;
@@ -112,4 +112,4 @@ private:
     long framesDone = 0;
 };
 
-}  // namespace renderer::live
+}  // namespace live

@@ -4,9 +4,9 @@
 
 #include "ffgl_host/host.h"
 #include "lumivex_live/input_kind.h"
-#include "lumivex_render/plugin_listing.h"
+#include "session/plugin_listing.h"
 
-namespace renderer::live {
+namespace live {
 namespace {
 
 // The instance's value, or `known` when it does not answer (a failed call
@@ -23,7 +23,7 @@ bool LiveEffect::load(const std::string& path, FFLogCallback log, std::string& e
     moduleName = inputLabel(path);
     session.useCurrentContext();  // the window's
     if (!session.load(path, error, log)) return false;
-    const std::string given = pluginName(session.module());
+    const std::string given = session::pluginName(session.module());
     if (!given.empty()) moduleName = given;
     params = session.catalog();
     current = defaultValues(params);
@@ -69,14 +69,14 @@ void LiveEffect::readFace(unsigned index) {
         faces[index].displayName = displayName;
 }
 
-void LiveEffect::set(const ParamSetting& setting) {
+void LiveEffect::set(const session::ParamSetting& setting) {
     if (setting.index >= params.size()) return;
     applySetting(current, setting);
     session.apply(setting);
 }
 
-void LiveEffect::set(const std::vector<ParamSetting>& settings) {
-    for (const ParamSetting& s : settings) set(s);
+void LiveEffect::set(const std::vector<session::ParamSetting>& settings) {
+    for (const session::ParamSetting& s : settings) set(s);
 }
 
 std::string LiveEffect::displayText(unsigned index) const {
@@ -119,4 +119,4 @@ void LiveEffect::followEvents() {
 
 void LiveEffect::rebuildPanel() { sections = buildPanel(params, faces); }
 
-}  // namespace renderer::live
+}  // namespace live

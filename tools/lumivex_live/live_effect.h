@@ -12,9 +12,9 @@
 
 #include "lumivex_live/control_values.h"
 #include "lumivex_live/panel_model.h"
-#include "lumivex_render/effect_session.h"
+#include "session/effect_session.h"
 
-namespace renderer::live {
+namespace live {
 
 class LiveEffect {
 public:
@@ -25,11 +25,11 @@ public:
     const std::string& path() const { return modulePath; }
     // The name the module gives itself, else its file name.
     const std::string& name() const { return moduleName; }
-    const ParamCatalog& catalog() const { return params; }
+    const session::ParamCatalog& catalog() const { return params; }
     const ParamValues& values() const { return current; }
     const std::vector<PanelSection>& panel() const { return sections; }
     bool hasInstance() const { return session.instanceId() != nullptr; }
-    EffectSession& effectSession() { return session; }
+    session::EffectSession& effectSession() { return session; }
 
     // An instance drawing width x height in the current GL context: made on
     // the first call, resized (or made anew, as the module allows) on a new
@@ -38,8 +38,8 @@ public:
 
     // Sends values as a host does and keeps them (before there is an
     // instance they wait for it).
-    void set(const ParamSetting& setting);
-    void set(const std::vector<ParamSetting>& settings);
+    void set(const session::ParamSetting& setting);
+    void set(const std::vector<session::ParamSetting>& settings);
     // The value as the module shows it ("45", "Neon Pink"); "" when it says nothing.
     std::string displayText(unsigned index) const;
     // Follows what the module changed by itself: values, visibility,
@@ -51,13 +51,13 @@ private:
     void readFace(unsigned index);
     void rebuildPanel();
 
-    EffectSession session;
+    session::EffectSession session;
     bool started = false;  // the session has its output framebuffer
     std::string modulePath, moduleName;
-    ParamCatalog params;  // the catalogue, with the instance's own option elements
+    session::ParamCatalog params;  // the catalogue, with the instance's own option elements
     ParamValues current;
     std::vector<ParamFace> faces;
     std::vector<PanelSection> sections;
 };
 
-}  // namespace renderer::live
+}  // namespace live

@@ -4,12 +4,13 @@
 #include <cctype>
 #include <cmath>
 
+#include "common/command_line.h"
 #include "lumivex_live/key_map.h"
 #include "lumivex_live/osc_commands.h"
-#include "lumivex_render/argument_walker.h"
-#include "lumivex_render/cli_options.h"
+#include "media/file_kinds.h"
+#include "media/size_limits.h"
 
-namespace renderer::live {
+namespace live {
 namespace {
 
 bool validOptionName(const std::string& name) {
@@ -47,7 +48,7 @@ bool parseLiveArguments(const std::vector<std::string>& args, LiveOptions& o, st
     o = LiveOptions();
     std::vector<std::string> positional;
     std::string inputOptions;
-    ArgumentWalker walk(args);
+    tools::ArgumentWalker walk(args);
     while (walk.next()) {
         const std::string& a = walk.arg();
         if (walk.afterOptions()) {
@@ -68,7 +69,7 @@ bool parseLiveArguments(const std::vector<std::string>& args, LiveOptions& o, st
             std::string text;
             double v = 0;
             if (!takeValue(text)) return false;
-            if (!parseNumber(text, v) || v != std::floor(v) || v < double(lo) || v > double(hi)) {
+            if (!tools::parseNumber(text, v) || v != std::floor(v) || v < double(lo) || v > double(hi)) {
                 error = name + " " + text + ": expected a whole number " + std::to_string(lo) + " .. " +
                         std::to_string(hi);
                 return false;
@@ -102,15 +103,15 @@ bool parseLiveArguments(const std::vector<std::string>& args, LiveOptions& o, st
         } else if (name == "--size") {
             std::string text;
             ok = takeValue(text);
-            if (ok && (!parseSize(text, o.width, o.height) || o.width < 320 || o.height < 240 || o.width > 8192 ||
-                       o.height > 8192)) {
+            if (ok && (!media::parseSize(text, o.width, o.height) || o.width < 320 || o.height < 240 ||
+                       o.width > 8192 || o.height > 8192)) {
                 error = "--size " + text + ": expected WxH, from 320x240 to 8192x8192";
                 ok = false;
             }
         } else if (name == "--bpm") {
             std::string text;
             ok = takeValue(text);
-            if (ok && (!parseNumber(text, o.bpm) || o.bpm < 20 || o.bpm > 300)) {
+            if (ok && (!tools::parseNumber(text, o.bpm) || o.bpm < 20 || o.bpm > 300)) {
                 error = "--bpm " + text + ": expected a tempo from 20 to 300";
                 ok = false;
             }
@@ -127,16 +128,16 @@ bool parseLiveArguments(const std::vector<std::string>& args, LiveOptions& o, st
         } else if (name == "--screenshot" || name == "--window-shot" || name == "--output-shot") {
             std::string& file = name == "--screenshot" ? o.screenshot : name == "--window-shot" ? o.windowShot : o.outputShot;
             ok = takeValue(file);
-            if (ok && !isPngFile(file)) {
+            if (ok && !media::isPngFile(file)) {
                 error = name + " " + file + ": the picture is written as PNG (name.png)";
                 ok = false;
             }
         } else if (name == "--record-size") {
             std::string text;
             ok = takeValue(text);
-            if (ok && (!parseSize(text, o.recordWidth, o.recordHeight) || o.recordWidth < 16 ||
-                       o.recordHeight < 16 || o.recordWidth > 8192 || o.recordHeight > 8192 ||
-                       o.recordWidth % 2 != 0 || o.recordHeight % 2 != 0)) {
+            if (ok &&
+                (!media::parseSize(text, o.recordWidth, o.recordHeight) || o.recordWidth < 16 || o.recordHeight < 16 ||
+                 o.recordWidth > 8192 || o.recordHeight > 8192 || o.recordWidth % 2 != 0 || o.recordHeight % 2 != 0)) {
                 error = "--record-size " + text + ": expected WxH, even sides, from 16x16 to 8192x8192";
                 ok = false;
             }
@@ -253,4 +254,4 @@ cannot be written, 128 + N stopped by signal N.
 )";
 }
 
-}  // namespace renderer::live
+}  // namespace live

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "lumivex_render/ffmpeg_commands.h"
+#include "media/ffmpeg_commands.h"
 
-namespace renderer::live {
+namespace live {
 
 struct LiveOptions {
     bool help = false;
@@ -17,7 +17,7 @@ struct LiveOptions {
     bool list = false;   // print the module's parameters and exit
     std::string input;   // "" opens the window empty: drop a file onto it
     std::string plugin;  // "" for the module built with the tool
-    InputFormat source;  // --input-format, --input-options
+    media::InputFormat source;          // --input-format, --input-options
     std::vector<std::string> settings;  // "Name=value" as typed, in order
     std::string look;                   // --look: name or index
     std::string preset;                 // --preset: a name in the preset file
@@ -51,4 +51,4 @@ bool parseInputOptions(const std::string& text, std::vector<std::pair<std::strin
 // The --help text.
 std::string liveUsageText(const std::string& defaultPlugin);
 
-}  // namespace renderer::live
+}  // namespace live

@@ -10,7 +10,7 @@
 
 #include "ffgl_host/gl_entry_points.h"
 
-namespace renderer::live {
+namespace live {
 namespace {
 
 // GLFW reports errors through one process-wide callback.
@@ -172,9 +172,9 @@ void LiveWindow::endUi() {
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
-Image LiveWindow::readPixels() const {
+media::Image LiveWindow::readPixels() const {
     const int w = framebufferWidth(), h = framebufferHeight();
-    Image image(w, h);
+    media::Image image(w, h);
     GLint alignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -182,11 +182,11 @@ Image LiveWindow::readPixels() const {
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    flipRows(image.rgba, w, h);
+    media::flipRows(image.rgba, w, h);
     for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
     return image;
 }
 
 void LiveWindow::present() { glfwSwapBuffers(window); }
 
-}  // namespace renderer::live
+}  // namespace live

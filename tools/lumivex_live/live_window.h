@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "common/no_copies.h"
-#include "lumivex_render/image.h"
+#include "media/image.h"
 
 struct GLFWwindow;
 
-namespace renderer::live {
+namespace live {
 
 struct WindowEvent {
     enum class Kind { Key, Drop } kind = Kind::Key;
@@ -48,7 +48,7 @@ public:
     void beginUi();
     void endUi();
     // The whole window as drawn so far this frame, top row first, opaque.
-    Image readPixels() const;
+    media::Image readPixels() const;
     void present();
     // For a second window sharing this one's GL objects.
     GLFWwindow* handle() const { return window; }
@@ -58,4 +58,4 @@ private:
     bool uiReady = false;
 };
 
-}  // namespace renderer::live
+}  // namespace live

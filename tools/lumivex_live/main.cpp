@@ -18,12 +18,11 @@
 #include "lumivex_live/live_app.h"
 #include "lumivex_live/live_options.h"
 #include "lumivex_live/stop_signals.h"
-#include "lumivex_render/cli_options.h"
-#include "lumivex_render/plugin_listing.h"
+#include "media/file_kinds.h"
+#include "session/plugin_listing.h"
 
 int main(int argc, char** argv) {
-    using namespace renderer;
-    using namespace renderer::live;
+    using namespace live;
     const std::vector<std::string> args(argv + 1, argv + argc);
     LiveOptions options;
     std::string error;
@@ -49,11 +48,11 @@ int main(int argc, char** argv) {
     std::string plugin = options.plugin.empty() ? tools::defaultPlugin() : options.plugin;
     if (!options.plugin.empty()) {
         std::vector<char> cwd(4096);
-        if (getcwd(cwd.data(), cwd.size())) plugin = absoluteFrom(cwd.data(), plugin);
+        if (getcwd(cwd.data(), cwd.size())) plugin = media::absoluteFrom(cwd.data(), plugin);
     }
     if (options.list) {
-        EffectSession session;
-        if (!session.load(plugin, error) || !listPlugin(session, error)) {
+        session::EffectSession session;
+        if (!session.load(plugin, error) || !session::listPlugin(session, error)) {
             std::fprintf(stderr, "lumivex-live: %s\n", error.c_str());
             return 1;
         }

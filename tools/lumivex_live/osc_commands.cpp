@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace renderer::live {
+namespace live {
 namespace {
 
 const std::string kRoot = "/lumivex/";
@@ -35,16 +35,16 @@ bool oneNumber(const std::string& address, const std::vector<OscArg>& args, doub
 
 }  // namespace
 
-const ParamInfo* findOscParam(const ParamCatalog& catalog, const std::string& name) {
-    for (const ParamInfo& p : catalog)
+const session::ParamInfo* findOscParam(const session::ParamCatalog& catalog, const std::string& name) {
+    for (const session::ParamInfo& p : catalog)
         if (p.name == name) return &p;
     const std::string wanted = folded(name);
-    for (const ParamInfo& p : catalog)
+    for (const session::ParamInfo& p : catalog)
         if (folded(p.name) == wanted) return &p;
     return nullptr;
 }
 
-bool parseOscMessage(const std::string& address, const std::vector<OscArg>& args, const ParamCatalog& catalog,
+bool parseOscMessage(const std::string& address, const std::vector<OscArg>& args, const session::ParamCatalog& catalog,
                      OscRequest& r, std::string& error) {
     r = OscRequest();
     if (address.compare(0, kRoot.size(), kRoot) != 0) {
@@ -71,7 +71,7 @@ bool parseOscMessage(const std::string& address, const std::vector<OscArg>& args
     }
     if (rest.compare(0, 6, "param/") == 0) {
         r.kind = Kind::Param;
-        const ParamInfo* p = findOscParam(catalog, rest.substr(6));
+        const session::ParamInfo* p = findOscParam(catalog, rest.substr(6));
         if (!p) {
             error = address + ": the module has no parameter \"" + rest.substr(6) + "\"";
             return false;
@@ -127,4 +127,4 @@ std::string oscHelpText() {
            "  /lumivex/record i          1 starts recording, 0 stops it\n";
 }
 
-}  // namespace renderer::live
+}  // namespace live

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "lumivex_render/param_catalog.h"
+#include "session/param_catalog.h"
 
-namespace renderer::live {
+namespace live {
 
 struct OscArg {
     bool isText = false;
@@ -51,12 +51,12 @@ struct OscRequest {
 
 // What the message at `address` with `args` asks of a module with these
 // parameters. False with a message naming the mistake.
-bool parseOscMessage(const std::string& address, const std::vector<OscArg>& args, const ParamCatalog& catalog,
+bool parseOscMessage(const std::string& address, const std::vector<OscArg>& args, const session::ParamCatalog& catalog,
                      OscRequest& request, std::string& error);
 
 // The parameter an address names: the name itself, or with its spaces as
 // underscores, in any case ("Key_Color" and "key color" for "Key Color").
-const ParamInfo* findOscParam(const ParamCatalog& catalog, const std::string& name);
+const session::ParamInfo* findOscParam(const session::ParamCatalog& catalog, const std::string& name);
 
 // A sender is taken when its address is in `allowed` ("any" takes all); the
 // loopback's IPv6 and IPv4-mapped forms count as 127.0.0.1.
@@ -65,4 +65,4 @@ bool oscSenderAllowed(const std::string& host, const std::vector<std::string>& a
 // The address space for --help.
 std::string oscHelpText();
 
-}  // namespace renderer::live
+}  // namespace live

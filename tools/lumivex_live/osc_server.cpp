@@ -2,7 +2,7 @@
 
 #include <lo/lo.h>
 
-namespace renderer::live {
+namespace live {
 namespace {
 
 std::string lastError;
@@ -95,4 +95,4 @@ void OscServer::reply(const OscMessage& to, const std::vector<OscArg>& values) {
     lo_address_free(target);
 }
 
-}  // namespace renderer::live
+}  // namespace live

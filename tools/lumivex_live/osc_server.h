@@ -10,7 +10,7 @@
 #include "common/no_copies.h"
 #include "lumivex_live/osc_commands.h"
 
-namespace renderer::live {
+namespace live {
 
 struct OscMessage {
     std::string address;
@@ -34,4 +34,4 @@ private:
     std::vector<OscMessage> received;
 };
 
-}  // namespace renderer::live
+}  // namespace live

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace renderer::live {
+namespace live {
 
 bool checkOutputFolder(const std::string& folder, const std::string& option, std::string& error) {
     const std::string shown = folder.empty() ? "." : folder;
@@ -38,4 +38,4 @@ bool checkOutputFile(const std::string& file, const std::string& option, std::st
     return true;
 }
 
-}  // namespace renderer::live
+}  // namespace live

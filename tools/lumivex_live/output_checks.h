@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace renderer::live {
+namespace live {
 
 // `option` names the argument in the message ("--output-dir").
 bool checkOutputFolder(const std::string& folder, const std::string& option, std::string& error);
@@ -14,4 +14,4 @@ bool checkOutputFolder(const std::string& folder, const std::string& option, std
 // and that the file itself is not a folder.
 bool checkOutputFile(const std::string& file, const std::string& option, std::string& error);
 
-}  // namespace renderer::live
+}  // namespace live

@@ -1,6 +1,6 @@
 #include "lumivex_live/output_names.h"
 
-namespace renderer::live {
+namespace live {
 
 std::string timestampedName(const std::string& folder, const std::string& extension, std::time_t now,
                             const std::function<bool(const std::string&)>& exists) {
@@ -15,4 +15,4 @@ std::string timestampedName(const std::string& folder, const std::string& extens
     return name;
 }
 
-}  // namespace renderer::live
+}  // namespace live

@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-namespace renderer::live {
+namespace live {
 
 std::string timestampedName(const std::string& folder, const std::string& extension, std::time_t now,
                             const std::function<bool(const std::string&)>& exists);
 
-}  // namespace renderer::live
+}  // namespace live

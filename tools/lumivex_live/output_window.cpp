@@ -5,7 +5,7 @@
 
 #include "lumivex_live/view_layout.h"
 
-namespace renderer::live {
+namespace live {
 namespace {
 
 void onOutputKey(GLFWwindow* window, int key, int, int action, int mods) {
@@ -87,7 +87,7 @@ std::vector<WindowEvent> OutputWindow::takeKeys() {
     return out;
 }
 
-void OutputWindow::show(unsigned texture, int width, int height, Image* shot) {
+void OutputWindow::show(unsigned texture, int width, int height, media::Image* shot) {
     if (!window) return;
     glFlush();  // the module's drawing, seen from the other context
     glfwMakeContextCurrent(window);
@@ -112,16 +112,16 @@ void OutputWindow::show(unsigned texture, int width, int height, Image* shot) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     if (shot && fw > 0 && fh > 0) {
-        *shot = Image(fw, fh);
+        *shot = media::Image(fw, fh);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadBuffer(GL_BACK);
         glReadPixels(0, 0, fw, fh, GL_RGBA, GL_UNSIGNED_BYTE, shot->rgba.data());
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        flipRows(shot->rgba, fw, fh);
+        media::flipRows(shot->rgba, fw, fh);
         for (size_t i = 3; i < shot->rgba.size(); i += 4) shot->rgba[i] = 255;
     }
     glfwSwapBuffers(window);
     glfwMakeContextCurrent(control);
 }
 
-}  // namespace renderer::live
+}  // namespace live

@@ -10,11 +10,11 @@
 
 #include "common/no_copies.h"
 #include "lumivex_live/live_window.h"
-#include "lumivex_render/image.h"
+#include "media/image.h"
 
 struct GLFWwindow;
 
-namespace renderer::live {
+namespace live {
 
 class OutputWindow : NoCopies {
 public:
@@ -34,7 +34,7 @@ public:
 
     // Shows the texture (the control context's, width x height, bottom row
     // first) fitted into the window. `shot`: the window as drawn, when asked.
-    void show(unsigned texture, int width, int height, Image* shot);
+    void show(unsigned texture, int width, int height, media::Image* shot);
 
 private:
     GLFWwindow* window = nullptr;
@@ -43,4 +43,4 @@ private:
     std::vector<WindowEvent> keys;
 };
 
-}  // namespace renderer::live
+}  // namespace live

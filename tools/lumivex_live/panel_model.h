@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "lumivex_render/param_catalog.h"
+#include "session/param_catalog.h"
 
-namespace renderer::live {
+namespace live {
 
 enum class ControlKind {
     Slider,         // a number in its range, with the module's display text
@@ -44,6 +44,6 @@ struct ParamFace {
 
 // `faces` has one entry per catalogue entry (missing entries count as
 // visible, with the parameter's own name).
-std::vector<PanelSection> buildPanel(const ParamCatalog& catalog, const std::vector<ParamFace>& faces);
+std::vector<PanelSection> buildPanel(const session::ParamCatalog& catalog, const std::vector<ParamFace>& faces);
 
-}  // namespace renderer::live
+}  // namespace live

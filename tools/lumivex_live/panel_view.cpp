@@ -8,7 +8,7 @@
 #include "host/ffgl_types.h"
 #include "lumivex_live/control_steps.h"
 
-namespace renderer::live {
+namespace live {
 namespace {
 
 const ImVec4 kAccent(0.55f, 0.78f, 1.0f, 1.0f);
@@ -16,8 +16,8 @@ const ImVec4 kError(1.0f, 0.36f, 0.36f, 1.0f);
 
 std::string widgetId(const std::string& label, unsigned index) { return label + "##p" + std::to_string(index); }
 
-ParamSetting numberSetting(unsigned index, float value) {
-    ParamSetting s;
+session::ParamSetting numberSetting(unsigned index, float value) {
+    session::ParamSetting s;
     s.index = index;
     s.value = value;
     return s;
@@ -183,8 +183,8 @@ void PanelView::drawStatus(const PanelInfo& info, PanelActions& actions) {
 }
 
 void PanelView::drawControl(const LiveEffect& effect, const PanelControl& c, PanelActions& actions) {
-    const ParamCatalog& catalog = effect.catalog();
-    const ParamInfo& p = catalog[c.index];
+    const session::ParamCatalog& catalog = effect.catalog();
+    const session::ParamInfo& p = catalog[c.index];
     const ParamValues& values = effect.values();
     const std::string id = widgetId(c.label, c.index);
     const float lo = std::fmin(p.min, p.max), hi = std::fmax(p.min, p.max);
@@ -271,7 +271,7 @@ void PanelView::drawControl(const LiveEffect& effect, const PanelControl& c, Pan
             std::string text = values.texts[c.index];
             const char* hint = c.kind == ControlKind::File ? "a file's path" : "";
             if (ImGui::InputTextWithHint(id.c_str(), hint, &text)) {
-                ParamSetting s;
+                session::ParamSetting s;
                 s.index = c.index;
                 s.isText = true;
                 s.text = text;
@@ -280,7 +280,7 @@ void PanelView::drawControl(const LiveEffect& effect, const PanelControl& c, Pan
             break;
         }
         case ControlKind::Unsupported:
-            ImGui::TextDisabled("%s (%s: not editable here)", c.label.c_str(), typeName(p.type).c_str());
+            ImGui::TextDisabled("%s (%s: not editable here)", c.label.c_str(), session::typeName(p.type).c_str());
             return;
     }
     if (ImGui::BeginPopupContextItem(("menu" + id).c_str())) {
@@ -294,4 +294,4 @@ void PanelView::drawControl(const LiveEffect& effect, const PanelControl& c, Pan
     }
 }
 
-}  // namespace renderer::live
+}  // namespace live

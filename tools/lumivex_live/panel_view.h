@@ -14,7 +14,7 @@
 #include "lumivex_live/live_effect.h"
 #include "lumivex_live/status_log.h"
 
-namespace renderer::live {
+namespace live {
 
 struct PanelInfo {
     std::string moduleName;  // "" when no module is loaded
@@ -33,7 +33,7 @@ struct PanelInfo {
 };
 
 struct PanelActions {
-    std::vector<ParamSetting> changes;  // values to send, in order
+    std::vector<session::ParamSetting> changes;  // values to send, in order
     bool toggleView = false;
     bool screenshot = false;
     bool toggleRecording = false;
@@ -71,4 +71,4 @@ private:
     bool wheelWasOnControl = false, wheelOnControl = false;
 };
 
-}  // namespace renderer::live
+}  // namespace live

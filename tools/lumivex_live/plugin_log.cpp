@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-namespace renderer::live {
+namespace live {
 namespace {
 
 std::mutex logMutex;
@@ -25,4 +25,4 @@ std::vector<std::string> takePluginLog() {
     return out;
 }
 
-}  // namespace renderer::live
+}  // namespace live

@@ -8,10 +8,10 @@
 
 #include "host/ffgl_types.h"
 
-namespace renderer::live {
+namespace live {
 
 void FF_CALL collectPluginLog(char* text);
 // The lines since the last call, oldest first.
 std::vector<std::string> takePluginLog();
 
-}  // namespace renderer::live
+}  // namespace live

@@ -7,15 +7,15 @@
 #include <sstream>
 
 #include "host/ffgl_types.h"
-#include "lumivex_render/pending_file.h"
+#include "media/pending_file.h"
 
-namespace renderer::live {
+namespace live {
 namespace {
 
 using nlohmann::json;
 
 // The first channel of a colour: the two channels after it belong to it.
-bool isColorHead(const ParamCatalog& catalog, size_t i) {
+bool isColorHead(const session::ParamCatalog& catalog, size_t i) {
     if (i + 2 >= catalog.size()) return false;
     const unsigned a = catalog[i].type, b = catalog[i + 1].type, c = catalog[i + 2].type;
     return (a == FF_TYPE_RED && b == FF_TYPE_GREEN && c == FF_TYPE_BLUE) ||
@@ -34,7 +34,7 @@ std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // The value as the command line's "Name=value" takes it, so a preset is
 // checked exactly as --set is.
-bool assignmentText(const ParamInfo& p, const json& value, std::string& text) {
+bool assignmentText(const session::ParamInfo& p, const json& value, std::string& text) {
     if (value.is_boolean()) {
         text = value.get<bool>() ? "on" : "off";
     } else if (value.is_number()) {
@@ -50,10 +50,10 @@ bool assignmentText(const ParamInfo& p, const json& value, std::string& text) {
 
 }  // namespace
 
-json presetValues(const ParamCatalog& catalog, const ParamValues& values) {
+json presetValues(const session::ParamCatalog& catalog, const ParamValues& values) {
     json out = json::object();
     for (size_t i = 0; i < catalog.size() && i < values.numbers.size(); ++i) {
-        const ParamInfo& p = catalog[i];
+        const session::ParamInfo& p = catalog[i];
         if (notKept(p.type)) continue;
         if (isColorHead(catalog, i)) {
             out[p.name] = json::array({values.numbers[i], values.numbers[i + 1], values.numbers[i + 2]});
@@ -71,15 +71,15 @@ json presetValues(const ParamCatalog& catalog, const ParamValues& values) {
     return out;
 }
 
-std::vector<ParamSetting> presetSettings(const ParamCatalog& catalog, const json& values,
-                                         std::vector<std::string>& notes) {
-    std::vector<ParamSetting> settings;
+std::vector<session::ParamSetting> presetSettings(const session::ParamCatalog& catalog, const json& values,
+                                                  std::vector<std::string>& notes) {
+    std::vector<session::ParamSetting> settings;
     if (!values.is_object()) {
         notes.push_back("the preset's values are not a list of names");
         return settings;
     }
     for (auto it = values.begin(); it != values.end(); ++it) {
-        const ParamInfo* p = findParam(catalog, it.key());
+        const session::ParamInfo* p = session::findParam(catalog, it.key());
         if (!p) {
             notes.push_back("unknown parameter " + quoted(it.key()) + " skipped");
             continue;
@@ -113,10 +113,10 @@ std::vector<ParamSetting> presetSettings(const ParamCatalog& catalog, const json
             assignments.push_back(text);
         }
         // All of a colour or none of it.
-        std::vector<ParamSetting> found;
+        std::vector<session::ParamSetting> found;
         std::string error;
         bool ok = true;
-        for (const std::string& a : assignments) ok = ok && resolveSetting(catalog, a, found, error);
+        for (const std::string& a : assignments) ok = ok && session::resolveSetting(catalog, a, found, error);
         if (!ok) {
             notes.push_back(error + "; skipped");
             continue;
@@ -164,7 +164,7 @@ bool PresetBook::save(const std::string& path, std::string& error) const {
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::error_code ec;
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-    PendingFile pending;
+    media::PendingFile pending;
     if (!pending.create(path, error)) return false;
     json out = book;
     if (!out.contains("presets")) out["presets"] = json::object();
@@ -218,4 +218,4 @@ std::string defaultPresetFile() {
     return folder + "/lumivex-live/presets.json";
 }
 
-}  // namespace renderer::live
+}  // namespace live

@@ -16,16 +16,16 @@
 #include <vector>
 
 #include "lumivex_live/control_values.h"
-#include "lumivex_render/param_catalog.h"
-#include "lumivex_render/param_values.h"
+#include "session/param_catalog.h"
+#include "session/param_values.h"
 
-namespace renderer::live {
+namespace live {
 
-nlohmann::json presetValues(const ParamCatalog& catalog, const ParamValues& values);
+nlohmann::json presetValues(const session::ParamCatalog& catalog, const ParamValues& values);
 // The settings a preset's "values" object makes for this module; `notes`
 // gets one line for each name skipped.
-std::vector<ParamSetting> presetSettings(const ParamCatalog& catalog, const nlohmann::json& values,
-                                         std::vector<std::string>& notes);
+std::vector<session::ParamSetting> presetSettings(const session::ParamCatalog& catalog, const nlohmann::json& values,
+                                                  std::vector<std::string>& notes);
 
 class PresetBook {
 public:
@@ -52,4 +52,4 @@ std::string freePresetName(const std::vector<std::string>& names, const std::str
 // $XDG_CONFIG_HOME/lumivex-live/presets.json, or ~/.config/lumivex-live/presets.json.
 std::string defaultPresetFile();
 
-}  // namespace renderer::live
+}  // namespace live

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace renderer::live {
+namespace live {
 
 long RecordPacer::framesDue(double seconds) {
     // The clip's frame n shows time n / fps; the first frame is due at once.
@@ -12,4 +12,4 @@ long RecordPacer::framesDue(double seconds) {
     return due;
 }
 
-}  // namespace renderer::live
+}  // namespace live

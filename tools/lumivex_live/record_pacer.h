@@ -4,7 +4,7 @@
 // window draws faster than the clip's rate).
 #pragma once
 
-namespace renderer::live {
+namespace live {
 
 class RecordPacer {
 public:
@@ -18,4 +18,4 @@ private:
     long count = 0;
 };
 
-}  // namespace renderer::live
+}  // namespace live

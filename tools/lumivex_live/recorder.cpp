@@ -1,10 +1,10 @@
 #include "lumivex_live/recorder.h"
 
-#include "lumivex_render/ffmpeg_commands.h"
-#include "lumivex_render/ffmpeg_messages.h"
-#include "lumivex_render/frame_rate.h"
+#include "media/ffmpeg_commands.h"
+#include "media/ffmpeg_messages.h"
+#include "media/timing.h"
 
-namespace renderer::live {
+namespace live {
 
 Recorder::~Recorder() {
     std::string ignored;
@@ -12,18 +12,18 @@ Recorder::~Recorder() {
 }
 
 bool Recorder::start(const std::string& path, int w, int h, double now, std::string& error) {
-    if (findOnPath("ffmpeg").empty()) {
+    if (media::findOnPath("ffmpeg").empty()) {
         error = "recording needs ffmpeg on the PATH (apt-get install ffmpeg)";
         return false;
     }
-    pending = std::make_unique<PendingFile>();
+    pending = std::make_unique<media::PendingFile>();
     if (!pending->create(path, error)) {
         pending.reset();
         return false;
     }
-    encoder = std::make_unique<ChildProcess>();
-    const EncodeRequest request{pending->path(), w, h, rateText(kRecordFps)};
-    if (!encoder->start(encodeCommand(request), true, false, error, ErrorStream::Captured)) {
+    encoder = std::make_unique<media::ChildProcess>();
+    const media::EncodeRequest request{pending->path(), w, h, media::rateText(kRecordFps)};
+    if (!encoder->start(media::encodeCommand(request), true, false, error, media::ErrorStream::Captured)) {
         encoder.reset();
         pending.reset();
         return false;
@@ -36,7 +36,7 @@ bool Recorder::start(const std::string& path, int w, int h, double now, std::str
     return true;
 }
 
-bool Recorder::add(const Image& frame, double now, std::string& error) {
+bool Recorder::add(const media::Image& frame, double now, std::string& error) {
     if (!active()) return true;
     if (frame.width != width || frame.height != height) {
         error = "a frame of another size";
@@ -44,7 +44,7 @@ bool Recorder::add(const Image& frame, double now, std::string& error) {
     }
     for (long due = pacer.framesDue(now - started); due > 0; --due)
         if (!encoder->writeAll(frame.rgba.data(), frame.rgba.size())) {
-            error = "ffmpeg stopped taking frames for " + output + toolMessageBlock(encoder->errorText());
+            error = "ffmpeg stopped taking frames for " + output + media::toolMessageBlock(encoder->errorText());
             return false;
         }
     return true;
@@ -54,17 +54,17 @@ bool Recorder::stop(std::string& message) {
     if (!active()) return true;
     encoder->closeInput();
     const int rc = encoder->wait();
-    const std::string messages = toolMessageBlock(encoder->errorText());
+    const std::string messages = media::toolMessageBlock(encoder->errorText());
     encoder.reset();
-    std::unique_ptr<PendingFile> clip = std::move(pending);
+    std::unique_ptr<media::PendingFile> clip = std::move(pending);
     if (rc != 0) {
         message = "ffmpeg could not write " + output + messages;
         return false;  // the temporary file goes with `clip`
     }
     if (!clip->commit(message)) return false;
     message = "recorded " + output + " (" + std::to_string(pacer.written()) + " frames at " +
-              rateLabel(rateText(kRecordFps)) + ")";
+              media::rateLabel(media::rateText(kRecordFps)) + ")";
     return true;
 }
 
-}  // namespace renderer::live
+}  // namespace live

@@ -10,11 +10,11 @@
 
 #include "common/no_copies.h"
 #include "lumivex_live/record_pacer.h"
-#include "lumivex_render/child_process.h"
-#include "lumivex_render/image.h"
-#include "lumivex_render/pending_file.h"
+#include "media/child_process.h"
+#include "media/image.h"
+#include "media/pending_file.h"
 
-namespace renderer::live {
+namespace live {
 
 constexpr double kRecordFps = 25.0;
 
@@ -33,18 +33,18 @@ public:
 
     // The frame drawn at `now` (top row first, width x height), as many
     // times as the clip's clock needs.
-    bool add(const Image& frame, double now, std::string& error);
+    bool add(const media::Image& frame, double now, std::string& error);
     // Ends the clip. True with "recorded PATH (N frames)" in `message`, else
     // false with what went wrong.
     bool stop(std::string& message);
 
 private:
-    std::unique_ptr<ChildProcess> encoder;
-    std::unique_ptr<PendingFile> pending;  // removed unless committed
+    std::unique_ptr<media::ChildProcess> encoder;
+    std::unique_ptr<media::PendingFile> pending;  // removed unless committed
     RecordPacer pacer{kRecordFps};
     std::string output;
     int width = 0, height = 0;
     double started = 0.0;
 };
 
-}  // namespace renderer::live
+}  // namespace live

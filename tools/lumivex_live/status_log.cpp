@@ -1,6 +1,6 @@
 #include "lumivex_live/status_log.h"
 
-namespace renderer::live {
+namespace live {
 
 void StatusLog::add(const std::string& text, bool error, double now, const std::string& clockText) {
     if (!kept.empty()) {
@@ -46,4 +46,4 @@ std::string firstLine(const std::string& text) {
     return end == std::string::npos ? text : text.substr(0, end) + " ...";
 }
 
-}  // namespace renderer::live
+}  // namespace live

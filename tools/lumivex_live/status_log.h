@@ -9,7 +9,7 @@
 #include <deque>
 #include <string>
 
-namespace renderer::live {
+namespace live {
 
 struct StatusEntry {
     std::string text;
@@ -43,4 +43,4 @@ private:
 // The first line of a message, for the one-line status area.
 std::string firstLine(const std::string& text);
 
-}  // namespace renderer::live
+}  // namespace live

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "lumivex_render/interruption.h"
+#include "media/interruption.h"
 
-namespace renderer::live {
+namespace live {
 namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -23,7 +23,7 @@ void onStop(int signal) {
 }  // namespace
 
 void installStopSignals(const char* program) {
-    installInterruptHandlers(program);
+    media::installInterruptHandlers(program);
     for (int s : kSignals) {
         struct sigaction current;
         if (sigaction(s, nullptr, &current) != 0) continue;
@@ -42,4 +42,4 @@ void installStopSignals(const char* program) {
 
 int stopSignal() { return asked; }
 
-}  // namespace renderer::live
+}  // namespace live

@@ -7,7 +7,7 @@
 // program that hangs on its way out.
 #pragma once
 
-namespace renderer::live {
+namespace live {
 
 // Call once, before any child process starts; `program` names the lines
 // printed when a second signal stops it at once.
@@ -15,4 +15,4 @@ void installStopSignals(const char* program);
 // The signal that asked to stop, or 0.
 int stopSignal();
 
-}  // namespace renderer::live
+}  // namespace live

@@ -4,7 +4,7 @@
 
 #include "lumivex_live/beat_clock.h"
 
-namespace renderer::live {
+namespace live {
 
 void TapTempo::tap(double seconds) {
     if (!recent.empty() && (seconds - recent.back() > kTapPause || seconds <= recent.back())) {
@@ -25,4 +25,4 @@ double TapTempo::phaseAtLastTap() const {
     return count > 0 ? double((count - 1) % kBeatsPerBar) / kBeatsPerBar : 0.0;
 }
 
-}  // namespace renderer::live
+}  // namespace live

@@ -5,7 +5,7 @@
 
 #include <deque>
 
-namespace renderer::live {
+namespace live {
 
 constexpr double kTapPause = 2.0;  // seconds: slower than 30 BPM is a new series
 constexpr int kTapsAveraged = 8;
@@ -25,4 +25,4 @@ private:
     long count = 0;             // taps in the series
 };
 
-}  // namespace renderer::live
+}  // namespace live

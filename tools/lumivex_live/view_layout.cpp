@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace renderer::live {
+namespace live {
 namespace {
 
 int evenDown(int v) { return std::max(2, v & ~1); }
@@ -56,4 +56,4 @@ void outputPictureSize(int inputWidth, int inputHeight, int askedWidth, int aske
     height = evenDown(int(std::floor(inputHeight * scale + 1e-6)));
 }
 
-}  // namespace renderer::live
+}  // namespace live

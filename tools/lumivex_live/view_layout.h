@@ -5,7 +5,7 @@
 // output and the screen.
 #pragma once
 
-namespace renderer::live {
+namespace live {
 
 constexpr int kPanelWidth = 340;  // at a content scale of 1
 
@@ -29,4 +29,4 @@ void defaultWindowSize(int inputWidth, int inputHeight, int panelWidth, int& wid
 // 1920 x 1080 when larger; even sides. 0 x 0 while there is no input.
 void outputPictureSize(int inputWidth, int inputHeight, int askedWidth, int askedHeight, int& width, int& height);
 
-}  // namespace renderer::live
+}  // namespace live

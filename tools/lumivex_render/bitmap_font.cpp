@@ -134,14 +134,14 @@ int textWidth(const std::string& text, int scale) {
     return (int(text.size()) * kCellWidth - 1) * scale;
 }
 
-void drawText(Image& image, int x, int y, const std::string& text, int scale, const uint8_t color[4]) {
+void drawText(media::Image& image, int x, int y, const std::string& text, int scale, const uint8_t color[4]) {
     for (size_t i = 0; i < text.size(); ++i) {
         const uint8_t* rows = glyphRows(text[i]);
         const int left = x + int(i) * kCellWidth * scale;
         for (int r = 0; r < kGlyphHeight; ++r)
             for (int c = 0; c < kGlyphWidth; ++c)
                 if (rows[r] & (1u << (kGlyphWidth - 1 - c)))
-                    fillRect(image, left + c * scale, y + r * scale, scale, scale, color);
+                    media::fillRect(image, left + c * scale, y + r * scale, scale, scale, color);
     }
 }
 

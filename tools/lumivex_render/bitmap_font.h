@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lumivex_render/image.h"
+#include "media/image.h"
 
 namespace renderer {
 
@@ -22,7 +22,7 @@ const uint8_t* glyphRows(char c);
 // Width in pixels of `text` at `scale` (no trailing spacing column).
 int textWidth(const std::string& text, int scale);
 // Draws `text` with its top-left corner at (x, y), clipped to the image.
-void drawText(Image& image, int x, int y, const std::string& text, int scale, const uint8_t color[4]);
+void drawText(media::Image& image, int x, int y, const std::string& text, int scale, const uint8_t color[4]);
 // Shortens `text` with a trailing ".." until it fits `maxWidth` pixels.
 std::string fitText(const std::string& text, int scale, int maxWidth);
 

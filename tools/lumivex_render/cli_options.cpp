@@ -1,8 +1,11 @@
 #include "lumivex_render/cli_options.h"
 
-#include "lumivex_render/argument_walker.h"
-#include "lumivex_render/frame_rate.h"
-#include "lumivex_render/output_formats.h"
+#include "common/command_line.h"
+#include "media/file_kinds.h"
+#include "media/output_formats.h"
+#include "media/sequence_pattern.h"
+#include "media/size_limits.h"
+#include "media/timing.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,70 +20,6 @@ bool inRange(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
 }  // namespace
 
-bool isSequencePattern(const std::string& path) {
-    for (size_t i = path.find('%'); i != std::string::npos; i = path.find('%', i + 1)) {
-        size_t j = i + 1;
-        while (j < path.size() && std::isdigit(static_cast<unsigned char>(path[j]))) ++j;
-        if (j < path.size() && path[j] == 'd') return true;
-    }
-    return false;
-}
-
-std::string lowerExtension(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
-    std::string ext = path.substr(dot + 1);
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
-
-bool isPictureFile(const std::string& path) {
-    // PNG and JPEG are read here, the other stills through ffmpeg; GIF is
-    // taken for a clip (most GIFs move).
-    static const char* const kPictures[] = {"png", "jpg", "jpeg", "jpe", "webp", "tif", "tiff", "bmp", "dib",
-                                            "tga", "ppm", "pgm", "pbm", "pnm", "pam", "pcx", "sgi", "dpx",
-                                            "exr", "jp2", "j2k", "qoi", "xwd", "xbm"};
-    const std::string ext = lowerExtension(path);
-    return !isSequencePattern(path) && std::find(std::begin(kPictures), std::end(kPictures), ext) != std::end(kPictures);
-}
-
-bool isPngFile(const std::string& path) { return !isSequencePattern(path) && lowerExtension(path) == "png"; }
-
-bool isClipFile(const std::string& path) {
-    static const char* const kClips[] = {"mp4", "mov", "mkv", "webm", "avi", "m4v", "gif"};
-    const std::string ext = lowerExtension(path);
-    return std::find(std::begin(kClips), std::end(kClips), ext) != std::end(kClips);
-}
-
-std::string absoluteFrom(const std::string& folder, const std::string& path) {
-    if (path.empty() || path[0] == '/') return path;
-    std::string p = path;
-    while (p.rfind("./", 0) == 0) p.erase(0, 2);
-    return folder + (!folder.empty() && folder.back() == '/' ? "" : "/") + p;
-}
-
-bool parseNumber(const std::string& text, double& value) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(v)) return false;
-    value = v;
-    return true;
-}
-
-bool parseSize(const std::string& text, int& width, int& height) {
-    const size_t x = text.find_first_of("xX");
-    if (x == std::string::npos) return false;
-    double w = 0, h = 0;
-    if (!parseNumber(text.substr(0, x), w) || !parseNumber(text.substr(x + 1), h)) return false;
-    if (w != std::floor(w) || h != std::floor(h) || !inRange(w, 0, 16384) || !inRange(h, 0, 16384)) return false;
-    if (w == 0 && h == 0) return false;
-    width = int(w);
-    height = int(h);
-    return true;
-}
-
 bool parseArguments(const std::vector<std::string>& args, Options& o, std::string& error) {
     o = Options();
     bool list = false, help = false, version = false, gallery = false;
@@ -88,7 +27,7 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
     bool barPhaseGiven = false, beatOptionGiven = false;
     std::vector<std::string> positional;
 
-    ArgumentWalker walk(args);
+    tools::ArgumentWalker walk(args);
     while (walk.next()) {
         const std::string& a = walk.arg();
         if (walk.afterOptions()) {
@@ -101,7 +40,7 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
             std::string text;
             if (!takeValue(text)) return false;
             double v = 0;
-            if (!parseNumber(text, v)) {
+            if (!tools::parseNumber(text, v)) {
                 error = name + " " + text + ": not a number";
                 return false;
             }
@@ -170,7 +109,7 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
         } else if (name == "--size") {
             std::string s;
             if (!takeValue(s)) return false;
-            if (!parseSize(s, o.width, o.height)) {
+            if (!media::parseSize(s, o.width, o.height)) {
                 error = "--size " + s + ": expected WxH in pixels (1..16384; one side may be 0 to keep the aspect)";
                 return false;
             }
@@ -203,7 +142,7 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
         } else if (name == "--fps") {
             std::string text;
             if (!takeValue(text)) return false;
-            if (!parseFrameRate(text, o.fps, o.rate)) {
+            if (!media::parseFrameRate(text, o.fps, o.rate)) {
                 error = name + " " + text + ": expected frames per second, like 25, 29.97 or 30000/1001";
                 return false;
             }
@@ -258,9 +197,9 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
     }
     o.input = positional[0];
     o.output = positional[1];
-    o.inputIsPicture = isPictureFile(o.input);
-    const bool outputIsPng = isPngFile(o.output);
-    const bool outputIsClip = isClipFile(o.output) || isSequencePattern(o.output);
+    o.inputIsPicture = media::isPictureFile(o.input);
+    const bool outputIsPng = media::isPngFile(o.output);
+    const bool outputIsClip = media::isClipFile(o.output) || media::isSequencePattern(o.output);
     if (!outputIsPng && !outputIsClip) {
         error = o.output +
                 ": unknown kind of output; use .png for a picture, .mp4 .mov .mkv .webm .avi .gif for a clip, "
@@ -307,7 +246,7 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
 
 std::string usageText(const std::string& defaultPlugin) {
     std::string formats;
-    for (const OutputFormat& f : outputFormats()) {
+    for (const media::OutputFormat& f : media::outputFormats()) {
         char line[160];
         const bool copiesAny = !f.copies.empty() && std::string(f.copies[0]) == "*";
         const std::string sound = !f.audioCodec[0] ? std::string("no sound")
@@ -362,7 +301,7 @@ Options:
   --duration S        seconds of clip: how long a picture animates (default 5),
                       or where to cut an input clip
   --quality Q         picture quality of a video output, 1..100 (default )" +
-           std::to_string(kDefaultQuality) + R"(): the
+           std::to_string(media::kDefaultQuality) + R"(): the
                       same scale for every format; higher is better and larger
   --no-audio          leave the input clip's sound out
   --columns N         --gallery columns (default 6)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lumivex_render/output_formats.h"
+#include "media/output_formats.h"
 
 namespace renderer {
 
@@ -31,7 +31,7 @@ struct Options {
     std::string rate;       // --fps as ffmpeg takes it, exact ("30000/1001"); "" with fps 0
     double duration = 0.0;  // 0: whole clip, or 5 s for a picture made into a clip
     bool audio = true;      // a clip's sound goes into a clip output; --no-audio drops it
-    int quality = kDefaultQuality;  // --quality 1..100
+    int quality = media::kDefaultQuality;  // --quality 1..100
     int columns = 6;
     bool quiet = false;
 };
@@ -42,22 +42,5 @@ bool parseArguments(const std::vector<std::string>& args, Options& options, std:
 
 // The --help text.
 std::string usageText(const std::string& defaultPlugin);
-
-// File kinds by name: pictures the renderer reads itself, PNG output, clips
-// and image sequences that go through ffmpeg.
-bool isPictureFile(const std::string& path);
-bool isPngFile(const std::string& path);
-bool isSequencePattern(const std::string& path);  // contains a printf-style %d / %04d
-bool isClipFile(const std::string& path);         // by extension: mp4, mov, mkv, webm, avi, m4v, gif
-// The extension of the file name in lower case ("png"), or "" when it has none.
-std::string lowerExtension(const std::string& path);
-
-// `path` as seen from `folder` (an absolute folder): itself when absolute.
-std::string absoluteFrom(const std::string& folder, const std::string& path);
-
-// Strict number parsing: the whole text must be one finite number.
-bool parseNumber(const std::string& text, double& value);
-// "WxH" with whole numbers 0..16384, not both 0.
-bool parseSize(const std::string& text, int& width, int& height);
 
 }  // namespace renderer

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "media/sequence_pattern.h"
+
 namespace renderer {
 namespace {
 
@@ -17,23 +19,23 @@ ClipPlan planPictureClip(const Options& o) {
     ClipPlan plan;
     if (o.fps > 0) {
         plan.fps = o.fps;
-        plan.rate = o.rate.empty() ? rateText(o.fps) : o.rate;
+        plan.rate = o.rate.empty() ? media::rateText(o.fps) : o.rate;
     }
     plan.total = std::max(1L, long(std::lround((o.duration > 0 ? o.duration : kPictureClipSeconds) * plan.fps)));
     return plan;  // every frame is ours to make: no tolerance
 }
 
-ClipPlan planDecodedClip(const Options& o, const ClipInfo& clip) {
+ClipPlan planDecodedClip(const Options& o, const media::ClipInfo& clip) {
     ClipPlan plan;
     if (o.fps > 0) {
         plan.fps = o.fps;
-        plan.rate = o.rate.empty() ? rateText(o.fps) : o.rate;
-    } else if (!isSequencePattern(o.input)) {
+        plan.rate = o.rate.empty() ? media::rateText(o.fps) : o.rate;
+    } else if (!media::isSequencePattern(o.input)) {
         plan.fps = clip.fps;
         plan.rate = clip.rate;
     }
 
-    if (isSequencePattern(o.input)) {
+    if (media::isSequencePattern(o.input)) {
         // Probed at its own rate: the duration is the file count / rate.
         plan.total = clip.frames;
         if (o.duration > 0 && plan.total > 0) {

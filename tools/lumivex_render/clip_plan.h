@@ -9,15 +9,15 @@
 #include <string>
 
 #include "lumivex_render/cli_options.h"
-#include "lumivex_render/ffmpeg_commands.h"
+#include "media/ffmpeg_commands.h"
+#include "media/timing.h"
 
 namespace renderer {
 
 constexpr double kPictureClipSeconds = 5.0;  // a picture made into a clip, without --duration
-constexpr double kDefaultFps = 25.0;         // pictures and sequences, without --fps
 
 struct ClipPlan {
-    double fps = kDefaultFps;
+    double fps = media::kDefaultFps;
     std::string rate = "25";  // exact, for ffmpeg
     long total = 0;           // frames that should come; 0 when unknown
     long tolerance = 0;       // frames it may come short of that
@@ -27,7 +27,7 @@ struct ClipPlan {
 ClipPlan planPictureClip(const Options& options);
 // A clip or an image sequence as the probe found it (a sequence probed at
 // the rate it is read at).
-ClipPlan planDecodedClip(const Options& options, const ClipInfo& clip);
+ClipPlan planDecodedClip(const Options& options, const media::ClipInfo& clip);
 
 // Whether `done` frames are fewer than the plan allows.
 bool endedEarly(long done, const ClipPlan& plan);

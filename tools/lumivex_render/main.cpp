@@ -14,13 +14,14 @@
 #include "common/plugin_location.h"
 #include "common/program_version.h"
 #include "lumivex_render/cli_options.h"
-#include "lumivex_render/effect_session.h"
-#include "lumivex_render/interruption.h"
-#include "lumivex_render/pending_file.h"
-#include "lumivex_render/plugin_listing.h"
 #include "lumivex_render/preflight.h"
 #include "lumivex_render/render_modes.h"
 #include "lumivex_render/setting_notes.h"
+#include "media/file_kinds.h"
+#include "media/interruption.h"
+#include "media/pending_file.h"
+#include "session/effect_session.h"
+#include "session/plugin_listing.h"
 
 namespace renderer {
 
@@ -40,19 +41,19 @@ namespace {
 
 // --look, --speed and every --set, checked against the plugin, in the
 // order given (a later --set wins over --look).
-bool resolveJobSettings(const Options& o, const ParamCatalog& catalog, std::vector<ParamSetting>& settings,
-                        std::string& error) {
+bool resolveJobSettings(const Options& o, const session::ParamCatalog& catalog,
+                        std::vector<session::ParamSetting>& settings, std::string& error) {
     if (!o.look.empty()) {
-        ParamSetting look;
-        if (!resolveLook(catalog, o.look, look, error)) return false;
+        session::ParamSetting look;
+        if (!session::resolveLook(catalog, o.look, look, error)) return false;
         settings.push_back(look);
     }
-    if (o.speedGiven && !resolveSetting(catalog, "Speed=" + formatNumber(o.speed), settings, error)) {
+    if (o.speedGiven && !session::resolveSetting(catalog, "Speed=" + session::formatNumber(o.speed), settings, error)) {
         error = "--speed: " + error;
         return false;
     }
     for (const std::string& s : o.settings)
-        if (!resolveSetting(catalog, s, settings, error)) {
+        if (!session::resolveSetting(catalog, s, settings, error)) {
             error = "--set: " + error;
             return false;
         }
@@ -85,14 +86,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lumivex-render: %s\n", error.c_str());
         return 2;
     }
-    installInterruptHandlers();
+    media::installInterruptHandlers();
 
     // dlopen searches its library path for a bare name, never the working
     // folder: a plugin named on the command line is a file name.
     std::string plugin = options.plugin.empty() ? tools::defaultPlugin() : options.plugin;
     if (!options.plugin.empty()) {
         std::vector<char> cwd(4096);
-        if (getcwd(cwd.data(), cwd.size())) plugin = absoluteFrom(cwd.data(), plugin);
+        if (getcwd(cwd.data(), cwd.size())) plugin = media::absoluteFrom(cwd.data(), plugin);
         // A plugin that is not there is a mistake on the command line.
         struct stat st;
         if (stat(plugin.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -101,9 +102,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    EffectSession session;
+    session::EffectSession session;
     if (!session.load(plugin, error)) return fail(error);
-    if (options.mode == Mode::List) return listPlugin(session, error) ? 0 : fail(error);
+    if (options.mode == Mode::List) return session::listPlugin(session, error) ? 0 : fail(error);
 
     // Files are made as fast as the machine goes: the module's clock steps
     // by the frame, not by the wall clock.
@@ -111,14 +112,14 @@ int main(int argc, char** argv) {
     if (!session.driveClock(why))
         note("the plugin's clock cannot be driven (" + why + "): animated looks are timed in real time");
 
-    RenderJob job{options, {}, findParam(session.catalog(), "Speed")};
+    RenderJob job{options, {}, session::findParam(session.catalog(), "Speed")};
     if (!files.inputFrames.empty()) job.sequenceStart = files.inputFrames.front().number;
     if (!resolveJobSettings(options, session.catalog(), job.settings, error)) {
         std::fprintf(stderr, "lumivex-render: %s\n", error.c_str());
         return 2;
     }
     if (options.mode != Mode::Video && job.speed)
-        for (const ParamSetting& s : job.settings)
+        for (const session::ParamSetting& s : job.settings)
             if (s.index == job.speed->index) {
                 std::fprintf(stderr, "lumivex-render: --set: \"%s\" sets how fast a clip animates; a picture shows "
                                      "the look at --time\n", job.speed->name.c_str());
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
     for (const std::string& text : settingNotes(session.catalog(), options.settings, job.settings)) note(text);
 
     // What an earlier render of this output left when it was killed.
-    if (!isSequencePattern(options.output)) removeStaleTemporaries(options.output);
+    if (!media::isSequencePattern(options.output)) media::removeStaleTemporaries(options.output);
 
     switch (options.mode) {
         case Mode::Still: return renderStill(session, job);

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "lumivex_render/image.h"
 #include "lumivex_render/render_modes.h"
+#include "media/image.h"
 
 namespace renderer {
 
-bool startOnPicture(EffectSession& session, const RenderJob& job, int width, int height, std::string& error);
-bool writeWholePng(const std::string& output, const Image& image, std::string& error);
+bool startOnPicture(session::EffectSession& session, const RenderJob& job, int width, int height, std::string& error);
+bool writeWholePng(const std::string& output, const media::Image& image, std::string& error);
 
 }  // namespace renderer

@@ -8,7 +8,7 @@
 #include <map>
 #include <utility>
 
-#include "lumivex_render/pending_file.h"
+#include "media/pending_file.h"
 
 namespace renderer {
 namespace {
@@ -29,13 +29,14 @@ std::vector<NamedFile> existing(const std::vector<std::string>& paths) {
 }
 
 bool checkInput(const Options& o, JobFiles& files, std::string& error) {
-    if (isSequencePattern(o.input)) {
-        SequencePattern pattern;
-        if (!parseSequencePattern(o.input, pattern, error) || !listSequenceFiles(pattern, files.inputFrames, error))
+    if (media::isSequencePattern(o.input)) {
+        media::SequencePattern pattern;
+        if (!media::parseSequencePattern(o.input, pattern, error) ||
+            !media::listSequenceFiles(pattern, files.inputFrames, error))
             return false;
         if (files.inputFrames.empty()) {
             error = o.input + ": no files match this pattern (frame 1 would be " +
-                    (pattern.folder.empty() ? "" : pattern.folder + "/") + sequenceName(pattern, 1) + ")";
+                    (pattern.folder.empty() ? "" : pattern.folder + "/") + media::sequenceName(pattern, 1) + ")";
             return false;
         }
         return true;
@@ -74,13 +75,13 @@ bool checkFolder(const std::string& folder, const std::string& output, std::stri
 }
 
 bool checkOutput(const Options& o, std::vector<std::string>& outputs, std::string& error) {
-    if (isSequencePattern(o.output)) {
-        SequencePattern pattern;
-        std::vector<SequenceFile> frames;
-        if (!parseSequencePattern(o.output, pattern, error)) return false;
+    if (media::isSequencePattern(o.output)) {
+        media::SequencePattern pattern;
+        std::vector<media::SequenceFile> frames;
+        if (!media::parseSequencePattern(o.output, pattern, error)) return false;
         if (!checkFolder(pattern.folder.empty() ? "." : pattern.folder, o.output, error)) return false;
-        if (!listSequenceFiles(pattern, frames, error)) return false;
-        for (const SequenceFile& f : frames) outputs.push_back(f.path);
+        if (!media::listSequenceFiles(pattern, frames, error)) return false;
+        for (const media::SequenceFile& f : frames) outputs.push_back(f.path);
         return true;
     }
     struct stat st;
@@ -94,7 +95,7 @@ bool checkOutput(const Options& o, std::vector<std::string>& outputs, std::strin
         error = o.output + " is not a regular file (a device, pipe or socket); give the output a file name";
         return false;
     }
-    const std::string target = resolvedOutput(o.output);
+    const std::string target = media::resolvedOutput(o.output);
     const size_t slash = target.find_last_of('/');
     if (!checkFolder(slash == std::string::npos ? "." : target.substr(0, slash), o.output, error)) return false;
     outputs.push_back(o.output);
@@ -110,7 +111,7 @@ bool checkJobFiles(const Options& o, JobFiles& files, std::string& error) {
 
     std::vector<std::string> inputs;
     if (files.inputFrames.empty()) inputs.push_back(o.input);
-    for (const SequenceFile& f : files.inputFrames) inputs.push_back(f.path);
+    for (const media::SequenceFile& f : files.inputFrames) inputs.push_back(f.path);
     std::map<std::pair<dev_t, ino_t>, std::string> in;
     for (const NamedFile& f : existing(inputs)) in.emplace(std::make_pair(f.st.st_dev, f.st.st_ino), f.path);
     for (const NamedFile& a : existing(outputs)) {

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "lumivex_render/cli_options.h"
-#include "lumivex_render/sequence_pattern.h"
+#include "media/sequence_pattern.h"
 
 namespace renderer {
 
 struct JobFiles {
-    std::vector<SequenceFile> inputFrames;  // an input sequence's existing frames, in order
+    std::vector<media::SequenceFile> inputFrames;  // an input sequence's existing frames, in order
 };
 
 // False with a message when the job must not start.

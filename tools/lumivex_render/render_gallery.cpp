@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "lumivex_render/bitmap_font.h"
-#include "lumivex_render/image_io.h"
-#include "lumivex_render/look_clock.h"
+#include "lumivex_render/look_timing.h"
 #include "lumivex_render/picture_job.h"
-#include "lumivex_render/size_limits.h"
 #include "lumivex_render/tile_layout.h"
+#include "media/image_io.h"
+#include "media/size_limits.h"
 
 namespace renderer {
 namespace {
@@ -20,7 +20,7 @@ const uint8_t kLabelColor[4] = {44, 44, 52, 255};
 const uint8_t kTextColor[4] = {236, 236, 240, 255};
 
 // The premultiplied frame over the sheet colour, so the sheet stays opaque.
-void overSheet(Image& frame) {
+void overSheet(media::Image& frame) {
     for (size_t i = 0; i < frame.rgba.size(); i += 4) {
         const unsigned inverse = 255u - frame.rgba[i + 3];
         for (int c = 0; c < 3; ++c)
@@ -31,34 +31,34 @@ void overSheet(Image& frame) {
 
 }  // namespace
 
-int renderGallery(EffectSession& session, const RenderJob& job) {
+int renderGallery(session::EffectSession& session, const RenderJob& job) {
     const Options& o = job.options;
-    const ParamInfo* look = findLookParam(session.catalog());
+    const session::ParamInfo* look = session::findLookParam(session.catalog());
     if (!look) return fail("the plugin has no \"Look\" option parameter to make a gallery of");
     // Tile and sheet sizes from the picture's header, checked before
     // anything is decoded or the sheet allocated.
-    PictureInfo info;
+    media::PictureInfo info;
     std::string error;
-    if (!probePicture(o.input, info, error)) return refuse(error);
+    if (!media::probePicture(o.input, info, error)) return refuse(error);
     const bool sizeGiven = o.width != 0 || o.height != 0;
     int width = 0, height = 0;
-    if (!fitOutputSize(info.width, info.height, sizeGiven ? o.width : kDefaultTileWidth, sizeGiven ? o.height : 0,
-                       width, height, error) ||
-        !checkPictureWork(info.width, info.height, width, height, error))
+    if (!media::fitOutputSize(info.width, info.height, sizeGiven ? o.width : kDefaultTileWidth,
+                              sizeGiven ? o.height : 0, width, height, error) ||
+        !media::checkPictureWork(info.width, info.height, width, height, error))
         return fail(error);
     const SheetLayout layout = layoutSheet(int(look->elements.size()), width, height, o.columns);
-    if (!checkComposedSize(layout.width, layout.height, error)) return fail(error);
+    if (!media::checkComposedSize(layout.width, layout.height, error)) return fail(error);
 
     if (!startOnPicture(session, job, width, height, error)) return fail(error);
-    Image sheet(layout.width, layout.height);
-    fillRect(sheet, 0, 0, sheet.width, sheet.height, kSheetColor);
+    media::Image sheet(layout.width, layout.height);
+    media::fillRect(sheet, 0, 0, sheet.width, sheet.height, kSheetColor);
 
-    ProgressLine progress(!o.quiet);
-    const ProgressUnit looks{"look", "looks/s"};
-    Image frame;
+    media::ProgressLine progress(!o.quiet);
+    const media::ProgressUnit looks{"look", "looks/s"};
+    media::Image frame;
     progress.count(0, long(look->elements.size()), looks);
     for (size_t i = 0; i < look->elements.size(); ++i) {
-        const OptionElement& element = look->elements[i];
+        const session::OptionElement& element = look->elements[i];
         session.setFloat(look->index, element.value);
         if (i == 0) {
             double frameStart = 0.0;
@@ -71,8 +71,8 @@ int renderGallery(EffectSession& session, const RenderJob& job) {
         session.readFrameInto(frame, true);
         overSheet(frame);
         const TilePlace& place = layout.tiles[i];
-        blit(sheet, frame, place.pictureX, place.pictureY);
-        fillRect(sheet, place.labelX, place.labelY, width, layout.labelHeight, kLabelColor);
+        media::blit(sheet, frame, place.pictureX, place.pictureY);
+        media::fillRect(sheet, place.labelX, place.labelY, width, layout.labelHeight, kLabelColor);
         const std::string title =
             fitText(std::to_string(i) + " " + element.name, layout.textScale, width - 2 * layout.textInset);
         drawText(sheet, place.labelX + layout.textInset, place.labelY + layout.textInset, title, layout.textScale,

@@ -5,21 +5,21 @@
 #include <vector>
 
 #include "lumivex_render/cli_options.h"
-#include "lumivex_render/effect_session.h"
-#include "lumivex_render/param_values.h"
+#include "session/effect_session.h"
+#include "session/param_values.h"
 
 namespace renderer {
 
 struct RenderJob {
     const Options& options;
-    std::vector<ParamSetting> settings;  // --look, --set, --speed, resolved
-    const ParamInfo* speed = nullptr;    // the plugin's "Speed", if any
+    std::vector<session::ParamSetting> settings;  // --look, --set, --speed, resolved
+    const session::ParamInfo* speed = nullptr;    // the plugin's "Speed", if any
     long sequenceStart = -1;             // an input sequence's first frame number
 };
 
-int renderStill(EffectSession& session, const RenderJob& job);
-int renderGallery(EffectSession& session, const RenderJob& job);
-int renderVideo(EffectSession& session, const RenderJob& job);
+int renderStill(session::EffectSession& session, const RenderJob& job);
+int renderGallery(session::EffectSession& session, const RenderJob& job);
+int renderVideo(session::EffectSession& session, const RenderJob& job);
 
 // Prints "lumivex-render: <message>" on standard error; returns 1.
 int fail(const std::string& message);

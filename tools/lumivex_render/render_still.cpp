@@ -1,24 +1,24 @@
 // A picture in, the lit picture out as PNG. The size is checked from the
 // picture's header before it is decoded, and the PNG is written under a
 // temporary name and renamed onto the output when complete.
-#include "lumivex_render/image_io.h"
-#include "lumivex_render/look_clock.h"
+#include "lumivex_render/look_timing.h"
 #include "lumivex_render/picture_job.h"
-#include "lumivex_render/size_limits.h"
+#include "media/image_io.h"
+#include "media/size_limits.h"
 
 namespace renderer {
 
-int renderStill(EffectSession& session, const RenderJob& job) {
+int renderStill(session::EffectSession& session, const RenderJob& job) {
     const Options& o = job.options;
-    PictureInfo info;
+    media::PictureInfo info;
     std::string error;
     int width = 0, height = 0;
-    if (!probePicture(o.input, info, error)) return refuse(error);
-    if (!fitOutputSize(info.width, info.height, o.width, o.height, width, height, error) ||
-        !checkPictureWork(info.width, info.height, width, height, error))
+    if (!media::probePicture(o.input, info, error)) return refuse(error);
+    if (!media::fitOutputSize(info.width, info.height, o.width, o.height, width, height, error) ||
+        !media::checkPictureWork(info.width, info.height, width, height, error))
         return fail(error);
     if (!startOnPicture(session, job, width, height, error)) return fail(error);
-    ProgressLine progress(!o.quiet);
+    media::ProgressLine progress(!o.quiet);
     double frameStart = 0.0;
     if (!renderAtLookTime(session, job.speed, o.time, progress, frameStart, error)) return fail(error);
     if (!writeWholePng(o.output, session.readFrame(), error)) return fail(error);

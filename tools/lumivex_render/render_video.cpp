@@ -22,74 +22,75 @@
 #include <cstdio>
 
 #include "ffgl_host/clock_imports.h"
-#include "lumivex_render/child_process.h"
 #include "lumivex_render/clip_plan.h"
-#include "lumivex_render/ffmpeg_commands.h"
-#include "lumivex_render/ffmpeg_messages.h"
-#include "lumivex_render/frame_pacer.h"
-#include "lumivex_render/image_io.h"
-#include "lumivex_render/look_clock.h"
-#include "lumivex_render/output_formats.h"
-#include "lumivex_render/pending_file.h"
+#include "lumivex_render/look_timing.h"
 #include "lumivex_render/picture_job.h"
-#include "lumivex_render/sequence_pattern.h"
 #include "lumivex_render/render_modes.h"
-#include "lumivex_render/size_limits.h"
+#include "media/child_process.h"
+#include "media/ffmpeg_commands.h"
+#include "media/ffmpeg_messages.h"
+#include "media/file_kinds.h"
+#include "media/image_io.h"
+#include "media/output_formats.h"
+#include "media/pending_file.h"
+#include "media/sequence_pattern.h"
+#include "media/size_limits.h"
 
 namespace renderer {
 namespace {
 
 const char* const kNoFfmpeg =
     "clips need ffmpeg, which is not on the PATH (install it: apt-get install ffmpeg, or bash scripts/setup.sh)";
-const ProgressUnit kFrames{"frame", "fps"};
+const media::ProgressUnit kFrames{"frame", "fps"};
 
-bool probeClip(const RenderJob& job, ClipInfo& info, std::string& error) {
+bool probeClip(const RenderJob& job, media::ClipInfo& info, std::string& error) {
     const Options& o = job.options;
-    if (findOnPath("ffprobe").empty()) {
+    if (media::findOnPath("ffprobe").empty()) {
         error = "clips need ffprobe (part of ffmpeg), which is not on the PATH";
         return false;
     }
-    SequenceInput sequence;
-    sequence.sequence = isSequencePattern(o.input);
-    sequence.rate = o.rate.empty() ? rateText(kDefaultFps) : o.rate;
+    media::SequenceInput sequence;
+    sequence.sequence = media::isSequencePattern(o.input);
+    sequence.rate = o.rate.empty() ? media::rateText(media::kDefaultFps) : o.rate;
     sequence.startNumber = job.sequenceStart;
-    ChildProcess probe;
-    if (!probe.start(probeCommand(o.input, sequence), false, true, error, ErrorStream::Captured)) return false;
+    media::ChildProcess probe;
+    if (!probe.start(media::probeCommand(o.input, sequence), false, true, error, media::ErrorStream::Captured))
+        return false;
     const std::string answer = probe.readAll();
     probe.closeOutput();
     const int rc = probe.wait();
     std::string why;
-    if (rc != 0 || !parseProbe(answer, info, why)) {
+    if (rc != 0 || !media::parseProbe(answer, info, why)) {
         error = o.input + ": ffmpeg cannot read it as a clip" + (why.empty() ? "" : " (" + why + ")") +
-                toolMessageBlock(probe.errorText());
+                media::toolMessageBlock(probe.errorText());
         return false;
     }
     return true;
 }
 
 bool takesSound(const std::string& output) {
-    const OutputFormat* format = isSequencePattern(output) ? nullptr : outputFormat(lowerExtension(output));
+    const media::OutputFormat* format =
+        media::isSequencePattern(output) ? nullptr : media::outputFormat(media::lowerExtension(output));
     return format && format->audioCodec[0] != '\0';
 }
 
 // ffmpeg's complaint about a write, in the words of the other writes: a
 // full disk names the output, not a temporary file.
 std::string encoderFailure(const std::string& output, const std::string& messages) {
-    if (messages.find("No space left on device") != std::string::npos) return writeFailure(output, ENOSPC);
-    if (messages.find("Disk quota exceeded") != std::string::npos) return writeFailure(output, EDQUOT);
-    if (messages.find("File too large") != std::string::npos) return writeFailure(output, EFBIG);
-    return "ffmpeg could not write " + output + toolMessageBlock(messages);
+    if (messages.find("No space left on device") != std::string::npos) return media::writeFailure(output, ENOSPC);
+    if (messages.find("Disk quota exceeded") != std::string::npos) return media::writeFailure(output, EDQUOT);
+    if (messages.find("File too large") != std::string::npos) return media::writeFailure(output, EFBIG);
+    return "ffmpeg could not write " + output + media::toolMessageBlock(messages);
 }
 
 // ffmpeg writes each picture of a sequence as NAME.tmp and renames it when
 // whole; one it could not finish stays behind under that name.
 void removeUnfinishedFrames(const std::string& output, long written) {
-    SequencePattern pattern;
+    media::SequencePattern pattern;
     std::string error;
-    if (!parseSequencePattern(output, pattern, error)) return;
+    if (!media::parseSequencePattern(output, pattern, error)) return;
     const std::string folder = pattern.folder.empty() ? "" : pattern.folder + "/";
-    for (long n = 1; n <= written + 2; ++n)
-        unlink((folder + sequenceName(pattern, n) + ".tmp").c_str());
+    for (long n = 1; n <= written + 2; ++n) unlink((folder + media::sequenceName(pattern, n) + ".tmp").c_str());
 }
 
 // The Speed the clip plays at: the last value the user set, else the
@@ -97,45 +98,45 @@ void removeUnfinishedFrames(const std::string& output, long written) {
 float clipSpeed(const RenderJob& job) {
     if (!job.speed) return 0.0f;
     float speed = job.speed->defaultValue;
-    for (const ParamSetting& s : job.settings)
+    for (const session::ParamSetting& s : job.settings)
         if (s.index == job.speed->index) speed = s.value;
     return speed;
 }
 
 }  // namespace
 
-int renderVideo(EffectSession& session, const RenderJob& job) {
+int renderVideo(session::EffectSession& session, const RenderJob& job) {
     const Options& o = job.options;
-    if (findOnPath("ffmpeg").empty()) return fail(kNoFfmpeg);
+    if (media::findOnPath("ffmpeg").empty()) return fail(kNoFfmpeg);
     std::string error;
 
     // What comes in, its size as shown, and what goes out: all known and
     // checked before any decoding.
-    PictureInfo pictureInfo;
-    ClipInfo clip;
+    media::PictureInfo pictureInfo;
+    media::ClipInfo clip;
     ClipPlan plan;
     int width = 0, height = 0;
     if (o.inputIsPicture) {
-        if (!probePicture(o.input, pictureInfo, error)) return refuse(error);
-        if (!fitOutputSize(pictureInfo.width, pictureInfo.height, o.width, o.height, width, height, error))
+        if (!media::probePicture(o.input, pictureInfo, error)) return refuse(error);
+        if (!media::fitOutputSize(pictureInfo.width, pictureInfo.height, o.width, o.height, width, height, error))
             return fail(error);
-        fitEncoder(o.output, width, height);
-        if (!checkPictureWork(pictureInfo.width, pictureInfo.height, width, height, error)) return fail(error);
+        media::fitEncoder(o.output, width, height);
+        if (!media::checkPictureWork(pictureInfo.width, pictureInfo.height, width, height, error)) return fail(error);
         plan = planPictureClip(o);
     } else {
         if (!probeClip(job, clip, error)) return fail(error);
-        if (!fitOutputSize(clip.width, clip.height, o.width, o.height, width, height, error)) return fail(error);
-        fitEncoder(o.output, width, height);
+        if (!media::fitOutputSize(clip.width, clip.height, o.width, o.height, width, height, error)) return fail(error);
+        media::fitEncoder(o.output, width, height);
         plan = planDecodedClip(o, clip);
         if (clip.hasAudio && o.audio && !takesSound(o.output))
             note(o.input + " has sound, which " + o.output + " cannot hold: it has none");
     }
     if (!session.start(width, height, error)) return fail(error);
 
-    Image picture;
+    media::Image picture;
     if (o.inputIsPicture) {
-        if (!readPicture(o.input, picture, error)) return fail(error);
-        picture = resizeImage(picture, width, height);
+        if (!media::readPicture(o.input, picture, error)) return fail(error);
+        picture = media::resizeImage(picture, width, height);
     }
     session.apply(job.settings);
     const FramePacer pacer(plan.fps, clipSpeed(job), job.speed ? job.speed->max : 0.0f);
@@ -144,21 +145,21 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
     // allows; a sequence's frames each to a temporary name of their own,
     // renamed when complete (none of them is an input frame: checked
     // before). PNG frames are written here, other pictures by ffmpeg.
-    PendingFile pending;
-    const bool sequenceOut = isSequencePattern(o.output);
-    const bool ownFrames = sequenceOut && lowerExtension(o.output) == "png";
-    SequencePattern frameNames;
-    if (ownFrames && !parseSequencePattern(o.output, frameNames, error)) return refuse(error);
-    if (!sequenceOut && !pending.create(o.output, error, PendingFile::Kind::Unnamed)) return fail(error);
+    media::PendingFile pending;
+    const bool sequenceOut = media::isSequencePattern(o.output);
+    const bool ownFrames = sequenceOut && media::lowerExtension(o.output) == "png";
+    media::SequencePattern frameNames;
+    if (ownFrames && !media::parseSequencePattern(o.output, frameNames, error)) return refuse(error);
+    if (!sequenceOut && !pending.create(o.output, error, media::PendingFile::Kind::Unnamed)) return fail(error);
 
     // A child that stops reading must not kill us with SIGPIPE: the failed
     // write says it, and ffmpeg's own message says why.
     signal(SIGPIPE, SIG_IGN);
-    ChildProcess decoder, encoder;
+    media::ChildProcess decoder, encoder;
     if (!o.inputIsPicture) {
-        DecodeRequest d;
+        media::DecodeRequest d;
         d.input = o.input;
-        d.sequence = isSequencePattern(o.input);
+        d.sequence = media::isSequencePattern(o.input);
         if (d.sequence) {
             d.inputRate = plan.rate;
             d.startNumber = job.sequenceStart;
@@ -168,9 +169,10 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
         d.width = width;
         d.height = height;
         d.duration = o.duration;
-        if (!decoder.start(decodeCommand(d), false, true, error, ErrorStream::Captured)) return fail(error);
+        if (!decoder.start(media::decodeCommand(d), false, true, error, media::ErrorStream::Captured))
+            return fail(error);
     }
-    EncodeRequest e{o.output, width, height, plan.rate};
+    media::EncodeRequest e{o.output, width, height, plan.rate};
     e.writeTo = sequenceOut ? std::string() : pending.path();
     e.quality = o.quality;
     if (o.audio && clip.hasAudio) {
@@ -178,15 +180,16 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
         e.audioCodec = clip.audioCodec;
         e.audioSeconds = o.duration;
     }
-    if (!ownFrames && !encoder.start(encodeCommand(e), true, false, error, ErrorStream::Captured)) return fail(error);
+    if (!ownFrames && !encoder.start(media::encodeCommand(e), true, false, error, media::ErrorStream::Captured))
+        return fail(error);
 
-    const bool keepAlpha = outputKeepsAlpha(o.output);
+    const bool keepAlpha = media::outputKeepsAlpha(o.output);
     const size_t frameBytes = size_t(width) * size_t(height) * 4;
-    Image in(o.inputIsPicture ? 0 : width, o.inputIsPicture ? 0 : height), out;
-    ProgressLine progress(!o.quiet);
+    media::Image in(o.inputIsPicture ? 0 : width, o.inputIsPicture ? 0 : height), out;
+    media::ProgressLine progress(!o.quiet);
     // A driven clock takes the exact rate; without one, frames are paced.
     long long rateNum = 0, rateDen = 1;
-    const bool driven = session.clockDriven() && rateFraction(plan.rate, rateNum, rateDen);
+    const bool driven = session.clockDriven() && media::rateFraction(plan.rate, rateNum, rateDen);
     const float drivenSpeed = pacer.speedFor(1.0 / plan.fps);
     int64_t firstClock = 0;
     long done = 0;
@@ -219,8 +222,8 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
             if (job.speed) session.setFloat(job.speed->index, drivenSpeed);
             if (!session.renderFrame(error)) return fail(error);
         } else {
-            sleepUntil(pacer.earliestStart(lastStart));
-            const double now = hostSeconds();
+            media::sleepUntil(pacer.earliestStart(lastStart));
+            const double now = media::hostSeconds();
             if (job.speed) session.setFloat(job.speed->index, pacer.speedFor(now - lastStart));
             lastStart = now;
             if (!session.renderFrame(error)) return fail(error);
@@ -228,7 +231,7 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
         session.readFrameInto(out, !keepAlpha);
         if (ownFrames) {
             const std::string name = (frameNames.folder.empty() ? "" : frameNames.folder + "/") +
-                                     sequenceName(frameNames, done + 1);  // numbered from 1, as ffmpeg does
+                                     media::sequenceName(frameNames, done + 1);  // numbered from 1, as ffmpeg does
             if (!writeWholePng(name, out, error)) return fail(error);
         } else if (!encoder.writeAll(out.rgba.data(), frameBytes)) {
             encoderGone = true;
@@ -241,7 +244,7 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
     encoder.closeInput();
     const int encoded = ownFrames ? 0 : encoder.wait();
     const int decoded = o.inputIsPicture ? 0 : (decoder.closeOutput(), decoder.wait());
-    const std::string readMessages = o.inputIsPicture ? std::string() : toolMessageBlock(decoder.errorText());
+    const std::string readMessages = o.inputIsPicture ? std::string() : media::toolMessageBlock(decoder.errorText());
     // ffmpeg 5 can end with success after failing to write the end of a
     // file (a full disk while it writes an MP4's index): its own words say so.
     const std::string encoderMessages = ownFrames ? std::string() : encoder.errorText();
@@ -256,10 +259,10 @@ int renderVideo(EffectSession& session, const RenderJob& job) {
     if (done == 0) return fail(o.input + ": no frames" + readMessages);
     if (endedEarly(done, plan))
         return fail(o.input + ": the clip ended early: " + std::to_string(done) + " of " +
-                    countText(plan.total, "frame") + " read" + readMessages);
+                    media::countText(plan.total, "frame") + " read" + readMessages);
     if (!sequenceOut && !pending.commit(error)) return fail(error);
-    progress.finish("wrote " + o.output + " (" + countText(done, "frame") + ", " + std::to_string(width) + "x" +
-                    std::to_string(height) + " at " + rateLabel(plan.rate) + ")");
+    progress.finish("wrote " + o.output + " (" + media::countText(done, "frame") + ", " + std::to_string(width) + "x" +
+                    std::to_string(height) + " at " + media::rateLabel(plan.rate) + ")");
     return 0;
 }
 

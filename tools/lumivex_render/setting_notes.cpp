@@ -28,32 +28,32 @@ bool sameName(const std::string& a, const std::string& b) {
            });
 }
 
-const OptionElement* findElement(const ParamInfo& p, const std::string& name) {
-    for (const OptionElement& e : p.elements)
+const session::OptionElement* findElement(const session::ParamInfo& p, const std::string& name) {
+    for (const session::OptionElement& e : p.elements)
         if (sameName(e.name, name)) return &e;
     return nullptr;
 }
 
 }  // namespace
 
-std::vector<std::string> settingNotes(const ParamCatalog& catalog, const std::vector<std::string>& typed,
-                                      const std::vector<ParamSetting>& resolved) {
+std::vector<std::string> settingNotes(const session::ParamCatalog& catalog, const std::vector<std::string>& typed,
+                                      const std::vector<session::ParamSetting>& resolved) {
     std::vector<std::string> notes;
-    const ParamInfo* colors = findParam(catalog, "Colors");
+    const session::ParamInfo* colors = session::findParam(catalog, "Colors");
     if (!colors || colors->type != FF_TYPE_OPTION) return notes;
-    const OptionElement* custom = findElement(*colors, "Custom");
+    const session::OptionElement* custom = findElement(*colors, "Custom");
     if (!custom) return notes;
     float chosen = colors->defaultValue;
-    for (const ParamSetting& s : resolved)
+    for (const session::ParamSetting& s : resolved)
         if (s.index == colors->index && !s.isText) chosen = s.value;
     if (chosen == custom->value) return notes;
     std::string shown = "\"" + std::to_string(chosen) + "\"";
-    for (const OptionElement& e : colors->elements)
+    for (const session::OptionElement& e : colors->elements)
         if (e.value == chosen) shown = "\"" + e.name + "\"";
 
     std::vector<std::string> named;
     for (const std::string& t : typed) {
-        const ParamInfo* p = findParam(catalog, t.substr(0, t.find('=')));
+        const session::ParamInfo* p = session::findParam(catalog, t.substr(0, t.find('=')));
         if (!p || !isColourType(p->type) || std::find(named.begin(), named.end(), p->name) != named.end()) continue;
         named.push_back(p->name);
         notes.push_back("--set \"" + p->name + "=...\" shows no effect while \"" + colors->name + "\" is " + shown +

@@ -1,0 +1,54 @@
+#include "common/command_line.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+namespace tools {
+
+bool parseNumber(const std::string& text, double& value) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+bool ArgumentWalker::next() {
+    at = started ? at + 1 : 0;
+    started = true;
+    if (!optionsEnded && at < args.size() && args[at] == "--") {
+        optionsEnded = true;
+        ++at;
+    }
+    if (at >= args.size()) return false;
+    const std::string& a = args[at];
+    optionName = a;
+    value.clear();
+    inlineValue = false;
+    if (!optionsEnded && a.rfind("--", 0) == 0) {
+        const size_t eq = a.find('=');
+        if (eq != std::string::npos) {
+            optionName = a.substr(0, eq);
+            value = a.substr(eq + 1);
+            inlineValue = true;
+        }
+    }
+    return true;
+}
+
+bool ArgumentWalker::takeValue(std::string& out, std::string& error) {
+    if (inlineValue) {
+        out = value;
+        return true;
+    }
+    if (at + 1 >= args.size()) {
+        error = optionName + " needs a value";
+        return false;
+    }
+    out = args[++at];
+    return true;
+}
+
+}  // namespace tools

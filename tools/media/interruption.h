@@ -1,0 +1,41 @@
+// Ctrl-C, a closed terminal or a kill (SIGINT, SIGHUP, SIGTERM) stop the
+// renderer wherever it is: in a blocking read from ffmpeg, in the plugin,
+// in a wait for the look's clock. So the handler does the whole stop
+// itself, with async-signal-safe calls only: it kills and reaps the ffmpeg
+// children, removes the unfinished output, says "interrupted" and exits
+// with 128 + the signal number (130 for Ctrl-C). Nothing is left running
+// to print after the shell prompt, and no half-written file looks valid.
+//
+// The handler works from two small lists kept here: the children running
+// and the temporary file being written. Changes to them happen with the
+// signals held back (InterruptHold), so the handler never sees a half
+// change, nor kills a process number the system has already reused.
+#pragma once
+
+#include <string>
+
+#include "common/no_copies.h"
+
+namespace media {
+
+// Installs the handler for SIGINT, SIGTERM and SIGHUP; its line names `program`.
+void installInterruptHandlers(const char* program = "lumivex-render");
+
+// The signals held back for the life of the object; one that came in the
+// meantime is handled when the last hold ends.
+class InterruptHold : NoCopies {
+public:
+    InterruptHold();
+    ~InterruptHold();
+
+private:
+    bool outer = false;
+};
+
+// Call with an InterruptHold in place.
+void watchChild(int pid);
+void forgetChild(int pid);
+void watchPendingFile(const std::string& path);
+void forgetPendingFile();
+
+}  // namespace media

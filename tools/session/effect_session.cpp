@@ -1,0 +1,223 @@
+#include "session/effect_session.h"
+
+#include <GL/glew.h>
+
+#include <cstdio>
+
+#include "ffgl_host/gl_state.h"
+#include "ffgl_host/host.h"
+
+namespace session {
+namespace {
+
+// The plugin's diagnostics go to our standard error as they come.
+void FF_CALL printPluginLog(char* text) { std::fprintf(stderr, "plugin: %s\n", text ? text : "(null)"); }
+
+constexpr int kScratchSize = 32;
+
+}  // namespace
+
+EffectSession::~EffectSession() { stop(); }
+
+void EffectSession::stop() {
+    if (instance) {
+        if (!sharedContext) context.makeCurrent();
+        ffglhost::deinstantiate(plugin, instance);
+        instance = nullptr;
+    }
+    if (context.valid() || sharedContext) {
+        ffglhost::deleteTexture(input);
+        ffglhost::deleteFramebuffer(output);
+        ffglhost::deleteFramebuffer(scratch);
+    }
+    if (initialised) {
+        ffglhost::deinitialise(plugin);
+        initialised = false;
+    }
+    clock.release();
+    if (plugin.loaded()) {
+        plugin.setLogCallback(nullptr);
+        plugin.unload();
+    }
+    context.destroy();
+}
+
+bool EffectSession::load(const std::string& pluginPath, std::string& error, FFLogCallback log) {
+    if (!plugin.load(pluginPath, error)) {
+        error = "cannot load the plugin " + pluginPath + ": " + error;
+        return false;
+    }
+    plugin.setLogCallback(log ? log : &printPluginLog);
+    if (ffglhost::initialise(plugin) != FF_SUCCESS) {
+        error = "the plugin " + pluginPath + " refused to initialise";
+        return false;
+    }
+    initialised = true;
+    params = readCatalog(plugin);
+    return true;
+}
+
+bool EffectSession::driveClock(std::string& why) { return clock.drive(plugin, why); }
+
+bool EffectSession::start(int w, int h, std::string& error) {
+    if (!sharedContext) {
+        if (!context.valid() && !context.create(error)) {
+            error = "no OpenGL 4.1 context: " + error;
+            return false;
+        }
+        context.makeCurrent();
+    }
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    if (w > maxTexture || h > maxTexture) {
+        error = "size " + std::to_string(w) + "x" + std::to_string(h) + " is beyond this GL driver's limit of " +
+                std::to_string(maxTexture) + " pixels a side";
+        return false;
+    }
+    width = w;
+    height = h;
+    output = ffglhost::createFramebuffer(FFUInt32(w), FFUInt32(h));
+    if (!scratch.fbo) scratch = ffglhost::createFramebuffer(kScratchSize, kScratchSize);
+    if (!output.fbo || !scratch.fbo) {
+        error = "cannot make a " + std::to_string(w) + "x" + std::to_string(h) + " framebuffer";
+        return false;
+    }
+    return instantiate(error);
+}
+
+bool EffectSession::instantiate(std::string& error) {
+    const FFGLViewportStruct viewport{0, 0, FFUInt32(width), FFUInt32(height)};
+    ffglhost::bindHostTarget(output.fbo, viewport);
+    instance = ffglhost::instantiate(plugin, viewport);
+    if (!instance) {
+        error = "the plugin refused to make an instance";
+        return false;
+    }
+    // Values set before there was an instance, or sent to one that was
+    // replaced, go to the new one.
+    for (const auto& entry : sent) apply(entry.second);
+    return true;
+}
+
+bool EffectSession::resize(int w, int h, std::string& error) {
+    if (w == width && h == height && instance) return true;
+    if (w > maxTexture || h > maxTexture) {
+        error = "size " + std::to_string(w) + "x" + std::to_string(h) + " is beyond this GL driver's limit of " +
+                std::to_string(maxTexture) + " pixels a side";
+        return false;
+    }
+    ffglhost::deleteFramebuffer(output);
+    output = ffglhost::createFramebuffer(FFUInt32(w), FFUInt32(h));
+    if (!output.fbo) {
+        error = "cannot make a " + std::to_string(w) + "x" + std::to_string(h) + " framebuffer";
+        return false;
+    }
+    width = w;
+    height = h;
+    const FFGLViewportStruct viewport{0, 0, FFUInt32(w), FFUInt32(h)};
+    if (instance && ffglhost::resize(plugin, instance, viewport) == FF_SUCCESS) return true;
+    if (instance) {
+        ffglhost::deinstantiate(plugin, instance);
+        instance = nullptr;
+    }
+    return instantiate(error);
+}
+
+void EffectSession::setFloat(unsigned index, float value) {
+    ParamSetting s;
+    s.index = index;
+    s.value = value;
+    apply(s);
+}
+
+void EffectSession::apply(const ParamSetting& s) {
+    sent[s.index] = s;
+    if (!instance) return;  // sent when there is one
+    if (s.isText)
+        ffglhost::setParameterText(plugin, instance, s.index, s.text.c_str());
+    else
+        ffglhost::setParameterFloat(plugin, instance, s.index, s.value);
+}
+
+void EffectSession::apply(const std::vector<ParamSetting>& settings) {
+    for (const ParamSetting& s : settings) apply(s);
+}
+
+void EffectSession::setBeat(float bpm, float barPhase) {
+    if (instance) ffglhost::setBeatInfo(plugin, instance, bpm, barPhase);
+}
+
+void EffectSession::setTime(double seconds) {
+    if (instance) ffglhost::setTime(plugin, instance, seconds);
+}
+
+void EffectSession::setInput(const media::Image& picture) {
+    upload = picture.rgba;
+    media::premultiply(upload);
+    // GL's first row is the bottom one.
+    media::flipRows(upload, picture.width, picture.height);
+    if (input.Handle && input.Width == FFUInt32(picture.width) && input.Height == FFUInt32(picture.height)) {
+        GLint bound = 0, alignment = 4;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glBindTexture(GL_TEXTURE_2D, input.Handle);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        upload.data());
+        glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        return;
+    }
+    ffglhost::deleteTexture(input);
+    input = ffglhost::createInputTextureRGBA8(FFUInt32(picture.width), FFUInt32(picture.height), upload.data());
+}
+
+bool EffectSession::process(const ffglhost::HostFramebuffer& target, std::string& error) {
+    if (!instance) {
+        error = "the plugin has no instance to draw with";
+        return false;
+    }
+    const FFGLViewportStruct viewport{0, 0, target.width, target.height};
+    ffglhost::bindHostTarget(target.fbo, viewport);
+    if (ffglhost::processFrame(plugin, instance, {input}, target.fbo) != FF_SUCCESS) {
+        error = "the plugin failed to draw a frame";
+        return false;
+    }
+    return true;
+}
+
+bool EffectSession::renderFrame(std::string& error) { return process(output, error); }
+
+bool EffectSession::renderScratchFrame(std::string& error) {
+    // The plugin draws at the size the host last gave it, so the host
+    // resizes it for the scratch frame and back afterwards.
+    const FFGLViewportStruct small{0, 0, scratch.width, scratch.height};
+    const FFGLViewportStruct full{0, 0, output.width, output.height};
+    ffglhost::resize(plugin, instance, small);
+    const bool ok = process(scratch, error);
+    ffglhost::resize(plugin, instance, full);
+    ffglhost::bindHostTarget(output.fbo, full);
+    return ok;
+}
+
+void EffectSession::readFrameInto(media::Image& frame, bool premultiplied) {
+    if (frame.width != width || frame.height != height) frame = media::Image(width, height);
+    GLint readFbo = 0, alignment = 4;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFbo);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, output.fbo);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFbo));
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    media::flipRows(frame.rgba, width, height);
+    if (!premultiplied) media::unpremultiply(frame.rgba);
+}
+
+media::Image EffectSession::readFrame(bool premultiplied) {
+    media::Image frame;
+    readFrameInto(frame, premultiplied);
+    return frame;
+}
+
+}  // namespace session

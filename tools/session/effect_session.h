@@ -1,0 +1,103 @@
+// A program as an FFGL host: a GL context of its own (or a window's), the
+// plugin module loaded and driven only through plugMain (via ffglhost), one
+// instance, the input texture it hands over and the framebuffer it gets
+// drawn into. Pictures go in with straight alpha and are uploaded
+// premultiplied, as hosts do; frames come back top row first.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/no_copies.h"
+#include "ffgl_host/gl_context.h"
+#include "ffgl_host/gl_images.h"
+#include "ffgl_host/module_clock.h"
+#include "ffgl_host/plugin_module.h"
+#include "media/image.h"
+#include "session/param_catalog.h"
+#include "session/param_values.h"
+
+namespace session {
+
+class EffectSession : NoCopies {
+public:
+    EffectSession() = default;
+    ~EffectSession();
+
+    // Draw in the GL context that is current when start() is called (a
+    // window's) instead of making one; it must stay current meanwhile.
+    void useCurrentContext() { sharedContext = true; }
+
+    // Loads the module and initialises it; reads its parameter catalogue.
+    // Needs no GL context (--list uses only this). The module's log lines go
+    // to `log`, or to standard error as "plugin: ..." when it is null.
+    bool load(const std::string& pluginPath, std::string& error, FFLogCallback log = nullptr);
+    // Creates the GL context and an instance drawing width x height.
+    bool start(int width, int height, std::string& error);
+    // A new output size, as a host's output changes: FF_RESIZE, or, for a
+    // module that refuses it, a new instance that gets every value sent so far.
+    bool resize(int width, int height, std::string& error);
+
+    const ffglhost::PluginModule& module() const { return plugin; }
+    const ParamCatalog& catalog() const { return params; }
+    FFInstanceID instanceId() const { return instance; }
+    int maxTextureSize() const { return maxTexture; }
+    int outputWidth() const { return width; }
+    int outputHeight() const { return height; }
+    // What the host hands over and gets back, for showing them.
+    const FFGLTextureStruct& inputTexture() const { return input; }
+    const ffglhost::HostFramebuffer& outputFramebuffer() const { return output; }
+
+    // Renders to files: the module's monotonic clock becomes one the host
+    // sets (module_clock.h), so a frame's step is what the host says, not
+    // how long drawing took. False, with the reason, when the module's
+    // clock cannot be driven; it then keeps real time. Live hosts never
+    // call it.
+    bool driveClock(std::string& why);
+    bool clockDriven() const { return clock.driving(); }
+
+    // Values sent before start() wait for the instance.
+    void apply(const ParamSetting& setting);
+    void apply(const std::vector<ParamSetting>& settings);
+    void setFloat(unsigned index, float value);
+    void setBeat(float bpm, float barPhase);
+    // The host's time in seconds (FF_SET_TIME).
+    void setTime(double seconds);
+
+    // Hands `picture` (straight alpha, top row first) to the plugin as its
+    // input from the next frame on.
+    void setInput(const media::Image& picture);
+    // One frame at the instance's size into the output framebuffer.
+    bool renderFrame(std::string& error);
+    // One frame at a small size into a scratch framebuffer: advances the
+    // plugin's clock without paying for a full-size frame.
+    bool renderScratchFrame(std::string& error);
+    // The last output frame, top row first; straight alpha unless
+    // `premultiplied` (the picture over black, for outputs without alpha).
+    media::Image readFrame(bool premultiplied = false);
+    // Same into a caller's buffer (straight RGBA), reused across frames.
+    void readFrameInto(media::Image& frame, bool premultiplied);
+
+private:
+    bool process(const ffglhost::HostFramebuffer& target, std::string& error);
+    bool instantiate(std::string& error);
+    void stop();
+
+    ffglhost::PluginModule plugin;
+    ffglhost::ModuleClock clock;  // put back before the module is unloaded
+    ffglhost::GlContext context;
+    bool sharedContext = false;
+    ParamCatalog params;
+    bool initialised = false;
+    FFInstanceID instance = nullptr;
+    int width = 0, height = 0;
+    int maxTexture = 0;
+    FFGLTextureStruct input{};
+    ffglhost::HostFramebuffer output;
+    ffglhost::HostFramebuffer scratch;
+    std::vector<uint8_t> upload;
+    std::map<unsigned, ParamSetting> sent;  // the last value sent to each parameter
+};
+
+}  // namespace session

@@ -1,0 +1,78 @@
+#include "session/param_catalog.h"
+
+#include "ffgl_host/host.h"
+
+namespace session {
+
+ParamCatalog readCatalog(const ffglhost::PluginModule& module) {
+    ParamCatalog catalog;
+    const FFUInt32 count = ffglhost::getNumParameters(module);
+    if (count == FF_FAIL) return catalog;
+    for (FFUInt32 i = 0; i < count; ++i) {
+        ParamInfo p;
+        p.index = i;
+        p.name = ffglhost::str(ffglhost::getParameterName(module, i));
+        p.type = ffglhost::getParameterType(module, i);
+        ffglhost::getParameterGroup(module, i, p.group);
+        RangeStruct range{0.0f, 1.0f};
+        if (ffglhost::getParameterRange(module, i, range) == FF_SUCCESS) {
+            p.min = range.min;
+            p.max = range.max;
+        }
+        if (ffIsTextType(p.type))
+            p.defaultText = ffglhost::str(ffglhost::getParameterDefaultText(module, i));
+        else
+            p.defaultValue = ffglhost::getParameterDefaultFloat(module, i);
+        if (p.type == FF_TYPE_OPTION) {
+            const FFUInt32 n = ffglhost::getNumParameterElements(module, i);
+            for (FFUInt32 e = 0; n != FF_FAIL && e < n; ++e)
+                p.elements.push_back({ffglhost::str(ffglhost::getParameterElementName(module, i, e)),
+                                      ffglhost::getParameterElementValue(module, i, e)});
+        }
+        catalog.push_back(p);
+    }
+    return catalog;
+}
+
+std::string typeName(unsigned type) {
+    switch (type) {
+        case FF_TYPE_BOOLEAN:
+            return "toggle";
+        case FF_TYPE_EVENT:
+            return "event";
+        case FF_TYPE_RED:
+            return "red";
+        case FF_TYPE_GREEN:
+            return "green";
+        case FF_TYPE_BLUE:
+            return "blue";
+        case FF_TYPE_XPOS:
+            return "x";
+        case FF_TYPE_YPOS:
+            return "y";
+        case FF_TYPE_STANDARD:
+            return "slider";
+        case FF_TYPE_OPTION:
+            return "option";
+        case FF_TYPE_BUFFER:
+            return "buffer";
+        case FF_TYPE_INTEGER:
+            return "integer";
+        case FF_TYPE_FILE:
+            return "file";
+        case FF_TYPE_TEXT:
+            return "text";
+        case FF_TYPE_HUE:
+            return "hue";
+        case FF_TYPE_SATURATION:
+            return "saturation";
+        case FF_TYPE_BRIGHTNESS:
+            return "brightness";
+        case FF_TYPE_ALPHA:
+            return "alpha";
+        default:
+            return "type " + std::to_string(type);
+    }
+}
+
+}  // namespace session

@@ -1,0 +1,18 @@
+// --list: what a plugin says about itself through the global FFGL codes
+// (its information records, capabilities and every parameter), printed on
+// standard output.
+#pragma once
+
+#include <string>
+
+#include "ffgl_host/plugin_module.h"
+#include "session/effect_session.h"
+
+namespace session {
+
+bool listPlugin(EffectSession& session, std::string& error);
+
+// The name in the plugin's information record ("" when it gives none).
+std::string pluginName(const ffglhost::PluginModule& module);
+
+}  // namespace session
