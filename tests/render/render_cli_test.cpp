@@ -26,7 +26,7 @@
 #include <sstream>
 #include <thread>
 
-#include "exif_fixture.h"
+#include "media/exif_fixture.h"
 #include "lumivex_render/tile_layout.h"
 #include "media/child_process.h"
 #include "media/image_io.h"
