@@ -6,7 +6,7 @@
 
 #include "lumivex_render/bitmap_font.h"
 #include "lumivex_render/look_timing.h"
-#include "lumivex_render/picture_job.h"
+#include "lumivex_render/render_modes.h"
 #include "lumivex_render/tile_layout.h"
 #include "media/image_io.h"
 #include "media/size_limits.h"

@@ -2,9 +2,11 @@
 // process exit code (0 done, 1 failed) and print their own messages.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "lumivex_render/cli_options.h"
+#include "media/image.h"
 #include "session/effect_session.h"
 #include "session/param_values.h"
 
@@ -20,6 +22,13 @@ struct RenderJob {
 int renderStill(session::EffectSession& session, const RenderJob& job);
 int renderGallery(session::EffectSession& session, const RenderJob& job);
 int renderVideo(session::EffectSession& session, const RenderJob& job);
+
+// What a still and a gallery share (render_still.cpp): the session started
+// at the output size with the job's settings and the input picture, and the
+// PNG written whole (under a temporary name, renamed onto the output when
+// complete).
+bool startOnPicture(session::EffectSession& session, const RenderJob& job, int width, int height, std::string& error);
+bool writeWholePng(const std::string& output, const media::Image& image, std::string& error);
 
 // Prints "lumivex-render: <message>" on standard error; returns 1.
 int fail(const std::string& message);

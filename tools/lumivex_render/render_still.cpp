@@ -1,12 +1,31 @@
 // A picture in, the lit picture out as PNG. The size is checked from the
 // picture's header before it is decoded, and the PNG is written under a
-// temporary name and renamed onto the output when complete.
+// temporary name and renamed onto the output when complete. The gallery
+// starts and writes its sheet the same way.
 #include "lumivex_render/look_timing.h"
-#include "lumivex_render/picture_job.h"
+#include "lumivex_render/render_modes.h"
 #include "media/image_io.h"
+#include "media/pending_file.h"
 #include "media/size_limits.h"
 
 namespace renderer {
+
+bool startOnPicture(session::EffectSession& session, const RenderJob& job, int width, int height, std::string& error) {
+    const Options& o = job.options;
+    if (!session.start(width, height, error)) return false;
+    media::Image picture;
+    if (!media::readPicture(o.input, picture, error)) return false;
+    session.apply(job.settings);
+    if (o.beatGiven) session.setBeat(float(o.bpm), float(o.barPhase));
+    session.setInput(media::resizeImage(picture, width, height));
+    return true;
+}
+
+bool writeWholePng(const std::string& output, const media::Image& image, std::string& error) {
+    media::PendingFile pending;
+    return pending.create(output, error, media::PendingFile::Kind::Unnamed) &&
+           media::writePng(pending.path(), image, error, output) && pending.commit(error);
+}
 
 int renderStill(session::EffectSession& session, const RenderJob& job) {
     const Options& o = job.options;

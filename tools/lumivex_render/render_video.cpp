@@ -24,7 +24,6 @@
 #include "ffgl_host/clock_imports.h"
 #include "lumivex_render/clip_plan.h"
 #include "lumivex_render/look_timing.h"
-#include "lumivex_render/picture_job.h"
 #include "lumivex_render/render_modes.h"
 #include "media/child_process.h"
 #include "media/ffmpeg_commands.h"
