@@ -4,6 +4,8 @@
 
 #include <GL/glew.h>
 
+#include "ffgl_host/gl_entry_points.h"
+
 namespace ffglhost {
 
 GlContext* processGlContext(std::string* error) {
@@ -18,6 +20,21 @@ GlContext* processGlContext(std::string* error) {
     }();
     if (error) *error = failure;
     return context;
+}
+
+bool GlContext::adopt(void* newDisplay, void* newContext, std::string& error) {
+    display = newDisplay;
+    context = newContext;
+    if (!makeCurrent()) {
+        error = "cannot make the context current (" + lastPlatformError() + ")";
+        destroy();
+        return false;
+    }
+    if (!loadGlEntryPoints(error)) {
+        destroy();
+        return false;
+    }
+    return true;
 }
 
 namespace {

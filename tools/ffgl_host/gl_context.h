@@ -28,6 +28,13 @@ public:
     static std::string version();
 
 private:
+    // The last step of create() on every platform: keeps the context just
+    // made, makes it current and loads the host's GL entry points; destroys
+    // it again on failure.
+    bool adopt(void* newDisplay, void* newContext, std::string& error);
+    // The platform's code for its last failed call ("EGL error 12297").
+    static std::string lastPlatformError();
+
     void* display = nullptr;
     void* context = nullptr;
 };

@@ -3,8 +3,6 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
-#include "ffgl_host/gl_entry_points.h"
-
 namespace ffglhost {
 
 GlContext::~GlContext() { destroy(); }
@@ -38,19 +36,10 @@ bool GlContext::create(std::string& error, int glMajor, int glMinor) {
                 " core context (EGL error " + std::to_string(eglGetError()) + ")";
         return false;
     }
-    display = dpy;
-    context = ctx;
-    if (!makeCurrent()) {
-        error = "cannot make the context current";
-        destroy();
-        return false;
-    }
-    if (!loadGlEntryPoints(error)) {
-        destroy();
-        return false;
-    }
-    return true;
+    return adopt(dpy, ctx, error);
 }
+
+std::string GlContext::lastPlatformError() { return "EGL error " + std::to_string(eglGetError()); }
 
 bool GlContext::makeCurrent() {
     if (!context) return false;

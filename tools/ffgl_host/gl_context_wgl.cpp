@@ -8,8 +8,6 @@
 
 #include <windows.h>
 
-#include "ffgl_host/gl_entry_points.h"
-
 namespace ffglhost {
 namespace {
 
@@ -99,19 +97,10 @@ bool GlContext::create(std::string& error, int major, int minor) {
         DestroyWindow(window);
         return false;
     }
-    display = dc;
-    context = core;
-    if (!makeCurrent()) {
-        error = lastErrorText("cannot make the context current");
-        destroy();
-        return false;
-    }
-    if (!loadGlEntryPoints(error)) {
-        destroy();
-        return false;
-    }
-    return true;
+    return adopt(dc, core, error);
 }
+
+std::string GlContext::lastPlatformError() { return "Windows error " + std::to_string(GetLastError()); }
 
 bool GlContext::makeCurrent() {
     if (!context) return false;
