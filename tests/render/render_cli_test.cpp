@@ -616,15 +616,20 @@ std::vector<int> childrenOf(int pid) {
     return found;
 }
 
-// The children of a clip render once both its ffmpeg (decoder and encoder)
-// are at work; fewer when they do not come within 20 s.
-std::vector<int> bothFfmpegOf(int pid) {
-    std::vector<int> children;
+// Starts a clip render that takes seconds (a large size) and waits until
+// both its ffmpeg (decoder and encoder) are at work, at most 20 s.
+void startLongRender(const std::string& input, const std::string& output, ChildProcess& renderer,
+                     std::vector<int>& children) {
+    std::string error;
+    ASSERT_TRUE(renderer.start({LUMIVEX_RENDER_PATH, input, output, "--size", "640x0"}, false, true, error,
+                               ErrorStream::IntoOutput))
+        << error;
+    children.clear();
     for (int wait = 0; wait < 1000 && children.size() < 2; ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        children = childrenOf(pid);
+        children = childrenOf(renderer.processId());
     }
-    return children;
+    ASSERT_EQ(children.size(), 2u);
 }
 
 TEST_F(RenderCli, InterruptedClipLeavesNoPartialFileNoChangeAndNoProcess) {
@@ -635,15 +640,10 @@ TEST_F(RenderCli, InterruptedClipLeavesNoPartialFileNoChangeAndNoProcess) {
     const auto before = snapshot(dir);
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         ChildProcess renderer;
-        std::string error;
-        // A large size makes the clip take seconds.
-        ASSERT_TRUE(renderer.start({LUMIVEX_RENDER_PATH, media("long.mp4"), path("lit.mp4"), "--size", "640x0"}, false,
-                                   true, error, ErrorStream::IntoOutput))
-            << error;
+        std::vector<int> children;
+        ASSERT_NO_FATAL_FAILURE(startLongRender(media("long.mp4"), path("lit.mp4"), renderer, children))
+            << strsignal(sig);
         const int pid = renderer.processId();
-        // Mid-clip: both ffmpeg are at work.
-        const std::vector<int> children = bothFfmpegOf(pid);
-        ASSERT_EQ(children.size(), 2u) << strsignal(sig);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ASSERT_EQ(kill(pid, sig), 0);
         const std::string said = renderer.readAll();
@@ -670,13 +670,9 @@ TEST_F(RenderCli, KilledRenderLeavesNothing) {
     writeFile(path("lit.mp4"), "an earlier clip");
     const auto before = snapshot(dir);
     ChildProcess renderer;
-    std::string error;
-    ASSERT_TRUE(renderer.start({LUMIVEX_RENDER_PATH, media("long.mp4"), path("lit.mp4"), "--size", "640x0"}, false,
-                               true, error, ErrorStream::IntoOutput))
-        << error;
+    std::vector<int> children;
+    ASSERT_NO_FATAL_FAILURE(startLongRender(media("long.mp4"), path("lit.mp4"), renderer, children));
     const int pid = renderer.processId();
-    const std::vector<int> children = bothFfmpegOf(pid);
-    ASSERT_EQ(children.size(), 2u);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(kill(pid, SIGKILL), 0);
     renderer.readAll();
