@@ -38,6 +38,15 @@ bool ArgumentWalker::next() {
     return true;
 }
 
+bool ArgumentWalker::nextOption(std::vector<std::string>& files) {
+    while (next()) {
+        const std::string& a = arg();
+        if (!optionsEnded && a.size() > 1 && a[0] == '-') return true;
+        files.push_back(a);
+    }
+    return false;
+}
+
 bool ArgumentWalker::takeValue(std::string& out, std::string& error) {
     if (inlineValue) {
         out = value;

@@ -18,6 +18,10 @@ public:
 
     // Moves to the next argument, passing over a first "--"; false at the end.
     bool next();
+    // Moves to the next option ("-x", "--name"), putting the files on the
+    // way into `files`: every argument after "--", and any that does not
+    // start with '-' (or is "-" alone). False at the end.
+    bool nextOption(std::vector<std::string>& files);
     const std::string& arg() const { return args[at]; }     // as written
     const std::string& name() const { return optionName; }  // "--name" of "--name=value"
     bool afterOptions() const { return optionsEnded; }      // a file, whatever it looks like

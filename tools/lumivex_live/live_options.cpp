@@ -49,12 +49,8 @@ bool parseLiveArguments(const std::vector<std::string>& args, LiveOptions& o, st
     std::vector<std::string> positional;
     std::string inputOptions;
     tools::ArgumentWalker walk(args);
-    while (walk.next()) {
+    while (walk.nextOption(positional)) {
         const std::string& a = walk.arg();
-        if (walk.afterOptions()) {
-            positional.push_back(a);
-            continue;
-        }
         const std::string& name = walk.name();
         // An empty value is no value here.
         auto takeValue = [&](std::string& out) {
@@ -161,11 +157,9 @@ bool parseLiveArguments(const std::vector<std::string>& args, LiveOptions& o, st
                 o.oscAllow.push_back(text.substr(start, comma - start));
                 start = comma + 1;
             }
-        } else if (a.size() > 1 && a[0] == '-') {
+        } else {
             error = "unknown option " + a + " (--help lists them)";
             ok = false;
-        } else {
-            positional.push_back(a);
         }
         if (!ok) return false;
     }

@@ -28,12 +28,8 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
     std::vector<std::string> positional;
 
     tools::ArgumentWalker walk(args);
-    while (walk.next()) {
+    while (walk.nextOption(positional)) {
         const std::string& a = walk.arg();
-        if (walk.afterOptions()) {
-            positional.push_back(a);
-            continue;
-        }
         const std::string& name = walk.name();
         auto takeValue = [&](std::string& out) { return walk.takeValue(out, error); };
         auto takeNumber = [&](double& out, double lo, double hi, const char* what) {
@@ -165,11 +161,9 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
         } else if (name == "--columns") {
             if (!takeWholeNumber(o.columns, 1, 24, "columns")) return false;
             columnsGiven = true;
-        } else if (a.size() > 1 && a[0] == '-') {
+        } else {
             error = "unknown option " + a + " (see --help; put -- before a file name that starts with -)";
             return false;
-        } else {
-            positional.push_back(a);
         }
     }
     o.beatGiven = beatOptionGiven;
