@@ -53,15 +53,22 @@ std::vector<std::string> probeCommand(const std::string& input, const SequenceIn
     return args;
 }
 
-bool parseProbe(const std::string& text, ClipInfo& info, std::string& error) {
-    info = ClipInfo();
+std::vector<std::pair<std::string, std::string>> probeFields(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> fields;
     std::istringstream lines(text);
-    std::string line, avgRate, realRate, codecType, codecName;
-    bool haveVideo = false, inVideo = false;
+    std::string line;
     while (std::getline(lines, line)) {
         const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (eq != std::string::npos) fields.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+    }
+    return fields;
+}
+
+bool parseProbe(const std::string& text, ClipInfo& info, std::string& error) {
+    info = ClipInfo();
+    std::string avgRate, realRate, codecName;
+    bool haveVideo = false, inVideo = false;
+    for (const auto& [key, value] : probeFields(text)) {
         if (key == "codec_name") {
             codecName = value;
             continue;

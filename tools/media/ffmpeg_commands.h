@@ -69,6 +69,10 @@ struct EncodeRequest {
 
 std::vector<std::string> probeCommand(const std::string& input, const SequenceInput& sequence = SequenceInput(),
                                       const InputFormat& source = InputFormat());
+// ffprobe's answer ("-of default=noprint_wrappers=1") as its key=value
+// lines in order; other lines (there should be none) are passed over.
+std::vector<std::pair<std::string, std::string>> probeFields(const std::string& text);
+
 // Reads ffprobe's "key=value" lines: for each stream codec_name and
 // codec_type first, then width, height, r_frame_rate, avg_frame_rate, nb_frames and the display
 // rotation; the format's duration last. The first video stream counts.

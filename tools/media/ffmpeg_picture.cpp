@@ -1,7 +1,6 @@
 #include "media/ffmpeg_picture.h"
 
 #include <cstdlib>
-#include <sstream>
 
 #include "media/child_process.h"
 #include "media/ffmpeg_commands.h"
@@ -38,13 +37,9 @@ std::vector<std::string> stillDecodeCommand(const std::string& path) {
 
 bool parseStillProbe(const std::string& text, int& width, int& height, std::string& why) {
     width = height = 0;
-    std::istringstream lines(text);
-    std::string line, format;
+    std::string format;
     bool inVideo = false, haveVideo = false;
-    while (std::getline(lines, line)) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    for (const auto& [key, value] : probeFields(text)) {
         if (key == "codec_type") {
             inVideo = value == "video" && !haveVideo;
             haveVideo = haveVideo || inVideo;
