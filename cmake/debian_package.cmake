@@ -14,7 +14,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time relighting video effect for FFGL 2.x hosts")
 set(CPACK_PACKAGE_DESCRIPTION
 "Vando Lumivex treats the picture as a relief and relights it with one of
-24 named looks: neon, golden hour, spotlight, lightning, blinds, disco and
+its named looks: neon, golden hour, spotlight, lightning, blinds, disco and
 more. It runs in the host's own OpenGL 4.1 context, once per frame.
 
 This package holds the FFGL 2.x plugin module for Linux hosts, in

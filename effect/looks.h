@@ -44,4 +44,21 @@ inline constexpr Look kLooks[] = {
 
 inline constexpr int kLookCount = static_cast<int>(std::size(kLooks));
 
+// Hosts and the renderer find a look by its name, and the final stage by its
+// function's: two rows with the same either would make one of them
+// unreachable, so the build stops here instead.
+constexpr bool sameText(const char* a, const char* b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+constexpr bool looksAreDistinct() {
+    for (int i = 0; i < kLookCount; ++i)
+        for (int j = i + 1; j < kLookCount; ++j)
+            if (sameText(kLooks[i].name, kLooks[j].name) || sameText(kLooks[i].function, kLooks[j].function))
+                return false;
+    return true;
+}
+static_assert(looksAreDistinct(), "two looks share a name or a shading function");
+
 }  // namespace lumivex

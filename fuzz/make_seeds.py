@@ -3,12 +3,15 @@
 
 Each seed is a script in the fuzzer's input format (see the head of
 plugmain_fuzzer.cpp): host calls a real host makes, and the odd ones it
-should not. The corpus is committed; run this again only after changing
-the format or to add seeds:  python3 fuzz/make_seeds.py
+should not. The corpus is committed; run this again after changing the
+format, the look or control tables, or to add seeds:
+python3 fuzz/make_seeds.py  (scripts/fuzz.sh fails while the committed
+seeds differ from what this writes)
 """
 import os
 import re
 import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "corpus")
@@ -324,9 +327,13 @@ SEEDS["regress-tall-viewport"] = instantiate() + resize(LIVE0, 400, 1668180259) 
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
+    # --out DIR writes the seeds elsewhere (the fuzz script compares them
+    # with the committed ones, so seeds aimed at the last look or parameter
+    # follow the tables).
+    out = sys.argv[2] if len(sys.argv) == 3 and sys.argv[1] == "--out" else OUT
+    os.makedirs(out, exist_ok=True)
     for name, data in sorted(SEEDS.items()):
-        with open(os.path.join(OUT, name + ".bin"), "wb") as f:
+        with open(os.path.join(out, name + ".bin"), "wb") as f:
             f.write(data)
         print("%-16s %5d bytes" % (name, len(data)))
 

@@ -29,6 +29,18 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
   -DLUMIVEX_SANITIZE=ON -DLUMIVEX_FUZZ=ON
 cmake --build build-fuzz -j"$(nproc)" --target plugmain_fuzzer
 
+# The committed seeds aim at the tables' last look and parameter: they must
+# be what the seed script writes from the tables as they are now.
+fresh_seeds="$(mktemp -d)"
+python3 fuzz/make_seeds.py --out "$fresh_seeds" >/dev/null
+if ! diff -r -q "$fresh_seeds" fuzz/corpus >/dev/null; then
+  diff -r -q "$fresh_seeds" fuzz/corpus >&2 || true
+  rm -rf "$fresh_seeds"
+  echo "fuzz: fuzz/corpus is not what fuzz/make_seeds.py writes from the tables; run python3 fuzz/make_seeds.py and commit the seeds" >&2
+  exit 1
+fi
+rm -rf "$fresh_seeds"
+
 if [ -z "$corpus" ]; then
   corpus="$(mktemp -d)"
   trap 'rm -rf "$corpus"' EXIT

@@ -13,7 +13,7 @@ packages=(
   ffmpeg
   g++-mingw-w64-x86-64-posix wine64 xvfb xauth xdotool
   liblo-dev liblo-tools
-  git dpkg-dev lintian zip unzip xz-utils
+  git dpkg-dev lintian zip unzip xz-utils python3
 )
 
 missing=()

@@ -26,9 +26,10 @@
 #include <sstream>
 #include <thread>
 
-#include "media/exif_fixture.h"
+#include "effect/looks.h"
 #include "lumivex_render/tile_layout.h"
 #include "media/child_process.h"
+#include "media/exif_fixture.h"
 #include "media/image_io.h"
 #include "support/program_run.h"
 
@@ -80,12 +81,14 @@ TEST_F(RenderCli, MistakesFailWithAMessageNamingThem) {
     const std::string out = path("out.png");
     struct Case {
         std::vector<std::string> args;
-        const char* mentions;
+        std::string mentions;
     };
+    const std::string pastLast = std::to_string(lumivex::kLookCount);
     const Case cases[] = {
         {{}, "expected INPUT and OUTPUT"},
         {{kSample, out, "--look", "Disko Ball"}, "did you mean \"Disco Ball\""},
-        {{kSample, out, "--look", "24"}, "look index 24 is out of range 0 .. 23"},
+        {{kSample, out, "--look", pastLast},
+         "look index " + pastLast + " is out of range 0 .. " + std::to_string(lumivex::kLookCount - 1)},
         {{kSample, out, "--set", "Light Angle=200"}, "\"Light Angle\" = 200 is out of range -180 .. 180"},
         {{kSample, out, "--set", "Brightness=1"}, "unknown parameter \"Brightness\""},
         {{kSample, out, "--set", "Key Color=1,0.5"}, "\"Key Color\" is a colour"},
@@ -112,7 +115,9 @@ TEST_F(RenderCli, MistakesFailWithAMessageNamingThem) {
 TEST_F(RenderCli, ListsTheParametersAndLooks) {
     const RunResult r = render({"--list"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    for (const char* text : {"Vando Lumivex", "Light Angle", "-180 .. 180", "Looks (24)", "Disco Ball", "Blue Hour"})
+    const std::string looks = "Looks (" + std::to_string(lumivex::kLookCount) + ")";
+    for (const std::string& text : {std::string("Vando Lumivex"), std::string("Light Angle"), std::string("-180 .. 180"),
+                                    looks, std::string("Disco Ball"), std::string("Blue Hour")})
         EXPECT_NE(r.output.find(text), std::string::npos) << text;
     // --help says what each output gets and what the exit codes mean.
     const RunResult help = render({"--help"});
@@ -150,7 +155,7 @@ TEST_F(RenderCli, GalleryHasATilePerLook) {
     Image sheet;
     std::string error;
     ASSERT_TRUE(readPicture(out, sheet, error)) << error;
-    const SheetLayout layout = layoutSheet(24, 48, 32, 8);
+    const SheetLayout layout = layoutSheet(lumivex::kLookCount, 48, 32, 8);
     EXPECT_EQ(sheet.width, layout.width);
     EXPECT_EQ(sheet.height, layout.height);
 }
