@@ -59,8 +59,11 @@ for tool in "$render" "$live"; do
   echo "check-deb: $printed"
 done
 
-# The installed plugin, found relative to the installed program.
-"$render" --help | grep -qF "here $plugin;" ||
+# The installed plugin, found relative to the installed program. The help
+# is read whole first: grep -q stops at the match, and the program writing
+# the rest into a closed pipe would fail the pipeline (pipefail).
+help_text="$("$render" --help)"
+grep -qF "here $plugin;" <<<"$help_text" ||
   fail "the installed lumivex-render does not default to the installed plugin $plugin"
 
 "$render" --quiet portrait.png installed.png --size 160x0 --look "Golden Hour" >/dev/null ||
