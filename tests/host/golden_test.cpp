@@ -89,16 +89,34 @@ TEST_F(Golden, AllLooksOnTheSamplePortrait) {
     }
     Image reference;
     ASSERT_TRUE(media::readPicture(referencePath, reference, error)) << error;
-    ASSERT_EQ(reference.width, sheet.width);
-    ASSERT_EQ(reference.height, sheet.height);
+    ASSERT_TRUE(reference.width % kTile == 0 && reference.height % kTile == 0);
 
+    // Tiles are found by look index in the reference's own layout, so that a
+    // look added at the end shows the old ones unchanged and only itself
+    // missing (its sheet has other columns).
+    const int refColumns = reference.width / kTile, refRows = reference.height / kTile;
+    auto referenceTile = [&](int look) -> const uint8_t* {
+        if (look / refColumns >= refRows) return nullptr;
+        const uint8_t* tile = reference.pixel((look % refColumns) * kTile, (look / refColumns) * kTile);
+        for (int y = 0; y < kTile; ++y)
+            for (int x = 0; x < kTile * 4; ++x)
+                if (tile[size_t(y) * size_t(reference.width) * 4 + size_t(x)] != 0) return tile;
+        return nullptr;  // the blank rest of a last row
+    };
     for (int look = 0; look < lumivex::kLookCount; ++look) {
+        const uint8_t* expected = referenceTile(look);
+        if (!expected) {
+            ADD_FAILURE() << lumivex::kLooks[look].name << " has no tile in " << referencePath
+                          << " yet: render it with LUMIVEX_UPDATE_GOLDEN=1, look at it, commit it";
+            continue;
+        }
         const int ox = (look % kColumns) * kTile, oy = (look / kColumns) * kTile;
         int worst = 0;
         double sum = 0;
         for (int y = 0; y < kTile; ++y)
             for (int x = 0; x < kTile * 4; ++x) {
-                const int d = std::abs(int(sheet.pixel(ox, oy + y)[x]) - int(reference.pixel(ox, oy + y)[x]));
+                const int d = std::abs(int(sheet.pixel(ox, oy + y)[x]) -
+                                       int(expected[size_t(y) * size_t(reference.width) * 4 + size_t(x)]));
                 worst = std::max(worst, d);
                 sum += d;
             }
@@ -106,6 +124,9 @@ TEST_F(Golden, AllLooksOnTheSamplePortrait) {
         EXPECT_LE(worst, kMaxChannelDelta) << lumivex::kLooks[look].name;
         EXPECT_LE(mean, kMaxMeanDelta) << lumivex::kLooks[look].name;
     }
+    EXPECT_EQ(referenceTile(lumivex::kLookCount), nullptr) << "the reference holds more looks than the list";
+    EXPECT_TRUE(reference.width == sheet.width && reference.height == sheet.height)
+        << "the reference's layout is not this list's: write it again (LUMIVEX_UPDATE_GOLDEN=1)";
     if (HasFailure()) {
         const std::string actual = "golden_looks_actual.png";
         media::writePng(actual, sheet, error);
