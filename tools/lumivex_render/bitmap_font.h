@@ -1,6 +1,7 @@
 // A tiny built-in bitmap font for labels on rendered pictures: 5x7 glyphs
-// for printable ASCII in a 6x8 cell, drawn at any whole-number scale. No
-// font files, so labels look the same on every machine.
+// with two rows of descenders below, for printable ASCII in a 6x10 cell,
+// drawn at any whole-number scale. No font files, so labels look the same
+// on every machine.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +12,9 @@
 namespace renderer {
 
 constexpr int kGlyphWidth = 5;
-constexpr int kGlyphHeight = 7;
-constexpr int kCellWidth = 6;   // glyph plus one column of spacing
-constexpr int kCellHeight = 8;  // glyph plus one row of spacing
+constexpr int kGlyphHeight = 9;  // 7 down to the baseline, 2 of descenders
+constexpr int kCellWidth = 6;    // glyph plus one column of spacing
+constexpr int kCellHeight = 10;  // glyph plus one row of spacing
 
 // Row bits of a glyph: bit 4 is the leftmost column. Characters outside
 // printable ASCII draw as '?'.
