@@ -29,7 +29,6 @@
 #include "lumivex_live/status_log.h"
 #include "lumivex_live/tap_tempo.h"
 #include "lumivex_live/view_layout.h"
-#include "media/image_io.h"
 
 using namespace media;
 using namespace session;

@@ -26,7 +26,7 @@ bool GlContext::adopt(void* newDisplay, void* newContext, std::string& error) {
     display = newDisplay;
     context = newContext;
     if (!makeCurrent()) {
-        error = "cannot make the context current (" + lastPlatformError() + ")";
+        error = failed("cannot make the context current");
         destroy();
         return false;
     }
@@ -36,6 +36,8 @@ bool GlContext::adopt(void* newDisplay, void* newContext, std::string& error) {
     }
     return true;
 }
+
+std::string GlContext::failed(const std::string& what) { return what + " (" + lastPlatformError() + ")"; }
 
 namespace {
 std::string glText(GLenum name) {

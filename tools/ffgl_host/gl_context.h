@@ -32,8 +32,10 @@ private:
     // made, makes it current and loads the host's GL entry points; destroys
     // it again on failure.
     bool adopt(void* newDisplay, void* newContext, std::string& error);
-    // The platform's code for its last failed call ("EGL error 12297").
+    // The platform's code for its last failed call ("EGL error 12297"), and
+    // `what` failed followed by that code in brackets.
     static std::string lastPlatformError();
+    static std::string failed(const std::string& what);
 
     void* display = nullptr;
     void* context = nullptr;

@@ -32,8 +32,8 @@ bool GlContext::create(std::string& error, int glMajor, int glMinor) {
                               EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
     EGLContext ctx = eglCreateContext(dpy, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attribs);
     if (ctx == EGL_NO_CONTEXT) {
-        error = "cannot create an OpenGL " + std::to_string(glMajor) + "." + std::to_string(glMinor) +
-                " core context (EGL error " + std::to_string(eglGetError()) + ")";
+        error = failed("cannot create an OpenGL " + std::to_string(glMajor) + "." + std::to_string(glMinor) +
+                       " core context");
         return false;
     }
     return adopt(dpy, ctx, error);

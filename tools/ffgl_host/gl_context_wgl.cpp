@@ -32,10 +32,6 @@ bool registerWindowClass() {
     return registered;
 }
 
-std::string lastErrorText(const char* what) {
-    return std::string(what) + " (Windows error " + std::to_string(GetLastError()) + ")";
-}
-
 }  // namespace
 
 GlContext::~GlContext() { destroy(); }
@@ -45,13 +41,13 @@ bool GlContext::create(std::string& error) { return create(error, 4, 1); }
 bool GlContext::create(std::string& error, int major, int minor) {
     destroy();
     if (!registerWindowClass()) {
-        error = lastErrorText("cannot register the window class");
+        error = failed("cannot register the window class");
         return false;
     }
     HWND window = CreateWindowA(kWindowClass, "Lumivex host", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr,
                                 nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!window) {
-        error = lastErrorText("cannot create the hidden window");
+        error = failed("cannot create the hidden window");
         return false;
     }
     HDC dc = GetDC(window);
@@ -66,7 +62,7 @@ bool GlContext::create(std::string& error, int major, int minor) {
     pfd.cStencilBits = 8;
     const int format = ChoosePixelFormat(dc, &pfd);
     if (format == 0 || !SetPixelFormat(dc, format, &pfd)) {
-        error = lastErrorText("cannot set an OpenGL pixel format");
+        error = failed("cannot set an OpenGL pixel format");
         DestroyWindow(window);
         return false;
     }
@@ -75,7 +71,7 @@ bool GlContext::create(std::string& error, int major, int minor) {
     // so a legacy context comes first and goes again once the real one exists.
     HGLRC legacy = wglCreateContext(dc);
     if (!legacy || !wglMakeCurrent(dc, legacy)) {
-        error = lastErrorText("cannot create a legacy WGL context");
+        error = failed("cannot create a legacy WGL context");
         if (legacy) wglDeleteContext(legacy);
         DestroyWindow(window);
         return false;
