@@ -10,7 +10,8 @@ packages=(
   libpng-dev libjpeg-dev
   libglfw3-dev libimgui-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
-  ffmpeg
+  libavformat-dev libavcodec-dev libavfilter-dev libavdevice-dev
+  libswscale-dev libswresample-dev libavutil-dev ffmpeg ffmpeg-doc
   g++-mingw-w64-x86-64-posix wine64 xvfb xauth xdotool
   liblo-dev liblo-tools
   git dpkg-dev lintian zip unzip xz-utils python3
