@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <ctime>
+#include <tuple>
 #include <cstdlib>
 #include <fstream>
 
@@ -21,6 +23,7 @@
 #include "lumivex_live/key_map.h"
 #include "lumivex_live/live_options.h"
 #include "lumivex_live/osc_commands.h"
+#include "lumivex_live/osc_senders.h"
 #include "lumivex_live/output_checks.h"
 #include "lumivex_live/output_names.h"
 #include "lumivex_live/panel_model.h"
@@ -143,6 +146,9 @@ TEST(LiveArguments, ReadWhatTheUserAskedFor) {
         {{"a.png", "--record-size", "8x8"}, "--record-size 8x8"},
         {{"a.png", "--osc-port", "80"}, "--osc-port 80"},
         {{"a.png", "--output-monitor", "0"}, "--output-monitor 0"},
+        {{"a.png", "--size", "320x240"}, "from 640x360"},
+        {{"a.png", "--look", "Neon Pink", "--set", "Look=Golden Hour"}, "both set the look"},
+        {{"a.png", "--set", "look =3", "--look", "2"}, "both set the look"},
     };
     for (const auto& m : mistakes) {
         error.clear();
@@ -320,7 +326,12 @@ TEST(LivePresets, TheFileKeepsPresetsByName) {
     EXPECT_TRUE(book.names().empty());
     book.put("Warm", "Vando Lumivex", {{"Amount", 0.8}});
     book.put("Cold", "Vando Lumivex", {{"Amount", 0.2}});
-    ASSERT_TRUE(book.save(file, error)) << error;  // its folders made on the way
+    // A folder named with --presets is never made: a typing mistake is said.
+    error.clear();
+    EXPECT_FALSE(book.save(file, false, error));
+    EXPECT_NE(error.find("does not exist"), std::string::npos) << error;
+    EXPECT_FALSE(std::ifstream(dir + "/config").good());
+    ASSERT_TRUE(book.save(file, true, error)) << error;  // the default's folders made on the way
 
     PresetBook again;
     ASSERT_TRUE(again.load(file, error)) << error;
@@ -333,6 +344,10 @@ TEST(LivePresets, TheFileKeepsPresetsByName) {
     EXPECT_EQ(freePresetName(again.names(), "Hot"), "Hot");
     EXPECT_EQ(freePresetName(again.names(), "Warm"), "Warm 2");
     EXPECT_EQ(freePresetName({"Warm", "Warm 2", "Warm 4"}, "Warm"), "Warm 3");
+    // Names as typed, without the spaces around them: "Warm   " is "Warm".
+    for (const auto& [typed, name] : std::vector<std::pair<std::string, std::string>>{
+             {"Warm   ", "Warm"}, {"  Deep Blue\t", "Deep Blue"}, {"   ", ""}, {"", ""}})
+        EXPECT_EQ(trimmedPresetName(typed), name) << "\"" << typed << "\"";
 
     // A preset asked for needs its file; a folder is no file: one plain line each.
     error.clear();
@@ -484,13 +499,19 @@ TEST(LiveStatus, ErrorsStayUntilDismissedNotesFadeAndTheLogKeepsBoth) {
     // Errors stay however old, until dismissed.
     ASSERT_NE(log.error(), nullptr);
     log.add("no input", true, 5.0);
-    EXPECT_EQ(log.pendingErrors(), 2);
+    EXPECT_EQ(log.pendingErrors(), 3);  // the repeat is an error too
     log.dismissErrors();
     EXPECT_EQ(log.error(), nullptr);
     EXPECT_EQ(log.entries().size(), 4u);
     for (int i = 0; i < int(StatusLog::kKept) + 10; ++i) log.add("note " + std::to_string(i), false, 6.0);
     EXPECT_EQ(log.entries().size(), StatusLog::kKept);
     EXPECT_EQ(log.entries().back().text, "note " + std::to_string(StatusLog::kKept + 9));
+    // Each error counts once, repeats too, past what the log keeps.
+    for (int i = 0; i < int(StatusLog::kKept) + 50; ++i) log.add("error " + std::to_string(i % 3), true, 7.0);
+    log.add("error 2", true, 7.0);
+    EXPECT_EQ(log.pendingErrors(), long(StatusLog::kKept) + 51);
+    log.dismissErrors();
+    EXPECT_EQ(log.pendingErrors(), 0);
     EXPECT_EQ(firstLine("ffmpeg failed\n  details"), "ffmpeg failed ...");
 }
 
@@ -596,15 +617,190 @@ TEST(LiveOsc, AddressesToRequests) {
         EXPECT_NE(error.find(m.second), std::string::npos) << error;
     }
 
-    // Senders: this machine only unless told otherwise.
-    const std::vector<std::string> local = {"127.0.0.1"};
-    EXPECT_TRUE(oscSenderAllowed("127.0.0.1", local));
-    EXPECT_TRUE(oscSenderAllowed("::1", local));
-    EXPECT_TRUE(oscSenderAllowed("::ffff:127.0.0.1", local));
-    EXPECT_FALSE(oscSenderAllowed("192.168.1.20", local));
-    EXPECT_FALSE(oscSenderAllowed("", local));
-    EXPECT_TRUE(oscSenderAllowed("192.168.1.20", {"any"}));
-    EXPECT_TRUE(oscSenderAllowed("192.168.1.20", {"10.0.0.1", "192.168.1.20"}));
+    // Numbers as people send them: a list's position is whole, a value is a number, recording is 0 or 1.
+    auto floatArg = [](float v) {
+        OscArg a = oscNumber(v);
+        a.single = true;
+        return a;
+    };
+    const std::tuple<const char*, std::vector<OscArg>, const char*> refused[] = {
+        {"/lumivex/look", {floatArg(2.7f)}, "/lumivex/look: 2.7 is not a whole number"},
+        {"/lumivex/look", {floatArg(std::nanf(""))}, "/lumivex/look: nan is not a number"},
+        {"/lumivex/param/Mode", {number(1.5)}, "1.5 is not a whole number"},
+        {"/lumivex/param/Mix", {number(INFINITY)}, "inf is not a number"},
+        {"/lumivex/bpm", {number(NAN)}, "nan is not a number"},
+        {"/lumivex/record", {number(2)}, "2 is neither 1 (start) nor 0 (stop)"},
+        {"/lumivex/record", {floatArg(0.5f)}, "0.5 is neither"},
+    };
+    for (const auto& [address, args, message] : refused) {
+        error.clear();
+        EXPECT_FALSE(parseOscMessage(address, args, c, r, error)) << address << " " << message;
+        EXPECT_NE(error.find(message), std::string::npos) << error;
+    }
+    ASSERT_TRUE(parseOscMessage("/lumivex/look", {floatArg(2.0f)}, c, r, error)) << error;
+    EXPECT_EQ(r.text, "2");
+    ASSERT_TRUE(parseOscMessage("/lumivex/param/Mix", {floatArg(0.3f)}, c, r, error)) << error;
+    EXPECT_EQ(r.text, "Mix=0.3");
+
+    // Answers: an option list's position and name, a colour's three channels, else the value and its text.
+    ParamValues values = defaultValues(c);
+    values.numbers[1] = 2.0f;
+    values.numbers[3] = 1.5f;
+    values.numbers[4] = 0.25f;
+    values.numbers[5] = 0.75f;
+    const auto mode = oscParamAnswer(c, values, 1, "");
+    ASSERT_EQ(mode.size(), 2u);
+    EXPECT_TRUE(mode[0].whole);
+    EXPECT_EQ(mode[0].number, 2.0);
+    EXPECT_EQ(mode[1].text, "Wild");
+    const auto tint = oscParamAnswer(c, values, 3, "");
+    ASSERT_EQ(tint.size(), 3u);
+    EXPECT_EQ(tint[0].number, 1.5);
+    EXPECT_EQ(tint[1].number, 0.25);
+    EXPECT_EQ(tint[2].number, 0.75);
+    const auto mix = oscParamAnswer(c, values, 0, "50%");
+    ASSERT_EQ(mix.size(), 2u);
+    EXPECT_EQ(mix[1].text, "50%");
+}
+
+TEST(LiveOsc, SendersByAddressRangeOrName) {
+    // Names resolve at the start; this one knows two.
+    const NameResolver resolve = [](const std::string& name, std::vector<std::string>& addresses) {
+        if (name != "stage-pc") return false;
+        addresses = {"192.168.1.20", "fd00::20"};
+        return true;
+    };
+    OscSenders senders;
+    std::string error;
+    ASSERT_TRUE(parseOscSenders({"127.0.0.1", "10.0.0.0/8", "2001:db8::/32", "stage-pc", "::1"}, resolve, senders,
+                                error))
+        << error;
+    const std::pair<const char*, bool> hosts[] = {
+        {"127.0.0.1", true},       {"::1", true},          {"10.200.3.4", true},  {"11.0.0.1", false},
+        {"2001:db8:1::5", true},   {"2001:db9::5", false}, {"192.168.1.20", true}, {"fd00::20", true},
+        {"192.168.1.21", false},   {"::ffff:10.1.2.3", true}, {"", false},          {"not an address", false},
+    };
+    for (const auto& [host, allowed] : hosts) EXPECT_EQ(oscSenderAllowed(host, senders), allowed) << host;
+    // This machine by default, its IPv6 loopback included; "any" takes all.
+    ASSERT_TRUE(parseOscSenders({"127.0.0.1"}, resolve, senders, error));
+    EXPECT_TRUE(oscSenderAllowed("::1", senders));
+    EXPECT_TRUE(oscSenderAllowed("::ffff:127.0.0.1", senders));
+    EXPECT_FALSE(oscSenderAllowed("192.168.1.20", senders));
+    ASSERT_TRUE(parseOscSenders({"any"}, resolve, senders, error));
+    EXPECT_TRUE(oscSenderAllowed("192.168.1.20", senders));
+    ASSERT_TRUE(parseOscSenders({"10.1.2.3/32", "0.0.0.0/0"}, resolve, senders, error));
+    EXPECT_TRUE(oscSenderAllowed("8.8.8.8", senders));
+
+    const std::pair<const char*, const char*> mistakes[] = {
+        {"256.1.1.1", "not an IPv4 or IPv6 address"},
+        {"127.0.0.1:9100", "without a port"},
+        {"10.0.0.0/33", "not a range"},
+        {"fd00::/129", "not a range"},
+        {"10.0.0.0/", "not a range"},
+        {"bogus", "no machine of that name"},
+        {"a b", "not an IPv4 or IPv6 address"},
+        {"", "not an IPv4 or IPv6 address"},
+    };
+    for (const auto& [entry, message] : mistakes) {
+        error.clear();
+        EXPECT_FALSE(parseOscSenders({"127.0.0.1", entry}, resolve, senders, error)) << entry;
+        EXPECT_EQ(error.find(std::string("--osc-allow ") + entry + ": "), 0u) << error;
+        EXPECT_NE(error.find(message), std::string::npos) << error;
+    }
+    // The system's own resolver knows this machine.
+    std::vector<std::string> addresses;
+    ASSERT_TRUE(resolveMachineName("localhost", addresses));
+    ASSERT_TRUE(parseOscSenders({"localhost"}, resolveMachineName, senders, error)) << error;
+    EXPECT_TRUE(oscSenderAllowed("127.0.0.1", senders));
+}
+
+TEST(LiveOutputs, KeysSaveUnderNewNamesAndNothingIsWrittenOverAnInput) {
+    char pattern[] = "/tmp/lumivex-names-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::time_t second = 1700000000;
+    // Two presses in one second, a third in the same second after a file of
+    // that name appeared from elsewhere: three new files, the other one untouched.
+    std::vector<std::string> saved;
+    int written = 0;
+    auto write = [&](const std::string& path, std::string&) {
+        std::ofstream(path) << "picture " << ++written;
+        return true;
+    };
+    for (int i = 0; i < 2; ++i) {
+        std::string name, error;
+        ASSERT_TRUE(saveUnderFreeName(dir, "png", second, write, name, error)) << error;
+        saved.push_back(name);
+    }
+    const std::string third = saved[0].substr(0, saved[0].size() - 4) + "-3.png";
+    std::ofstream(third) << "someone else's";
+    std::string name, error;
+    ASSERT_TRUE(saveUnderFreeName(dir, "png", second, write, name, error)) << error;
+    saved.push_back(name);
+    EXPECT_NE(saved[0], saved[1]);
+    EXPECT_EQ(saved[2], saved[0].substr(0, saved[0].size() - 4) + "-4.png");
+    for (int i = 0; i < 3; ++i) {
+        std::string text;
+        std::getline(std::ifstream(saved[size_t(i)]), text);
+        EXPECT_EQ(text, "picture " + std::to_string(i + 1)) << saved[size_t(i)];
+    }
+    std::string other;
+    std::getline(std::ifstream(third), other);
+    EXPECT_EQ(other, "someone else's");
+    EXPECT_EQ(std::system(("test $(ls -A '" + dir + "' | wc -l) -eq 4").c_str()), 0) << "a temporary file was left";
+
+    // An output that is a file the window reads, by any of its names.
+    std::ofstream(dir + "/clip.mp4") << "clip";
+    std::ofstream(dir + "/f0001.png") << "frame";
+    std::ofstream(dir + "/fx.so") << "module";
+    ASSERT_EQ(symlink((dir + "/clip.mp4").c_str(), (dir + "/link.mp4").c_str()), 0);
+    ASSERT_EQ(link((dir + "/clip.mp4").c_str(), (dir + "/hard.mp4").c_str()), 0);
+    const std::pair<std::string, std::string> refused[] = {
+        {dir + "/clip.mp4", "is the same file as the input"},
+        {dir + "/link.mp4", "is the same file as the input"},
+        {dir + "/hard.mp4", "is the same file as the input"},
+        {dir + "/./clip.mp4", "is the same file as the input"},
+        {dir + "/f0001.png", "is the same file as the input frame"},
+        {dir + "/fx.so", "is the same file as the running module"},
+    };
+    for (const auto& [output, message] : refused) {
+        const std::string input = output.find("f0001") != std::string::npos ? dir + "/f%04d.png" : dir + "/clip.mp4";
+        error.clear();
+        EXPECT_FALSE(checkNotRead(output, "--record", input, dir + "/fx.so", error)) << output;
+        EXPECT_NE(error.find(message), std::string::npos) << error;
+    }
+    EXPECT_TRUE(checkNotRead(dir + "/new.mp4", "--record", dir + "/clip.mp4", dir + "/fx.so", error));
+    EXPECT_TRUE(checkNotRead(saved[0], "--record", dir + "/clip.mp4", dir + "/fx.so", error));
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST(LiveLayout, TheOutputWindowOpensWhollyOnAMonitor) {
+    const std::vector<Rect> monitors = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+    EXPECT_EQ(monitorUnder(monitors, {300, 200, 1000, 700}), 0);
+    EXPECT_EQ(monitorUnder(monitors, {1900, 100, 800, 600}), 1);  // its centre is on the second
+    EXPECT_EQ(monitorUnder(monitors, {-900, 100, 1000, 600}), 0);  // mostly off-screen: the one it touches
+    struct Case {
+        Rect control;
+        int width, height;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {{100, 100, 800, 600}, 960, 540, {900, 100, 960, 540}},     // beside it on the right
+        {{300, 100, 1000, 700}, 960, 540, {960, 100, 960, 540}},    // no room on either side: at the right edge
+        {{1000, 100, 900, 600}, 960, 540, {40, 100, 960, 540}},     // on its left
+        {{100, 900, 800, 600}, 960, 540, {900, 540, 960, 540}},     // kept above the bottom
+        {{0, 0, 800, 600}, 3840, 2160, {0, 0, 1920, 1080}},         // shrunk to the monitor, aspect kept
+    };
+    for (const Case& c : cases) {
+        const Rect r = placeOutputWindow(monitors[0], c.control, c.width, c.height);
+        EXPECT_EQ(r.x, c.expected.x) << c.control.x << "," << c.control.y;
+        EXPECT_EQ(r.y, c.expected.y) << c.control.x << "," << c.control.y;
+        EXPECT_EQ(r.width, c.expected.width);
+        EXPECT_EQ(r.height, c.expected.height);
+        EXPECT_GE(r.x, 0);
+        EXPECT_LE(r.x + r.width, 1920);
+        EXPECT_LE(r.y + r.height, 1080);
+    }
 }
 
 TEST(LiveOutputs, FoldersAndFilesCheckedBeforeTheRun) {

@@ -6,7 +6,10 @@
 // closes a list and nothing else), the effect follows a resized window
 // while the output picture keeps its size, a module that cannot be loaded
 // is reported in the window and by the exit code, and Ctrl-C finishes a
-// recording.
+// recording. Nothing harms a file or the show: outputs onto the input are
+// refused, a dropped file that is not a module keeps the module, each S
+// press is its own file, Esc gives typed text up, an OSC burst ends on its
+// last values, and a bad --osc-allow is a usage error.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -130,6 +133,70 @@ int freeUdpPort() {
     return port;
 }
 
+// A minimal OSC client over UDP on this machine: messages of floats, or
+// none (a query), and the first float or int of an answer.
+class OscClient {
+public:
+    explicit OscClient(int port) : fd(socket(AF_INET, SOCK_DGRAM, 0)) {
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(uint16_t(port));
+        timeval wait{0, 200000};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    }
+    ~OscClient() { close(fd); }
+    void send(const std::string& address, const std::vector<float>& values = {}) {
+        std::string packet = padded(address) + padded("," + std::string(values.size(), 'f'));
+        for (float v : values) {
+            uint32_t bits;
+            std::memcpy(&bits, &v, 4);
+            bits = htonl(bits);
+            packet.append(reinterpret_cast<const char*>(&bits), 4);
+        }
+        sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+    }
+    // Asks until an answer comes (the window may still be starting);
+    // answers left from earlier questions are passed over.
+    bool ask(const std::string& address, double& value, double seconds = 60) {
+        char answer[512];
+        while (recv(fd, answer, sizeof(answer), MSG_DONTWAIT) > 0) {
+        }
+        return waitFor(
+            [&] {
+                send(address);
+                const ssize_t n = recv(fd, answer, sizeof(answer), 0);
+                if (n <= 0) return false;
+                const std::string text(answer, size_t(n));
+                if (text.compare(0, address.size() + 1, address.c_str(), address.size() + 1) != 0) return false;
+                const size_t types = padded(text.c_str()).size();
+                const size_t data = types + padded(text.c_str() + types).size();
+                if (types + 1 >= text.size() || data + 4 > text.size()) return false;
+                uint32_t bits;
+                std::memcpy(&bits, answer + data, 4);
+                bits = ntohl(bits);
+                if (text[types + 1] == 'i') {
+                    value = double(int32_t(bits));
+                } else {
+                    float f;
+                    std::memcpy(&f, &bits, 4);
+                    value = f;
+                }
+                return true;
+            },
+            seconds);
+    }
+
+private:
+    static bool waitFor(const std::function<bool()>& done, double seconds);
+    static std::string padded(const std::string& text) {
+        std::string out = text;
+        out.append(4 - text.size() % 4, '\0');
+        return out;
+    }
+    int fd;
+    sockaddr_in to{};
+};
+
 bool waitFor(const std::function<bool()>& done, double seconds) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
@@ -137,6 +204,24 @@ bool waitFor(const std::function<bool()>& done, double seconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
+}
+
+bool OscClient::waitFor(const std::function<bool()>& done, double seconds) { return ::waitFor(done, seconds); }
+
+// xdotool with a time limit, and the live window's id.
+RunResult xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), {"timeout", "30", "xdotool"});
+    return run(args);
+}
+
+std::string liveWindowId() {
+    const RunResult found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^lumivex-live"});
+    return found.exitCode == 0 ? found.output.substr(0, found.output.find('\n')) : std::string();
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class LiveWindow : public ::testing::Test {
@@ -387,6 +472,140 @@ TEST_F(LiveWindow, CtrlCDuringARecordingFinishesItsClip) {
     ASSERT_EQ(probe.exitCode, 0) << probe.output;
     EXPECT_GE(std::atoi(probe.output.c_str()), 25) << probe.output;  // about two seconds at 25 fps
     EXPECT_EQ(filesIn(dir), std::vector<std::string>{"set.mp4"}) << "a temporary file was left";
+}
+
+TEST_F(LiveWindow, OutputsOntoTheInputAndBadSendersAreUsageErrors) {
+    // The input, and other names for it: a symbolic and a hard link.
+    const std::string input = path("input.png");
+    ASSERT_EQ(run({"cp", kSample, input}).exitCode, 0);
+    ASSERT_EQ(symlink(input.c_str(), path("link.png").c_str()), 0);
+    ASSERT_EQ(link(input.c_str(), path("hard.png").c_str()), 0);
+    const std::string before = fileBytes(input);
+    const std::vector<std::string> base = {input, "--size", "640x400", "--frames", "2", "--presets",
+                                           path("presets.json")};
+    const std::pair<std::vector<std::string>, const char*> refused[] = {
+        {{"--record", input}, "is the same file as the input"},
+        {{"--record", path("link.png")}, "is the same file as the input"},
+        {{"--screenshot", path("hard.png")}, "is the same file as the input"},
+        {{"--window-shot", path("link.png")}, "is the same file as the input"},
+        {{"--presets", path("link.png")}, "is the same file as the input"},
+        {{"--osc-allow", "256.1.1.1"}, "--osc-allow 256.1.1.1"},
+        {{"--osc-allow", "127.0.0.1:9100"}, "without a port"},
+        {{"--osc-allow", "10.0.0.0/33"}, "not a range"},
+    };
+    for (const auto& [extra, message] : refused) {
+        std::vector<std::string> args = base;
+        args.insert(args.end(), extra.begin(), extra.end());
+        const RunResult r = live(args);
+        EXPECT_EQ(r.exitCode, 2) << extra[1] << "\n" << r.output;
+        EXPECT_NE(r.output.find(message), std::string::npos) << r.output;
+        EXPECT_EQ(fileBytes(input), before) << extra[1] << " changed the input";
+    }
+    // The module itself is no place for a screenshot either.
+    const std::string plugin = path("copy.so");
+    ASSERT_EQ(run({"cp", LUMIVEX_PLUGIN_PATH, plugin}).exitCode, 0);
+    std::vector<std::string> args = base;
+    args.insert(args.end(), {"--plugin", plugin, "--screenshot", plugin + ".png"});
+    ASSERT_EQ(symlink(plugin.c_str(), (plugin + ".png").c_str()), 0);
+    const RunResult r = live(args);
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("is the same file as the running module"), std::string::npos) << r.output;
+}
+
+TEST_F(LiveWindow, KeysAndTypingNeverHarmTheShow) {
+    if (findOnPath("xdotool").empty()) GTEST_SKIP() << "xdotool is missing (scripts/setup.sh installs it)";
+    const int port = freeUdpPort();
+    ASSERT_GT(port, 0);
+    ChildProcess window;
+    std::string error;
+    ASSERT_TRUE(window.start({LUMIVEX_LIVE_PATH, kSample, "--size", "640x400", "--output-dir", dir, "--presets",
+                              path("presets.json"), "--osc-port", std::to_string(port)},
+                             false, false, error, ErrorStream::Captured))
+        << error;
+    const std::string id = liveWindowId();
+    ASSERT_FALSE(id.empty());
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", id}).exitCode, 0);
+    OscClient osc(port);
+    double bpm = 0;
+    ASSERT_TRUE(osc.ask("/lumivex/bpm", bpm)) << window.errorText();
+    auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); };
+
+    // Two S presses in one go: two pictures, neither written over.
+    ASSERT_EQ(xdotool({"key", "s", "s"}).exitCode, 0);
+    EXPECT_TRUE(waitFor([&] { return pngsIn(dir).size() == 2; }, 30)) << window.errorText();
+    pause();
+    EXPECT_EQ(pngsIn(dir).size(), 2u);
+
+    // The BPM field (x 70, y 74 in this window): what is typed waits for
+    // Enter, Esc gives it up, and OSC for the tempo waits meanwhile.
+    auto typeBpm = [&](const std::string& text) {
+        EXPECT_EQ(xdotool({"mousemove", "--window", id, "70", "74", "click", "--repeat", "2", "1"}).exitCode, 0);
+        pause();
+        EXPECT_EQ(xdotool({"key", "ctrl+a"}).exitCode, 0);
+        EXPECT_EQ(xdotool({"type", "--delay", "80", text}).exitCode, 0);
+        pause();
+    };
+    typeBpm("140");
+    ASSERT_TRUE(osc.ask("/lumivex/bpm", bpm));
+    EXPECT_EQ(bpm, 120.0) << "typed keystrokes reached the tempo";
+    ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+    pause();
+    ASSERT_TRUE(osc.ask("/lumivex/bpm", bpm));
+    EXPECT_EQ(bpm, 120.0) << "Esc kept the typed value";
+    typeBpm("14");
+    osc.send("/lumivex/bpm", {90.0f});
+    pause();
+    ASSERT_TRUE(osc.ask("/lumivex/bpm", bpm));
+    EXPECT_EQ(bpm, 120.0) << "OSC for the field being typed did not wait";
+    ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+    pause();
+    ASSERT_TRUE(osc.ask("/lumivex/bpm", bpm));
+    EXPECT_EQ(bpm, 90.0) << "OSC that waited was not applied";
+    typeBpm("140");
+    ASSERT_EQ(xdotool({"key", "Return"}).exitCode, 0);
+    pause();
+    ASSERT_TRUE(osc.ask("/lumivex/bpm", bpm));
+    EXPECT_EQ(bpm, 140.0) << "Enter did not apply the typed value";
+
+    ASSERT_EQ(kill(window.processId(), SIGTERM), 0);
+    EXPECT_EQ(window.wait(), 128 + SIGTERM) << window.errorText();
+    EXPECT_EQ(pngsIn(dir).size(), 2u);
+}
+
+TEST_F(LiveWindow, AnOscBurstEndsOnItsLastValues) {
+    const int port = freeUdpPort();
+    ASSERT_GT(port, 0);
+    ChildProcess window;
+    std::string error;
+    ASSERT_TRUE(window.start({LUMIVEX_LIVE_PATH, kSample, "--size", "640x400", "--presets", path("presets.json"),
+                              "--osc-port", std::to_string(port)},
+                             false, false, error, ErrorStream::Captured))
+        << error;
+    OscClient osc(port);
+    double value = 0;
+    ASSERT_TRUE(osc.ask("/lumivex/bpm", value)) << window.errorText();
+    // 2000 messages in about a second: a look, an amount and a tempo in turn,
+    // whatever the window is drawing meanwhile.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 2000; ++i) {
+        if (i % 3 == 0) osc.send("/lumivex/look", {float(i % 24)});
+        if (i % 3 == 1) osc.send("/lumivex/param/Amount", {float(i % 100) / 100.0f});
+        if (i % 3 == 2) osc.send("/lumivex/bpm", {float(60 + i % 120)});
+        if (i % 2 == 1) std::this_thread::sleep_until(start + std::chrono::microseconds(500 * (i + 1)));
+    }
+    osc.send("/lumivex/look", {7.0f});
+    osc.send("/lumivex/param/Amount", {0.37f});
+    osc.send("/lumivex/bpm", {133.0f});
+    ASSERT_TRUE(osc.ask("/lumivex/look", value));
+    EXPECT_EQ(value, 7.0);
+    ASSERT_TRUE(osc.ask("/lumivex/param/Amount", value));
+    EXPECT_FLOAT_EQ(float(value), 0.37f);
+    ASSERT_TRUE(osc.ask("/lumivex/bpm", value));
+    EXPECT_EQ(value, 133.0);
+    ASSERT_EQ(kill(window.processId(), SIGTERM), 0);
+    EXPECT_EQ(window.wait(), 128 + SIGTERM) << window.errorText();
+    EXPECT_EQ(window.errorText().find("lost"), std::string::npos) << window.errorText();
+    EXPECT_EQ(window.errorText().find("OSC /"), std::string::npos) << window.errorText();
 }
 
 }  // namespace

@@ -42,10 +42,18 @@ void drawFigures(const Rect& area, const HudInfo& info) {
     }
     ImGui::Dummy(ImVec2(float(kBeatsPerBar) * (box + 4.0f), box));
     if (info.showingInput) ImGui::TextColored(ImVec4(1.0f, 0.85f, 0.3f, 1.0f), "A/B: showing the input");
-    if (info.recording) {
-        const int s = int(info.recordSeconds);
-        ImGui::TextColored(ImVec4(1.0f, 0.3f, 0.3f, 1.0f), "REC %02d:%02d", s / 60, s % 60);
-    }
+    ImGui::End();
+}
+
+// Shown whatever else is hidden (the panel, the figures): a recording
+// running unseen would fill a disk, or a stopped one would be missed.
+void drawRecording(const Rect& area, double seconds) {
+    ImGui::SetNextWindowPos(ImVec2(float(area.x + area.width) - kPad, float(area.y) + kPad), ImGuiCond_Always,
+                            ImVec2(1.0f, 0.0f));
+    ImGui::SetNextWindowBgAlpha(0.6f);
+    ImGui::Begin("recording", nullptr, kOverlay);
+    const int s = int(seconds);
+    ImGui::TextColored(ImVec4(1.0f, 0.3f, 0.3f, 1.0f), "REC %02d:%02d", s / 60, s % 60);
     ImGui::End();
 }
 
@@ -114,6 +122,7 @@ bool drawLog(const Rect& area, const StatusLog& log) {
 
 void drawHud(const Rect& area, const HudInfo& info) {
     if (info.figures) drawFigures(area, info);
+    if (info.recording) drawRecording(area, info.recordSeconds);
     if (!info.centreText.empty()) drawCentreText(area, info.centreText);
 }
 

@@ -1,6 +1,7 @@
 // The figures over the effect's bottom-left corner: frames per second, the
 // effect's GPU time, its size, the beat running through the bar, and what
-// is shown (the input, a recording). A line in the middle when there is
+// is shown (the input); a recording's time in the top-right corner, always.
+// A line in the middle when there is
 // nothing to show yet. Over it when asked: the keys' help and the log of
 // messages.
 #pragma once

@@ -55,11 +55,13 @@ LiveApp::LiveApp(const LiveOptions& o, const std::string& plugin)
       beat(o.bpm),
       pluginPath(plugin),
       showInput(o.showInput),
-      panelShown(!o.hidePanel) {}
+      panelShown(!o.hidePanel),
+      outputMonitor(o.outputMonitor) {}
 
 LiveApp::~LiveApp() {
     stopRecording("");
-    feed.close();
+    nextFeed.reset();
+    feed->close();
     effect.reset();  // the instance goes while its context is still there
 }
 
@@ -70,31 +72,79 @@ void LiveApp::report(const std::string& text, bool error) {
 }
 
 void LiveApp::loadModule(const std::string& path) {
-    stopRecording("the module changed");
-    effect.reset();
-    drawError.clear();
-    failedWidth = failedHeight = 0;
     auto loaded = std::make_unique<LiveEffect>();
     std::string error;
-    if (!loaded->load(path, &collectPluginLog, error)) {
-        report(error, true);
-    } else {
-        effect = std::move(loaded);
-        inputPending = !inputFrame.empty();  // the new session needs the input too
+    bool ok = loaded->load(path, &collectPluginLog, error);
+    // It must also make an instance at the running size before it replaces
+    // anything: a module that loads but will not draw ends no show.
+    if (ok && effect && effect->hasInstance()) {
+        const session::EffectSession& running = effect->effectSession();
+        ok = loaded->ensureSize(running.outputWidth(), running.outputHeight(), error);
+        if (!ok) error = path + ": " + error;
     }
+    if (!ok) {
+        report(effect ? error + " (still running " + effect->name() + ")" : error, true);
+        window.setTitle(title());
+        return;
+    }
+    const bool replacing = effect != nullptr;
+    // The same effect again (a new build of it, say): the show's values go on.
+    if (replacing && loaded->name() == effect->name()) {
+        std::vector<std::string> skipped;
+        loaded->set(presetSettings(loaded->catalog(), presetValues(effect->catalog(), effect->values()), skipped));
+    }
+    effect = std::move(loaded);
+    pluginPath = path;
+    drawError.clear();
+    failedWidth = failedHeight = 0;
+    inputPending = !inputFrame.empty();  // the new instance needs the input too
+    if (replacing) report("loaded the module " + effect->name() + " (" + path + ")", false);
     window.setTitle(title());
 }
 
 void LiveApp::openInput(const std::string& path, const media::InputFormat& source) {
     std::string error;
-    inputFrame = media::Image();
-    inputPending = false;
-    inputFailed = false;
-    if (!feed.open(path, source, error)) {
-        inputFailed = true;
-        report(error, true);
+    auto opened = std::make_unique<InputFeed>();
+    if (!opened->open(path, source, error)) {
+        report(feed->isOpen() ? error + " (still showing " + feed->label() + ")" : error, true);
+        return;
     }
-    window.setTitle(title());
+    if (!feed->isOpen()) {
+        // Nothing to keep: it is the input from now on, frame or not.
+        feed = std::move(opened);
+        inputPath = path;
+        inputFrame = media::Image();
+        inputPending = inputFailed = false;
+        window.setTitle(title());
+        return;
+    }
+    nextFeed = std::move(opened);
+    nextPath = path;
+    nextSince = window.seconds();
+    report("opening " + nextFeed->label() + " ...", false);
+}
+
+void LiveApp::followNextInput(double now) {
+    if (!nextFeed) return;
+    std::string failure;
+    media::Image first;
+    if (nextFeed->takeFrame(first)) {
+        feed = std::move(nextFeed);
+        inputPath = nextPath;
+        inputFrame = std::move(first);
+        inputPending = true;
+        inputFailed = false;
+        report("showing " + feed->label(), false);
+        window.setTitle(title());
+    } else if (nextFeed->takeFailure(failure)) {
+        report(failure + " (still showing " + feed->label() + ")", true);
+        nextFeed.reset();
+    } else if (now - nextSince > kFirstFrameWait) {
+        report(nextFeed->label() + ": no picture after " + std::to_string(int(kFirstFrameWait)) +
+                   " seconds (still showing " + feed->label() + ")",
+               true);
+        nextFeed.reset();
+    }
 }
 
 void LiveApp::applyStartValues() {
@@ -118,11 +168,16 @@ void LiveApp::applyStartValues() {
 bool LiveApp::checkOutputs() {
     std::string error;
     bool ok = checkOutputFolder(options.outputDir, "--output-dir", error);
+    // The preset file is written too: it must not be the input or the module either.
     for (const auto& [option, file] : {std::pair<const char*, const std::string&>{"--screenshot", options.screenshot},
                                        {"--window-shot", options.windowShot},
                                        {"--output-shot", options.outputShot},
-                                       {"--record", options.record}})
-        if (ok && !file.empty()) ok = checkOutputFile(file, option, error);
+                                       {"--record", options.record},
+                                       {"--presets", presetPath}})
+        if (ok && !file.empty())
+            ok = (option == std::string("--presets") || checkOutputFile(file, option, error)) &&
+                 checkNotRead(file, option, options.input, pluginPath, error);
+    if (ok) ok = parseOscSenders(options.oscAllow, resolveMachineName, oscSenders, error);
     if (!ok) std::fprintf(stderr, "lumivex-live: %s\n", error.c_str());
     return ok;
 }
@@ -138,7 +193,7 @@ int LiveApp::run() {
     }
     if (!options.input.empty()) openInput(options.input, options.source);
     int width = options.width, height = options.height;
-    if (width == 0) defaultWindowSize(feed.frameWidth(), feed.frameHeight(), kPanelWidth, width, height);
+    if (width == 0) defaultWindowSize(feed->frameWidth(), feed->frameHeight(), kPanelWidth, width, height);
     std::string error;
     if (!window.open(width, height, title(), error)) {
         std::fprintf(stderr, "lumivex-live: %s\n", error.c_str());
@@ -171,23 +226,24 @@ int LiveApp::run() {
 }
 
 bool LiveApp::waitingForInput(double now) const {
-    return feed.isOpen() && inputFrame.empty() && !inputFailed && now - startTime < kFirstFrameWait;
+    return feed->isOpen() && inputFrame.empty() && !inputFailed && now - startTime < kFirstFrameWait;
 }
 
 void LiveApp::frame() {
     const double now = window.seconds();
-    std::string screenshot, windowShot;
-    screenshot.swap(nextScreenshot);
-    windowShot.swap(nextWindowShot);
+    int screenshots = 0, windowShots = 0;
+    std::swap(screenshots, screenshotsAsked);
+    std::swap(windowShots, windowShotsAsked);
     std::vector<WindowEvent> events = window.poll();
     for (const WindowEvent& key : output.takeKeys()) events.push_back(key);
     if (output.closeRequested()) output.close();
     handleDrops(events);
     handleOsc();
     for (const std::string& line : takePluginLog()) report("plugin: " + line, false);
-    if (feed.takeFrame(inputFrame)) inputPending = true;
+    followNextInput(now);
+    if (feed->takeFrame(inputFrame)) inputPending = true;
     std::string failure;
-    if (feed.takeFailure(failure)) {
+    if (feed->takeFailure(failure)) {
         inputFailed = true;
         report(failure, true);
     }
@@ -199,7 +255,7 @@ void LiveApp::frame() {
     }
     const float scale = window.pixelScale();
     const int panelPixels = panelShown ? int(float(kPanelWidth) * scale) : 0;
-    const Rect area = effectArea(fbWidth, fbHeight, panelPixels, feed.frameWidth(), feed.frameHeight());
+    const Rect area = effectArea(fbWidth, fbHeight, panelPixels, feed->frameWidth(), feed->frameHeight());
 
     presenter.clear(fbWidth, fbHeight);
     const bool drew = drawEffect(area, now);
@@ -227,8 +283,13 @@ void LiveApp::frame() {
 
     PanelActions actions;
     bool escape = false;
-    for (const WindowEvent& e : events) escape = escape || (e.kind == WindowEvent::Kind::Key && e.key == GLFW_KEY_ESCAPE);
-    drawUi(area, now, escape, actions);
+    bool enter = false;
+    for (const WindowEvent& e : events) {
+        escape = escape || (e.kind == WindowEvent::Kind::Key && e.key == GLFW_KEY_ESCAPE);
+        enter = enter || (e.kind == WindowEvent::Kind::Key && (e.key == GLFW_KEY_ENTER || e.key == GLFW_KEY_KP_ENTER));
+    }
+    drawUi(area, now, escape, enter, actions);
+    typing = actions.typing;
     // Keys after the panel: a key typed into one of its fields is the field's.
     if (!actions.busy) handleKeys(events);
     handleActions(actions);
@@ -236,15 +297,15 @@ void LiveApp::frame() {
 
     const bool counted = !waitingForInput(now);
     const bool last = options.frames > 0 && counted && framesDone + 1 >= options.frames;
-    if (last && !options.screenshot.empty()) screenshot = options.screenshot;
-    if (last && !options.windowShot.empty()) windowShot = options.windowShot;
-    if (!screenshot.empty()) takeScreenshot(screenshot);
-    if (!windowShot.empty()) takeWindowShot(windowShot);
+    for (; screenshots > 0; --screenshots) takeScreenshot("");
+    for (; windowShots > 0; --windowShots) takeWindowShot("");
+    if (last && !options.screenshot.empty()) takeScreenshot(options.screenshot);
+    if (last && !options.windowShot.empty()) takeWindowShot(options.windowShot);
     if (output.isOpen()) {
         media::Image outputShot;
         const bool shot = last && !options.outputShot.empty();
         output.show(shownTexture, shownWidth, shownHeight, shot ? &outputShot : nullptr);
-        if (shot) writePicture(outputShot, options.outputShot);
+        if (shot && notRead(options.outputShot, "--output-shot")) writePicture(outputShot, options.outputShot);
     }
     window.present();
     stats.frameAt(now);
@@ -252,7 +313,7 @@ void LiveApp::frame() {
 }
 
 void LiveApp::pictureSize(const Rect& area, int& width, int& height) const {
-    outputPictureSize(feed.frameWidth(), feed.frameHeight(), options.recordWidth, options.recordHeight, width,
+    outputPictureSize(feed->frameWidth(), feed->frameHeight(), options.recordWidth, options.recordHeight, width,
                       height);
     if (width == 0) {  // no input yet: nothing is drawn, but the module gets its instance
         width = area.width;
@@ -297,17 +358,23 @@ bool LiveApp::drawEffect(const Rect& area, double now) {
     return ok;
 }
 
-void LiveApp::drawUi(const Rect& area, double now, bool escape, PanelActions& actions) {
+void LiveApp::drawUi(const Rect& area, double now, bool escape, bool enter, PanelActions& actions) {
     window.beginUi();
     const float scale = window.pixelScale();
     if (panelShown) {
         PanelInfo info;
         info.moduleName = effect ? effect->name() : std::string();
-        if (feed.isOpen())
-            info.inputText = feed.label() + "  " + std::to_string(feed.frameWidth()) + "x" +
-                             std::to_string(feed.frameHeight());
+        // Only what is really shown: a picture that could not be read is no input.
+        if (feed->isOpen() && !inputFrame.empty())
+            info.inputText = feed->label() + "  " + std::to_string(feed->frameWidth()) + "x" +
+                             std::to_string(feed->frameHeight());
+        else if (feed->isOpen() && inputFailed)
+            info.inputText = "no input (" + feed->label() + " could not be read)";
+        else if (feed->isOpen())
+            info.inputText = "loading " + feed->label() + " ...";
         else
             info.inputText = "no input: drop a picture or clip here";
+        if (nextFeed) info.inputText += "  (opening " + nextFeed->label() + ")";
         info.showingInput = showInput;
         info.recording = recorder.active();
         info.bpm = beat.bpm();
@@ -317,6 +384,7 @@ void LiveApp::drawUi(const Rect& area, double now, bool escape, PanelActions& ac
         info.logShown = logShown;
         info.outputOpen = output.isOpen();
         info.escape = escape;
+        info.enter = enter;
         panel.draw(float(kPanelWidth), float(window.framebufferHeight()) / scale, effect.get(), info, actions);
     }
     const Rect view = scaled(area, 1.0f / scale);
@@ -335,24 +403,33 @@ void LiveApp::drawUi(const Rect& area, double now, bool escape, PanelActions& ac
     hud.recordSeconds = recorder.active() ? now - recorder.startedAt() : 0.0;
     if (!effect)
         hud.centreText = "No module: drop an FFGL module (.so) onto the window";
-    else if (!feed.isOpen())
-        hud.centreText = "Drop a picture, clip or image sequence onto the window";
-    else if (inputFrame.empty() && !inputFailed && !feed.sourceSize().empty())
-        hud.centreText = "Loading " + feed.label() + " (" + feed.sourceSize() + ") ...";
+    else if (!feed->isOpen())
+        hud.centreText = "Drop a picture or clip onto the window";
+    else if (inputFrame.empty() && inputFailed)
+        hud.centreText = feed->label() + " could not be read: drop a picture or clip onto the window";
+    else if (inputFrame.empty() && !inputFailed && !feed->sourceSize().empty())
+        hud.centreText = "Loading " + feed->label() + " (" + feed->sourceSize() + ") ...";
     else if (inputFrame.empty() && !inputFailed)
-        hud.centreText = "Waiting for the first frame of " + feed.label();
+        hud.centreText = "Waiting for the first frame of " + feed->label();
     drawHud(view, hud);
     window.endUi();
 }
 
 void LiveApp::handleDrops(const std::vector<WindowEvent>& events) {
-    for (const WindowEvent& e : events) {
-        if (e.kind != WindowEvent::Kind::Drop) continue;
-        if (classifyInput(e.path, media::InputFormat()) == InputKind::Module)
-            loadModule(e.path);
-        else
-            openInput(e.path, media::InputFormat());
-    }
+    std::vector<std::string> dropped;
+    for (const WindowEvent& e : events)
+        if (e.kind == WindowEvent::Kind::Drop) dropped.push_back(e.path);
+    if (dropped.empty()) return;
+    // One file at a time, and the window says which.
+    const std::string& taken = dropped.front();
+    if (dropped.size() > 1)
+        report(std::to_string(dropped.size()) + " files dropped: taking the first, " + inputLabel(taken) +
+                   " (one at a time)",
+               false);
+    if (classifyInput(taken, media::InputFormat()) == InputKind::Module)
+        loadModule(taken);
+    else
+        openInput(taken, media::InputFormat());
 }
 
 void LiveApp::handleKeys(const std::vector<WindowEvent>& events) {
@@ -381,7 +458,7 @@ void LiveApp::runCommand(const KeyCommand& c) {
         case Command::TogglePanel: panelShown = !panelShown; break;
         case Command::HideOverlays: overlaysHidden = !overlaysHidden; break;
         case Command::Screenshot: asked.screenshot = true; break;
-        case Command::WindowScreenshot: nextWindowShot = outputName("png"); break;
+        case Command::WindowScreenshot: ++windowShotsAsked; break;
         case Command::ToggleRecording: asked.toggleRecording = true; break;
         case Command::Tap: asked.tap = true; break;
         case Command::NextLook: stepLook(1); break;
@@ -397,88 +474,115 @@ void LiveApp::runCommand(const KeyCommand& c) {
 }
 
 void LiveApp::handleOsc() {
-    for (const OscMessage& m : osc.take()) {
+    if (const uint32_t lost = osc.takeDropped())
+        report("OSC: " + std::to_string(lost) + (lost == 1 ? " message" : " messages") +
+                   " lost: they came faster than they could be taken",
+               true);
+    // What waited for a field that is closed now goes first, in order.
+    std::vector<OscMessage> messages;
+    std::vector<OscMessage> waiting;
+    waiting.swap(heldOsc);
+    for (OscMessage& m : waiting) messages.push_back(std::move(m));
+    for (OscMessage& m : osc.take()) messages.push_back(std::move(m));
+    for (OscMessage& m : messages) {
         // Only the senders allowed may drive the show.
-        if (!oscSenderAllowed(m.host, options.oscAllow)) {
+        if (!oscSenderAllowed(m.host, oscSenders)) {
             const std::string e = "OSC: a message from " + m.host + " ignored (--osc-allow lets senders in)";
             if (e != oscError) report(e, true);
             oscError = e;
             continue;
         }
-        if (!effect) continue;
-        OscRequest r;
-        std::string error;
-        if (!parseOscMessage(m.address, m.args, effect->catalog(), r, error)) {
-            if (error != oscError) report("OSC " + error, true);
-            oscError = error;
-            continue;
-        }
-        if (r.query) {
-            answerOsc(m, r);
-            continue;
-        }
-        using Kind = OscRequest::Kind;
-        const session::ParamCatalog& catalog = effect->catalog();
-        switch (r.kind) {
-            case Kind::Look: {
-                session::ParamSetting look;
-                if (session::resolveLook(catalog, r.text, look, error))
-                    effect->set(look);
-                else
-                    error = m.address + ": " + error;
-                break;
-            }
-            case Kind::LookStep: stepLook(r.step); break;
-            case Kind::Param: {
-                std::vector<session::ParamSetting> settings;
-                if (session::resolveSetting(catalog, r.text, settings, error))
-                    effect->set(settings);
-                else
-                    error = m.address + ": " + error;
-                break;
-            }
-            case Kind::Reset: resetAll(); break;
-            case Kind::Tap: runCommand({Command::Tap}); break;
-            case Kind::Bpm:
-                if (r.number >= 20.0 && r.number <= 300.0)
-                    beat.setBpm(r.number, window.seconds());
-                else
-                    error = m.address + ": a tempo from 20 to 300";
-                break;
-            case Kind::Preset: loadPreset(r.text); break;
-            case Kind::Record:
-                if ((r.number != 0.0) != recorder.active()) toggleRecording();
-                break;
-        }
-        if (!error.empty() && error != oscError) report("OSC " + error, true);
-        oscError = error;
+        // Once one message for a field waits, the later ones for it wait behind it.
+        if (forTypedField(m))
+            heldOsc.push_back(std::move(m));
+        else
+            applyOsc(m);
     }
+}
+
+bool LiveApp::forTypedField(const OscMessage& m) const {
+    if (typing == kTypingNothing || !effect) return false;
+    OscRequest r;
+    std::string ignored;
+    if (!parseOscMessage(m.address, m.args, effect->catalog(), r, ignored) || r.query) return false;
+    using Kind = OscRequest::Kind;
+    if (typing == kTypingBpm) return r.kind == Kind::Bpm;
+    const session::ParamCatalog& catalog = effect->catalog();
+    if (r.kind == Kind::Look || r.kind == Kind::LookStep) return lookParameter(catalog) == typing;
+    if (r.kind != Kind::Param) return false;
+    const session::ParamInfo* p = session::findParam(catalog, r.param);
+    // A colour's field holds its three channels.
+    return p && int(p->index) >= typing && int(p->index) <= typing + 2 &&
+           (int(p->index) == typing || catalog[size_t(typing)].type == FF_TYPE_RED ||
+            catalog[size_t(typing)].type == FF_TYPE_HUE);
+}
+
+void LiveApp::applyOsc(const OscMessage& m) {
+    if (!effect) return;
+    OscRequest r;
+    std::string error;
+    if (!parseOscMessage(m.address, m.args, effect->catalog(), r, error)) {
+        if (error != oscError) report("OSC " + error, true);
+        oscError = error;
+        return;
+    }
+    if (r.query) {
+        answerOsc(m, r);
+        return;
+    }
+    using Kind = OscRequest::Kind;
+    const session::ParamCatalog& catalog = effect->catalog();
+    switch (r.kind) {
+        case Kind::Look: {
+            session::ParamSetting look;
+            if (session::resolveLook(catalog, r.text, look, error))
+                effect->set(look);
+            else
+                error = m.address + ": " + error;
+            break;
+        }
+        case Kind::LookStep: stepLook(r.step); break;
+        case Kind::Param: {
+            std::vector<session::ParamSetting> settings;
+            if (session::resolveSetting(catalog, r.text, settings, error))
+                effect->set(settings);
+            else
+                error = m.address + ": " + error;
+            break;
+        }
+        case Kind::Reset: resetAll(); break;
+        case Kind::Tap: runCommand({Command::Tap}); break;
+        case Kind::Bpm:
+            if (r.number >= 20.0 && r.number <= 300.0)
+                beat.setBpm(r.number, window.seconds());
+            else
+                error = m.address + ": a tempo from 20 to 300";
+            break;
+        case Kind::Preset: loadPreset(r.text); break;
+        case Kind::Record:
+            if ((r.number != 0.0) != recorder.active()) toggleRecording();
+            break;
+    }
+    if (!error.empty() && error != oscError) report("OSC " + error, true);
+    oscError = error;
 }
 
 void LiveApp::answerOsc(const OscMessage& m, const OscRequest& r) {
     const session::ParamCatalog& catalog = effect->catalog();
-    const ParamValues& values = effect->values();
     using Kind = OscRequest::Kind;
     switch (r.kind) {
         case Kind::Look: {
             const int index = lookParameter(catalog);
-            if (index < 0) return;
-            const session::ParamInfo& p = catalog[size_t(index)];
-            const int at = optionIndex(p, values.numbers[size_t(index)]);
-            if (at >= 0) osc.reply(m, {oscNumber(at), oscText(p.elements[size_t(at)].name)});
+            if (index >= 0) osc.reply(m, oscParamAnswer(catalog, effect->values(), unsigned(index), ""));
             break;
         }
         case Kind::Param: {
             const session::ParamInfo* p = session::findParam(catalog, r.param);
-            if (!p) return;
-            if (ffIsTextType(p->type))
-                osc.reply(m, {oscText(values.texts[p->index])});
-            else
-                osc.reply(m, {oscNumber(values.numbers[p->index]), oscText(effect->displayText(p->index))});
+            if (p) osc.reply(m, oscParamAnswer(catalog, effect->values(), p->index, effect->displayText(p->index)));
             break;
         }
         case Kind::Bpm: osc.reply(m, {oscNumber(beat.bpm())}); break;
-        case Kind::Record: osc.reply(m, {oscNumber(recorder.active() ? 1.0 : 0.0)}); break;
+        case Kind::Record: osc.reply(m, {oscWhole(recorder.active() ? 1 : 0)}); break;
         default: break;
     }
 }
@@ -511,7 +615,7 @@ void LiveApp::resetAll() {
 void LiveApp::handleActions(const PanelActions& a) {
     if (effect) effect->set(a.changes);
     if (a.toggleView) showInput = !showInput;
-    if (a.screenshot) nextScreenshot = outputName("png");
+    if (a.screenshot) ++screenshotsAsked;
     if (a.toggleRecording) toggleRecording();
     const double now = window.seconds();
     if (a.tap) {
@@ -520,7 +624,7 @@ void LiveApp::handleActions(const PanelActions& a) {
         beat.align(now, taps.phaseAtLastTap(), taps.hasTempo() ? taps.bpm() : beat.bpm());
     }
     if (a.bpmChanged) beat.setBpm(a.bpm, now);
-    if (!a.savePreset.empty()) savePreset(a.savePreset);
+    if (a.savePresetAsked) savePreset(a.savePreset);
     if (!a.loadPreset.empty()) loadPreset(a.loadPreset);
     if (a.resetAll) resetAll();
     if (a.dismissErrors) status.dismissErrors();
@@ -539,7 +643,16 @@ void LiveApp::toggleOutput() {
     pictureSize(Rect{0, 0, 960, 540}, width, height);
     const Rect fitted = effectArea(960, 540, 0, width, height);
     std::string error;
-    if (!output.open(window, fitted.width, fitted.height, options.outputMonitor, error)) report(error, true);
+    if (output.open(window, fitted.width, fitted.height, outputMonitor, outputMonitor > 0 && !outputMonitorFailed,
+                    error))
+        return;
+    if (outputMonitor > 0 && !outputMonitorFailed) {
+        // The monitor is gone or was mistyped: O still works, on the first one.
+        outputMonitorFailed = true;
+        outputMonitor = 1;
+        error += "; O opens the output window on monitor 1";
+    }
+    report(error, true);
 }
 
 void LiveApp::record(double now) {
@@ -551,16 +664,21 @@ void LiveApp::record(double now) {
             report("--record: " + error, true);
     }
     if (!recorder.active()) return;
-    // Only a new input or module changes the picture's size; the window's never does.
+    // Only a new input changes the picture's size (the window's never does,
+    // nor does --record-size): the clip is finished whole, and says why.
     if (s.outputWidth() != recorder.frameWidth() || s.outputHeight() != recorder.frameHeight()) {
-        stopRecording("the output picture's size changed");
+        stopRecording("the new input makes " + std::to_string(s.outputWidth()) + "x" +
+                      std::to_string(s.outputHeight()) + " pictures, the clip is " +
+                      std::to_string(recorder.frameWidth()) + "x" + std::to_string(recorder.frameHeight()));
         return;
     }
     effect->effectSession().readFrameInto(recordFrame, true);
     std::string error;
     if (!recorder.add(recordFrame, now, error)) {
-        report(error, true);
-        stopRecording("");
+        // One failure, one message: what went wrong, and what became of the clip.
+        std::string message;
+        const bool kept = recorder.stop(message);
+        report("recording stopped: " + error + (kept ? "; " + message : ""), true);
     }
 }
 
@@ -601,14 +719,30 @@ void LiveApp::takeScreenshot(const std::string& path) {
 
 void LiveApp::takeWindowShot(const std::string& path) { writePicture(window.readPixels(), path); }
 
-void LiveApp::writePicture(const media::Image& picture, const std::string& path) {
-    media::PendingFile pending;
+bool LiveApp::notRead(const std::string& path, const std::string& what) {
     std::string error;
-    if (pending.create(path, error) && media::writePng(pending.path(), picture, error) && pending.commit(error)) {
-        if (options.frames == 0) report("saved " + path, false);
+    if (checkNotRead(path, what, inputPath, effect ? effect->path() : pluginPath, error)) return true;
+    report(error, true);
+    return false;
+}
+
+void LiveApp::writePicture(const media::Image& picture, const std::string& path) {
+    auto write = [&](const std::string& file, std::string& error) { return media::writePng(file, picture, error); };
+    std::string error, saved = path;
+    bool ok = false;
+    if (path.empty()) {
+        // A key's: a new file, never one that exists.
+        ok = saveUnderFreeName(options.outputDir, "png", std::time(nullptr), write, saved, error);
     } else {
-        report("screenshot: " + error, true);
+        // The one the command line named (replaced when it exists), unless the window reads it.
+        if (!notRead(path, "screenshot")) return;
+        media::PendingFile pending;
+        ok = pending.create(path, error) && write(pending.path(), error) && pending.commit(error);
     }
+    if (!ok)
+        report("screenshot: " + error, true);
+    else if (options.frames == 0)
+        report("saved " + saved, false);
 }
 
 void LiveApp::reportPresetError(const std::string& error) {
@@ -617,19 +751,26 @@ void LiveApp::reportPresetError(const std::string& error) {
     presetError = error;
 }
 
-void LiveApp::savePreset(const std::string& wanted) {
+void LiveApp::savePreset(std::string wanted) {
     if (!effect) return;
+    // "Warm" and "Warm  " would be two presets that look the same.
+    wanted = trimmedPresetName(wanted);
+    if (wanted.empty()) {
+        report("preset not saved: type its name in the field beside Save", true);
+        return;
+    }
     std::string error;
     PresetBook book;
-    // Presets saved meanwhile by another window stay.
+    // Presets saved meanwhile by another window stay. Every failure to save
+    // is said, even one the file already gave on loading.
     if (!book.load(presetPath, error)) {
-        reportPresetError(error);
+        report("preset \"" + wanted + "\" not saved: " + error, true);
         return;
     }
     const std::string name = freePresetName(book.names(), wanted);
     book.put(name, effect->name(), presetValues(effect->catalog(), effect->values()));
-    if (!book.save(presetPath, error)) {
-        reportPresetError(error);
+    if (!book.save(presetPath, presetPath == defaultPresetFile(), error)) {
+        report("preset \"" + wanted + "\" not saved: " + error, true);
         return;
     }
     presets = book;
@@ -667,7 +808,7 @@ std::string LiveApp::outputName(const std::string& extension) const {
 std::string LiveApp::title() const {
     std::string t = "lumivex-live";
     if (effect) t += " - " + effect->name();
-    if (feed.isOpen()) t += " - " + feed.label();
+    if (feed->isOpen()) t += " - " + feed->label();
     return t;
 }
 

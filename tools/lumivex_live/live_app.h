@@ -3,6 +3,13 @@
 // that will not load, instantiate or draw, an input ffmpeg cannot read, a
 // recording that fails) is shown in the window and printed on the terminal,
 // and the window goes on.
+//
+// Nothing dropped onto the window can end the show: a module is loaded
+// beside the running one and takes its place only once it answers as an
+// FFGL effect; an input is opened beside the current one and takes its
+// place only with its first frame. Until then, and when they fail, what
+// runs stays, and so does a recording. Nothing the window writes is ever a
+// file it reads (the input, its frames, the module).
 #pragma once
 
 #include <memory>
@@ -18,6 +25,7 @@
 #include "lumivex_live/live_effect.h"
 #include "lumivex_live/live_options.h"
 #include "lumivex_live/live_window.h"
+#include "lumivex_live/osc_senders.h"
 #include "lumivex_live/osc_server.h"
 #include "lumivex_live/output_window.h"
 #include "lumivex_live/panel_view.h"
@@ -41,11 +49,17 @@ private:
     void report(const std::string& text, bool error);
     void loadModule(const std::string& path);
     void openInput(const std::string& path, const media::InputFormat& source);
+    // A dropped input's first frame, or its failure: then it replaces the
+    // current one, or is given up.
+    void followNextInput(double now);
     void applyStartValues();
     void handleDrops(const std::vector<WindowEvent>& events);
     void handleKeys(const std::vector<WindowEvent>& events);
     void runCommand(const KeyCommand& command);
     void handleOsc();
+    void applyOsc(const OscMessage& message);
+    // Whether the message is for the field being typed into (it waits).
+    bool forTypedField(const OscMessage& message) const;
     void answerOsc(const OscMessage& message, const OscRequest& request);
     void toggleOutput();
     bool checkOutputs();
@@ -56,15 +70,18 @@ private:
     void frame();
     bool drawEffect(const Rect& area, double now);
     void pictureSize(const Rect& area, int& width, int& height) const;
-    void drawUi(const Rect& area, double now, bool escape, PanelActions& actions);
+    void drawUi(const Rect& area, double now, bool escape, bool enter, PanelActions& actions);
     void record(double now);
+    // `path` "" for a new name in the output folder.
     void takeScreenshot(const std::string& path);
     void takeWindowShot(const std::string& path);
     void writePicture(const media::Image& picture, const std::string& path);
+    // False, with the reason shown, when `path` is a file the window reads.
+    bool notRead(const std::string& path, const std::string& what);
     void toggleRecording();
     void stopRecording(const std::string& why);
     void reportPresetError(const std::string& error);
-    void savePreset(const std::string& wanted);
+    void savePreset(std::string wanted);
     void loadPreset(const std::string& name);
     std::string outputName(const std::string& extension) const;
     std::string title() const;
@@ -77,11 +94,19 @@ private:
     std::unique_ptr<LiveEffect> effect;
     FramePresenter presenter;
     GpuTimer timer;
-    InputFeed feed;
+    std::unique_ptr<InputFeed> feed = std::make_unique<InputFeed>();
+    std::string inputPath;  // what `feed` reads
+    // A dropped input until its first frame (or failure).
+    std::unique_ptr<InputFeed> nextFeed;
+    std::string nextPath;
+    double nextSince = 0.0;
     media::Image inputFrame;
     bool inputPending = false;  // a frame the module has not been given yet
     bool inputFailed = false;
     OscServer osc;
+    OscSenders oscSenders;
+    std::vector<OscMessage> heldOsc;  // for a field being typed into, in order
+    int typing = kTypingNothing;      // the panel's field typed into, last frame
     Recorder recorder;
     media::Image recordFrame;
     bool startRecordingDone = false;
@@ -103,8 +128,11 @@ private:
     bool logShown = false;
     bool errorsReported = false;
     // Asked for by a key or the panel: taken at the end of the next frame,
-    // so it shows what the other keys of the same moment changed.
-    std::string nextScreenshot, nextWindowShot;
+    // so it shows what the other keys of the same moment changed; each
+    // press its own file.
+    int screenshotsAsked = 0, windowShotsAsked = 0;
+    int outputMonitor = 0;             // --output-monitor; 0: the one under the control window
+    bool outputMonitorFailed = false;  // then a window on the first monitor
     std::string oscError;     // the last OSC mistake, reported once
     std::string presetError;  // the preset file's last problem, reported once
     double startTime = 0.0;

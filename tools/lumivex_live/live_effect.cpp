@@ -23,6 +23,18 @@ bool LiveEffect::load(const std::string& path, FFLogCallback log, std::string& e
     moduleName = inputLabel(path);
     session.useCurrentContext();  // the window's
     if (!session.load(path, error, log)) return false;
+    // What a host asks first: a module of another kind or an older FFGL
+    // would be called in ways it does not expect.
+    const auto info = ffglhost::getInfo(session.module());
+    if (!info || info->APIMajorVersion < 2 || info->PluginType != FF_EFFECT) {
+        error = "cannot load the plugin " + path + ": " +
+                (!info ? std::string("it does not describe itself (no plugin information)")
+                       : info->APIMajorVersion < 2
+                             ? "it is an FFGL " + std::to_string(info->APIMajorVersion) + "." +
+                                   std::to_string(info->APIMinorVersion) + " module, not FFGL 2.x"
+                             : std::string("it is not an effect (a source or mixer)"));
+        return false;
+    }
     const std::string given = session::pluginName(session.module());
     if (!given.empty()) moduleName = given;
     params = session.catalog();

@@ -7,6 +7,7 @@
 #include "common/command_line.h"
 #include "lumivex_live/key_map.h"
 #include "lumivex_live/osc_commands.h"
+#include "lumivex_live/view_layout.h"
 #include "media/file_kinds.h"
 #include "media/size_limits.h"
 
@@ -99,9 +100,10 @@ bool parseLiveArguments(const std::vector<std::string>& args, LiveOptions& o, st
         } else if (name == "--size") {
             std::string text;
             ok = takeValue(text);
-            if (ok && (!media::parseSize(text, o.width, o.height) || o.width < 320 || o.height < 240 ||
-                       o.width > 8192 || o.height > 8192)) {
-                error = "--size " + text + ": expected WxH, from 320x240 to 8192x8192";
+            if (ok && (!media::parseSize(text, o.width, o.height) || o.width < kMinWindowWidth ||
+                       o.height < kMinWindowHeight || o.width > 8192 || o.height > 8192)) {
+                error = "--size " + text + ": expected WxH, from " + std::to_string(kMinWindowWidth) + "x" +
+                        std::to_string(kMinWindowHeight) + " to 8192x8192";
                 ok = false;
             }
         } else if (name == "--bpm") {
@@ -184,6 +186,16 @@ bool parseLiveArguments(const std::vector<std::string>& args, LiveOptions& o, st
             error = std::string(option) + " needs --frames N: the picture is taken after the last frame";
             return false;
         }
+    // Two starting looks: which one was meant cannot be guessed.
+    for (const std::string& setting : o.settings) {
+        std::string name = setting.substr(0, setting.find('='));
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (!o.look.empty() && name == "look") {
+            error = "--look " + o.look + " and --set " + setting + " both set the look: give one";
+            return false;
+        }
+    }
     if (!o.outputShot.empty() && !o.outputWindow) {
         error = "--output-shot needs --output-window (or --output-monitor N)";
         return false;
@@ -209,21 +221,24 @@ Options:
                            the environment variable LUMIVEX_PLUGIN names another)
   --set "Name=value"       a parameter's starting value (repeatable); colours as r,g,b,
                            toggles on/off, option lists by element name or index
-  --look NAME              the "Look" option by name or index
+  --look NAME              the "Look" option by name or index (not with --set Look=)
   --preset NAME            start from a saved preset
-  --presets FILE           the preset file (default: ~/.config/lumivex-live/presets.json)
+  --presets FILE           the preset file (default: ~/.config/lumivex-live/presets.json);
+                           its folder must exist (only the default one is made)
   --input-format FMT       read INPUT through ffmpeg's format FMT (v4l2, lavfi, x11grab ...)
   --input-options K=V,...  options of that format (video_size=640x480,framerate=30)
-  --size WxH               window size (default: fits the input)
+  --size WxH               window size, at least 640x360 (default: fits the input)
   --record-size WxH        the output picture's size: what recordings, screenshots and
                            the output window show (default: the input's size, at most
                            1920x1080; even sides)
-  --output-window          a second, borderless window with the effect alone (O opens it too)
+  --output-window          a second, borderless window with the effect alone (O opens it too),
+                           wholly on the monitor under the controls; drag it, or Alt+arrows
   --output-monitor N       that window full screen on monitor N (1 is the first)
   --bpm N                  starting tempo (default 120)
   --show-input             start on the input side of the A/B toggle
   --hide-panel             start with the panel hidden
-  --output-dir DIR         where screenshots and recordings go (default: working folder)
+  --output-dir DIR         where screenshots and recordings go (default: working folder);
+                           each gets a new name, no file is ever replaced
   --record FILE.mp4        record the effect from the first frame until exit
   --frames N               run N frames, then exit (scripts and tests)
   --screenshot FILE.png    with --frames: write the output picture after the last frame
@@ -231,8 +246,9 @@ Options:
   --output-shot FILE.png   with --frames: write the output window after the last frame
   --osc-port N             take OSC messages (UDP) on port N; off without it
   --osc-allow ADDR,...     the senders whose OSC messages are taken (default 127.0.0.1:
-                           this machine only; "any" lets every machine that reaches the
-                           port drive the show)
+                           this machine only): IPv4 or IPv6 addresses, ranges (10.0.0.0/8,
+                           fd00::/8), machine names (resolved at the start); "any" lets
+                           every machine that reaches the port drive the show
   --version                the program's version
 
 Keys (when no text field has the keyboard):
@@ -242,9 +258,13 @@ back to the sender on the same address):
 )" + oscHelpText() + R"(
 Ctrl-C, SIGTERM and closing the window finish a recording and keep it.
 
+Outputs (recordings, screenshots, the preset file) are never the input, a
+frame of it or the module: such a name is refused.
+
 Exit codes: 0 done (with --frames: 1 when an error was reported), 1 no window or
-no module for --list, 2 a mistake on the command line or an output folder that
-cannot be written, 128 + N stopped by signal N.
+no module for --list, 2 a mistake on the command line, an output folder that
+cannot be written, an output that is the input or the module, or an --osc-allow
+entry that is no address, range or known name, 128 + N stopped by signal N.
 )";
 }
 

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "ffgl_host/gl_entry_points.h"
+#include "lumivex_live/view_layout.h"
 
 namespace live {
 namespace {
@@ -68,6 +69,8 @@ bool LiveWindow::open(int width, int height, const std::string& title, std::stri
         error = "cannot open a window with an OpenGL 4.1 core context: " + takeGlfwError();
         return false;
     }
+    // Smaller, the panel's buttons and the picture no longer both fit.
+    glfwSetWindowSizeLimits(window, kMinWindowWidth, kMinWindowHeight, GLFW_DONT_CARE, GLFW_DONT_CARE);
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
     if (!ffglhost::loadGlEntryPoints(error)) {

@@ -1,22 +1,25 @@
 // The OSC address space, as plain data: what a message asks for, before
 // anything is done with it. Parameter names follow the module's own, so
 // any FFGL effect can be driven:
-//   /lumivex/look            i position | s name     (no value: asks)
+//   /lumivex/look            i position | s name     (no value: asks the
+//                            position and the name)
 //   /lumivex/look/next, /lumivex/look/previous
 //   /lumivex/param/<name>    the value as --set takes it: a number, a
 //                            string ("on", an element's name), or r g b
-//                            (no value: asks)
+//                            (no value: asks; an option list answers
+//                            its position and name, a colour r g b)
 //   /lumivex/reset           every parameter to its default
 //   /lumivex/tap
 //   /lumivex/bpm             f tempo                   (no value: asks)
 //   /lumivex/preset          s name
-//   /lumivex/record          i 1 starts, 0 stops       (no value: asks)
+//   /lumivex/record          i 1 starts, 0 stops, nothing else (no value: asks)
 // An answer goes back to the sender on the address asked.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "lumivex_live/control_values.h"
 #include "session/param_catalog.h"
 
 namespace live {
@@ -25,10 +28,18 @@ struct OscArg {
     bool isText = false;
     double number = 0.0;
     std::string text;
+    bool single = false;  // came as a 32-bit float: shown with the digits it was sent with
+    bool whole = false;   // an answer sent as a 32-bit integer
 };
 inline OscArg oscNumber(double v) {
     OscArg a;
     a.number = v;
+    return a;
+}
+inline OscArg oscWhole(int v) {
+    OscArg a;
+    a.number = v;
+    a.whole = true;
     return a;
 }
 inline OscArg oscText(const std::string& t) {
@@ -58,9 +69,15 @@ bool parseOscMessage(const std::string& address, const std::vector<OscArg>& args
 // underscores, in any case ("Key_Color" and "key color" for "Key Color").
 const session::ParamInfo* findOscParam(const session::ParamCatalog& catalog, const std::string& name);
 
-// A sender is taken when its address is in `allowed` ("any" takes all); the
-// loopback's IPv6 and IPv4-mapped forms count as 127.0.0.1.
-bool oscSenderAllowed(const std::string& host, const std::vector<std::string>& allowed);
+// The answer to a query of parameter `param` (its catalogue entry): an
+// option list's position and element name, a colour's three channels, a
+// text, else the number and the module's display text for it.
+std::vector<OscArg> oscParamAnswer(const session::ParamCatalog& catalog, const ParamValues& values, unsigned param,
+                                   const std::string& displayText);
+
+// A number as a person wrote it: a 32-bit float with its shortest digits
+// (2.7, not 2.70000005), whole numbers without a point.
+std::string oscNumberText(const OscArg& number);
 
 // The address space for --help.
 std::string oscHelpText();

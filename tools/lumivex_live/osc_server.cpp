@@ -1,6 +1,14 @@
 #include "lumivex_live/osc_server.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <lo/lo.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
 
 namespace live {
 namespace {
@@ -12,46 +20,96 @@ void onError(int number, const char* message, const char* where) {
                 " [liblo " + std::to_string(number) + "]";
 }
 
-int onMessage(const char* path, const char* types, lo_arg** argv, int argc, lo_message message, void* received) {
-    OscMessage m;
-    m.address = path ? path : "";
-    for (int i = 0; i < argc; ++i) {
-        const lo_arg* a = argv[i];
-        OscArg arg;
-        switch (types[i]) {
-            case LO_INT32: arg.number = a->i; break;
-            case LO_INT64: arg.number = double(a->h); break;
-            case LO_FLOAT: arg.number = a->f; break;
-            case LO_DOUBLE: arg.number = a->d; break;
-            case LO_TRUE: arg.number = 1.0; break;
-            case LO_FALSE: arg.number = 0.0; break;
-            case LO_STRING:
-            case LO_SYMBOL:
-                arg.isText = true;
-                arg.text = &a->s;
-                break;
-            default:
-                arg.isText = true;
-                arg.text = std::string("(OSC type ") + types[i] + ")";
-                break;
-        }
-        m.args.push_back(arg);
+OscArg argument(char type, const lo_arg* a) {
+    OscArg arg;
+    switch (type) {
+        case LO_INT32: arg.number = a->i; break;
+        case LO_INT64: arg.number = double(a->h); break;
+        case LO_FLOAT: arg.number = a->f; arg.single = true; break;
+        case LO_DOUBLE: arg.number = a->d; break;
+        case LO_TRUE: arg.number = 1.0; break;
+        case LO_FALSE: arg.number = 0.0; break;
+        case LO_STRING:
+        case LO_SYMBOL:
+            arg.isText = true;
+            arg.text = &a->s;
+            break;
+        default:
+            arg.isText = true;
+            arg.text = std::string("(OSC type ") + type + ")";
+            break;
     }
-    const lo_address from = lo_message_get_source(message);
-    if (from) {
-        const char* host = lo_address_get_hostname(from);
-        const char* port = lo_address_get_port(from);
-        m.host = host ? host : "";
-        m.port = port ? port : "";
-    }
-    static_cast<std::vector<OscMessage>*>(received)->push_back(std::move(m));
-    return 0;
+    return arg;
 }
 
+uint32_t bigEndian32(const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+void decodeInto(const unsigned char* data, size_t size, std::vector<OscMessage>& out, int depth) {
+    static const char kBundle[] = "#bundle";
+    if (size >= 16 && std::memcmp(data, kBundle, sizeof(kBundle)) == 0) {
+        if (depth > 8) return;  // nesting that deep is no sender's honest work
+        for (size_t at = 16; at + 4 <= size;) {
+            const uint32_t length = bigEndian32(data + at);
+            at += 4;
+            if (length > size - at) return;
+            decodeInto(data + at, length, out, depth + 1);
+            at += length;
+        }
+        return;
+    }
+    // liblo's parser wants a buffer it may touch.
+    std::vector<unsigned char> copy(data, data + size);
+    int result = 0;
+    lo_message m = lo_message_deserialise(copy.data(), copy.size(), &result);
+    if (!m) return;
+    const char* path = lo_get_path(copy.data(), ssize_t(copy.size()));
+    OscMessage message;
+    message.address = path ? path : "";
+    const char* types = lo_message_get_types(m);
+    lo_arg** argv = lo_message_get_argv(m);
+    const int argc = lo_message_get_argc(m);
+    for (int i = 0; i < argc && types; ++i) message.args.push_back(argument(types[i], argv[i]));
+    lo_message_free(m);
+    out.push_back(std::move(message));
+}
+
+// The sender as numbers; an IPv4 sender on an IPv6 socket as plain IPv4.
+void senderOf(const sockaddr_storage& from, std::string& host, std::string& port) {
+    char text[INET6_ADDRSTRLEN] = "";
+    if (from.ss_family == AF_INET) {
+        const auto* a = reinterpret_cast<const sockaddr_in*>(&from);
+        inet_ntop(AF_INET, &a->sin_addr, text, sizeof(text));
+        port = std::to_string(ntohs(a->sin_port));
+    } else if (from.ss_family == AF_INET6) {
+        const auto* a = reinterpret_cast<const sockaddr_in6*>(&from);
+        if (IN6_IS_ADDR_V4MAPPED(&a->sin6_addr))
+            inet_ntop(AF_INET, &a->sin6_addr.s6_addr[12], text, sizeof(text));
+        else
+            inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof(text));
+        port = std::to_string(ntohs(a->sin6_port));
+    }
+    host = text;
+}
 
 }  // namespace
 
+std::vector<OscMessage> decodeOscPacket(const void* data, size_t size) {
+    std::vector<OscMessage> out;
+    decodeInto(static_cast<const unsigned char*>(data), size, out, 0);
+    return out;
+}
+
 OscServer::~OscServer() {
+    if (receiver.joinable()) {
+        const char stop = 1;
+        if (write(wake[1], &stop, 1) < 0) {
+        }
+        receiver.join();
+    }
+    for (int fd : wake)
+        if (fd >= 0) close(fd);
     if (server) lo_server_free(static_cast<lo_server>(server));
 }
 
@@ -64,19 +122,82 @@ bool OscServer::open(int port, std::string& error) {
                 (lastError.empty() ? "no reason given" : lastError) + ")";
         return false;
     }
-    lo_server_add_method(s, nullptr, nullptr, onMessage, &received);
+    if (pipe2(wake, O_CLOEXEC) != 0) {
+        lo_server_free(s);
+        error = "OSC: cannot start its receiver (" + std::string(std::strerror(errno)) + ")";
+        return false;
+    }
     server = s;
+    socketFd = lo_server_get_socket_fd(s);
+    // A large buffer for bursts: beyond what the system allows only where
+    // we may (SO_RCVBUFFORCE), else as much as it allows.
+    const int bytes = 8 << 20;
+    if (setsockopt(socketFd, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof(bytes)) != 0)
+        setsockopt(socketFd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof(bytes));
+    const int on = 1;
+    setsockopt(socketFd, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof(on));
+    receiver = std::thread([this] { receive(); });
     return true;
 }
 
+void OscServer::receive() {
+    std::vector<unsigned char> data(65536);
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint32_t)) + 64];
+    pollfd fds[2] = {{socketFd, POLLIN, 0}, {wake[0], POLLIN, 0}};
+    for (;;) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (fds[1].revents) return;
+        // Everything waiting, before the next poll.
+        for (;;) {
+            sockaddr_storage from{};
+            iovec io{data.data(), data.size()};
+            msghdr header{};
+            header.msg_name = &from;
+            header.msg_namelen = sizeof(from);
+            header.msg_iov = &io;
+            header.msg_iovlen = 1;
+            header.msg_control = control;
+            header.msg_controllen = sizeof(control);
+            const ssize_t size = recvmsg(socketFd, &header, MSG_DONTWAIT);
+            if (size < 0) break;
+            std::vector<OscMessage> messages = decodeOscPacket(data.data(), size_t(size));
+            std::string host, port;
+            senderOf(from, host, port);
+            std::lock_guard<std::mutex> lock(mutex);
+            for (cmsghdr* c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c))
+                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_RXQ_OVFL)
+                    std::memcpy(&kernelDrops, CMSG_DATA(c), sizeof(kernelDrops));
+            for (OscMessage& m : messages) {
+                // A sender flooding a window that stopped drawing must not
+                // take all its memory: beyond this, messages are counted lost.
+                if (received.size() >= kMaxWaiting) {
+                    ++ownDrops;
+                    continue;
+                }
+                m.host = host;
+                m.port = port;
+                received.push_back(std::move(m));
+            }
+        }
+    }
+}
 
 std::vector<OscMessage> OscServer::take() {
-    if (server)
-        while (lo_server_recv_noblock(static_cast<lo_server>(server), 0) > 0) {
-        }
     std::vector<OscMessage> out;
+    std::lock_guard<std::mutex> lock(mutex);
     out.swap(received);
     return out;
+}
+
+uint32_t OscServer::takeDropped() {
+    std::lock_guard<std::mutex> lock(mutex);
+    const uint32_t dropped = kernelDrops - dropsTaken + ownDrops;  // the kernel's count wraps; so does this
+    dropsTaken = kernelDrops;
+    ownDrops = 0;
+    return dropped;
 }
 
 void OscServer::reply(const OscMessage& to, const std::vector<OscArg>& values) {
@@ -87,6 +208,8 @@ void OscServer::reply(const OscMessage& to, const std::vector<OscArg>& values) {
     for (const OscArg& v : values) {
         if (v.isText)
             lo_message_add_string(m, v.text.c_str());
+        else if (v.whole)
+            lo_message_add_int32(m, int32_t(v.number));
         else
             lo_message_add_float(m, float(v.number));
     }

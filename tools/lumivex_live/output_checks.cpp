@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "media/same_file.h"
+
 namespace live {
 
 bool checkOutputFolder(const std::string& folder, const std::string& option, std::string& error) {
@@ -33,6 +35,23 @@ bool checkOutputFile(const std::string& file, const std::string& option, std::st
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
     if (!checkOutputFolder(folder, option, error)) {
         error = option + " " + file + ": " + error.substr(error.rfind(": ") + 2) + " (" + folder + ")";
+        return false;
+    }
+    return true;
+}
+
+bool checkNotRead(const std::string& output, const std::string& what, const std::string& input,
+                  const std::string& module, std::string& error) {
+    media::SameFile same;
+    const std::vector<std::string> inputs = input.empty() ? std::vector<std::string>() : media::filesOfInput(input);
+    if (media::findSameFile({output}, inputs, same)) {
+        error = what + " " + output + " is the same file as the input" +
+                (same.input == input ? " " + input : " frame " + same.input) +
+                ": writing it would destroy the input; choose another name";
+        return false;
+    }
+    if (media::findSameFile({output}, {module}, same)) {
+        error = what + " " + output + " is the same file as the running module " + module + "; choose another name";
         return false;
     }
     return true;

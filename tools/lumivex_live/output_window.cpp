@@ -8,34 +8,76 @@
 namespace live {
 namespace {
 
-void onOutputKey(GLFWwindow* window, int key, int, int action, int mods) {
-    if (action != GLFW_PRESS) return;
-    auto* keys = static_cast<std::vector<WindowEvent>*>(glfwGetWindowUserPointer(window));
-    if (keys) keys->push_back({WindowEvent::Kind::Key, key, mods, {}});
-}
+constexpr int kNudge = 10, kBigNudge = 100;  // Alt+arrow, Alt+Shift+arrow, in screen units
 
 }  // namespace
 
+void OutputWindow::onKey(GLFWwindow* window, int key, int, int action, int mods) {
+    if (action != GLFW_PRESS && action != GLFW_REPEAT) return;
+    auto* self = static_cast<OutputWindow*>(glfwGetWindowUserPointer(window));
+    if (!self) return;
+    const bool arrow = key == GLFW_KEY_LEFT || key == GLFW_KEY_RIGHT || key == GLFW_KEY_UP || key == GLFW_KEY_DOWN;
+    if (arrow && (mods & GLFW_MOD_ALT) && !glfwGetWindowMonitor(window)) {
+        const int step = (mods & GLFW_MOD_SHIFT) ? kBigNudge : kNudge;
+        int x = 0, y = 0;
+        glfwGetWindowPos(window, &x, &y);
+        x += key == GLFW_KEY_LEFT ? -step : key == GLFW_KEY_RIGHT ? step : 0;
+        y += key == GLFW_KEY_UP ? -step : key == GLFW_KEY_DOWN ? step : 0;
+        glfwSetWindowPos(window, x, y);
+        return;
+    }
+    if (action == GLFW_PRESS) self->keys.push_back({WindowEvent::Kind::Key, key, mods, {}});
+}
+
+void OutputWindow::onButton(GLFWwindow* window, int button, int action, int) {
+    auto* self = static_cast<OutputWindow*>(glfwGetWindowUserPointer(window));
+    if (!self || button != GLFW_MOUSE_BUTTON_LEFT || glfwGetWindowMonitor(window)) return;
+    self->dragging = action == GLFW_PRESS;
+    if (self->dragging) glfwGetCursorPos(window, &self->grabX, &self->grabY);
+}
+
+void OutputWindow::onCursor(GLFWwindow* window, double x, double y) {
+    auto* self = static_cast<OutputWindow*>(glfwGetWindowUserPointer(window));
+    if (!self || !self->dragging) return;
+    // The window follows the pointer: the point grabbed stays under it.
+    int wx = 0, wy = 0;
+    glfwGetWindowPos(window, &wx, &wy);
+    glfwSetWindowPos(window, wx + int(x - self->grabX), wy + int(y - self->grabY));
+}
+
 OutputWindow::~OutputWindow() { close(); }
 
-bool OutputWindow::open(LiveWindow& controlWindow, int width, int height, int monitor, std::string& error) {
+bool OutputWindow::open(LiveWindow& controlWindow, int width, int height, int monitor, bool fullScreen,
+                        std::string& error) {
     close();
     control = controlWindow.handle();
-    GLFWmonitor* fullScreen = nullptr;
-    if (monitor > 0) {
-        int count = 0;
-        GLFWmonitor** monitors = glfwGetMonitors(&count);
-        if (monitor > count) {
-            error = "output window: there is no monitor " + std::to_string(monitor) + " (" + std::to_string(count) +
-                    (count == 1 ? " monitor" : " monitors") + " connected)";
-            return false;
-        }
-        fullScreen = monitors[monitor - 1];
-        if (const GLFWvidmode* mode = glfwGetVideoMode(fullScreen)) {
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    if (monitor > count) {
+        error = "output window: there is no monitor " + std::to_string(monitor) + " (" + std::to_string(count) +
+                (count == 1 ? " monitor" : " monitors") + " connected)";
+        return false;
+    }
+    Rect controlRect;
+    glfwGetWindowPos(control, &controlRect.x, &controlRect.y);
+    glfwGetWindowSize(control, &controlRect.width, &controlRect.height);
+    std::vector<Rect> areas;
+    for (int i = 0; i < count; ++i) {
+        Rect a;
+        glfwGetMonitorWorkarea(monitors[i], &a.x, &a.y, &a.width, &a.height);
+        areas.push_back(a);
+    }
+    const int chosen = monitor > 0 ? monitor - 1 : monitorUnder(areas, controlRect);
+    GLFWmonitor* screen = fullScreen && count > 0 ? monitors[chosen] : nullptr;
+    if (screen) {
+        if (const GLFWvidmode* mode = glfwGetVideoMode(screen)) {
             width = mode->width;
             height = mode->height;
         }
     }
+    Rect placed{0, 0, width, height};
+    if (!screen && count > 0 && areas[size_t(chosen)].width > 0 && areas[size_t(chosen)].height > 0)
+        placed = placeOutputWindow(areas[size_t(chosen)], controlRect, width, height);
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
@@ -43,21 +85,20 @@ bool OutputWindow::open(LiveWindow& controlWindow, int width, int height, int mo
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);
     glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_FALSE);  // the keyboard stays with the controls
-    window = glfwCreateWindow(width, height, "lumivex-live output", fullScreen, control);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);        // shown once in its place
+    window = glfwCreateWindow(placed.width, placed.height, "lumivex-live output", screen, control);
     glfwDefaultWindowHints();
     if (!window) {
         error = "cannot open the output window";
         glfwMakeContextCurrent(control);
         return false;
     }
-    if (!fullScreen) {
-        int x = 0, y = 0, w = 0, h = 0;
-        glfwGetWindowPos(control, &x, &y);
-        glfwGetWindowSize(control, &w, &h);
-        glfwSetWindowPos(window, x + w, y);
-    }
-    glfwSetWindowUserPointer(window, &keys);
-    glfwSetKeyCallback(window, onOutputKey);
+    if (!screen) glfwSetWindowPos(window, placed.x, placed.y);
+    glfwShowWindow(window);
+    glfwSetWindowUserPointer(window, this);
+    glfwSetKeyCallback(window, onKey);
+    glfwSetMouseButtonCallback(window, onButton);
+    glfwSetCursorPosCallback(window, onCursor);
     glfwMakeContextCurrent(window);
     // The control window waits for the display; this one must not wait too.
     glfwSwapInterval(0);
@@ -76,6 +117,7 @@ void OutputWindow::close() {
     glfwMakeContextCurrent(control);
     glfwDestroyWindow(window);
     window = nullptr;
+    dragging = false;
     keys.clear();
 }
 

@@ -1,6 +1,7 @@
 #include "lumivex_live/panel_view.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <cmath>
@@ -42,7 +43,88 @@ void valueBesideGrab(const std::string& text, float fraction, float grabWidth, f
                                         text.c_str());
 }
 
+// A whole message, however long, wrapped to a readable width.
+void wrappedTooltip(const std::string& text) {
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 32.0f);
+    ImGui::TextUnformatted(text.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+}
+
 }  // namespace
+
+void PanelView::typedOrNow(bool textField, int field, bool changed, const std::vector<session::ParamSetting>& changes,
+                           double bpm, PanelActions& actions) {
+    const ImGuiID id = ImGui::GetItemID();
+    auto send = [&](const std::vector<session::ParamSetting>& settings, double tempo) {
+        if (field == kTypingBpm) {
+            actions.bpmChanged = true;
+            actions.bpm = tempo;
+        } else {
+            actions.changes.insert(actions.changes.end(), settings.begin(), settings.end());
+        }
+    };
+    const bool typing = ImGui::IsItemActive() && (textField || ImGui::TempInputIsActive(id));
+    if (typing) {
+        if (typed.id != id) typed = Typed{id, field, false, {}, 0.0};
+        if (escapeThisFrame) {
+            // Dear ImGui may not have seen an Esc pressed and let go between
+            // two frames: the field is closed here, its old value kept.
+            typed = Typed();
+            ImGui::ClearActiveID();
+            escapePressed = false;
+            return;
+        }
+        if (changed) {
+            typed.edited = true;
+            typed.changes = changes;
+            typed.bpm = bpm;
+        }
+        if (enterThisFrame) {  // missed by Dear ImGui as Esc may be
+            const Typed done = typed;
+            typed = Typed();
+            ImGui::ClearActiveID();
+            if (done.edited) send(done.changes, done.bpm);
+            return;
+        }
+        actions.typing = field;
+        return;
+    }
+    if (typed.id == id) {  // left this frame: Enter, a click elsewhere, Tab, or Esc
+        const Typed done = typed;
+        typed = Typed();
+        if (escapeThisFrame) return;
+        // Dear ImGui hands the last text over as the field closes, or did so before.
+        if (changed)
+            send(changes, bpm);
+        else if (done.edited)
+            send(done.changes, done.bpm);
+        return;
+    }
+    if (changed) send(changes, bpm);
+}
+
+void PanelView::drawBpm(double bpm, PanelActions& actions) {
+    double typedBpm = bpm;
+    ImGui::SetNextItemWidth(ImGui::GetFontSize() * 4.5f);
+    const bool changed = ImGui::InputDouble("##bpm", &typedBpm, 0.0, 0.0, "%.1f");
+    typedOrNow(true, kTypingBpm, changed, {}, typedBpm, actions);
+    ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
+    ImGui::PushButtonRepeat(true);
+    if (ImGui::Button("-")) {
+        actions.bpmChanged = true;
+        actions.bpm = bpm - 1.0;
+    }
+    ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
+    if (ImGui::Button("+")) {
+        actions.bpmChanged = true;
+        actions.bpm = bpm + 1.0;
+    }
+    ImGui::PopButtonRepeat();
+    ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
+    ImGui::TextUnformatted("BPM");
+}
 
 void PanelView::closeOnEscape() {
     if (!escapePressed) return;
@@ -59,6 +141,8 @@ float PanelView::wheelOnItem() {
 void PanelView::draw(float width, float height, const LiveEffect* effect, const PanelInfo& info,
                      PanelActions& actions) {
     escapePressed = info.escape;
+    escapeThisFrame = info.escape;
+    enterThisFrame = info.enter;
     // A field being typed in takes Esc as "cancel" itself.
     const bool typing = ImGui::IsAnyItemActive();
     wheelWasOnControl = wheelOnControl;
@@ -85,18 +169,17 @@ void PanelView::draw(float width, float height, const LiveEffect* effect, const 
 
     if (ImGui::Button("Tap")) actions.tap = true;
     ImGui::SameLine();
-    double bpm = info.bpm;
-    ImGui::SetNextItemWidth(ImGui::GetFontSize() * 9.0f);
-    if (ImGui::InputDouble("BPM", &bpm, 1.0, 10.0, "%.1f")) {
-        actions.bpmChanged = true;
-        actions.bpm = bpm;
-    }
+    drawBpm(info.bpm, actions);
 
     ImGui::SetNextItemWidth(ImGui::GetFontSize() * 10.0f);
     ImGui::InputTextWithHint("##presetname", "preset name", &presetName);
     ImGui::SameLine();
-    ImGui::BeginDisabled(presetName.empty() || !effect);
-    if (ImGui::Button("Save")) actions.savePreset = presetName;
+    // An empty name is said to be one, rather than the button doing nothing.
+    ImGui::BeginDisabled(!effect);
+    if (ImGui::Button("Save")) {
+        actions.savePreset = presetName;
+        actions.savePresetAsked = true;
+    }
     ImGui::EndDisabled();
     ImGui::SameLine();
     ImGui::SetNextItemWidth(-1.0f);
@@ -154,7 +237,7 @@ void PanelView::drawStatus(const PanelInfo& info, PanelActions& actions) {
     const StatusEntry* error = info.status ? info.status->error() : nullptr;
     const StatusEntry* note = info.status ? info.status->note(info.now) : nullptr;
     if (error) {
-        const int pending = info.status->pendingErrors();
+        const long pending = info.status->pendingErrors();
         const std::string button = pending > 1 ? "x " + std::to_string(pending) : std::string("x");
         const float buttonWidth = ImGui::CalcTextSize(button.c_str()).x + 2.0f * style.FramePadding.x;
         ImGui::PushStyleColor(ImGuiCol_Text, kError);
@@ -167,7 +250,7 @@ void PanelView::drawStatus(const PanelInfo& info, PanelActions& actions) {
         ImGui::TextUnformatted(text.c_str());
         ImGui::PopClipRect();
         ImGui::PopStyleColor();
-        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", error->text.c_str());
+        if (ImGui::IsItemHovered()) wrappedTooltip(error->text);
         ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - buttonWidth);
         if (ImGui::SmallButton(button.c_str())) actions.dismissErrors = true;
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("dismiss the errors (X); the log keeps them (L)");
@@ -177,7 +260,7 @@ void PanelView::drawStatus(const PanelInfo& info, PanelActions& actions) {
     if (note) {
         const std::string text = firstLine(note->text);
         ImGui::TextDisabled("%s", text.c_str());
-        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", note->text.c_str());
+        if (ImGui::IsItemHovered()) wrappedTooltip(note->text);
     }
     ImGui::EndChild();
 }
@@ -194,8 +277,8 @@ void PanelView::drawControl(const LiveEffect& effect, const PanelControl& c, Pan
             float v = values.numbers[c.index];
             const float frameWidth = ImGui::CalcItemWidth();
             // No text inside the slider: it goes beside the grab.
-            if (ImGui::SliderFloat(id.c_str(), &v, lo, hi, "", ImGuiSliderFlags_AlwaysClamp))
-                actions.changes.push_back(numberSetting(c.index, v));
+            const bool changed = ImGui::SliderFloat(id.c_str(), &v, lo, hi, "", ImGuiSliderFlags_AlwaysClamp);
+            typedOrNow(false, int(c.index), changed, {numberSetting(c.index, v)}, 0.0, actions);
             std::string shown = effect.displayText(c.index);
             if (shown.empty()) {
                 char text[32];
@@ -211,8 +294,8 @@ void PanelView::drawControl(const LiveEffect& effect, const PanelControl& c, Pan
             int v = int(std::lround(values.numbers[c.index]));
             const int first = int(std::ceil(lo)), last = int(std::floor(hi));
             const float frameWidth = ImGui::CalcItemWidth();
-            if (ImGui::SliderInt(id.c_str(), &v, first, last, "", ImGuiSliderFlags_AlwaysClamp))
-                actions.changes.push_back(numberSetting(c.index, float(v)));
+            const bool changed = ImGui::SliderInt(id.c_str(), &v, first, last, "", ImGuiSliderFlags_AlwaysClamp);
+            typedOrNow(false, int(c.index), changed, {numberSetting(c.index, float(v))}, 0.0, actions);
             const float frame = frameWidth - 4.0f;
             const float grab = std::fmax(ImGui::GetStyle().GrabMinSize, frame / float(std::max(last - first, 0) + 1));
             const float at = last > first ? float(v - first) / float(last - first) : 0.0f;
@@ -270,13 +353,12 @@ void PanelView::drawControl(const LiveEffect& effect, const PanelControl& c, Pan
         case ControlKind::File: {
             std::string text = values.texts[c.index];
             const char* hint = c.kind == ControlKind::File ? "a file's path" : "";
-            if (ImGui::InputTextWithHint(id.c_str(), hint, &text)) {
-                session::ParamSetting s;
-                s.index = c.index;
-                s.isText = true;
-                s.text = text;
-                actions.changes.push_back(s);
-            }
+            const bool changed = ImGui::InputTextWithHint(id.c_str(), hint, &text);
+            session::ParamSetting s;
+            s.index = c.index;
+            s.isText = true;
+            s.text = text;
+            typedOrNow(true, int(c.index), changed, {s}, 0.0, actions);
             break;
         }
         case ControlKind::Unsupported:

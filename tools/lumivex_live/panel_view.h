@@ -5,6 +5,12 @@
 // itself. Nothing above the controls changes height, so a message never
 // moves a control under the mouse. It changes nothing itself: what the
 // user did comes back as PanelActions.
+//
+// A value typed into a field (a text, the BPM, a slider's Ctrl+click
+// field) stays in the field until Enter or until the field is left, so
+// the show never passes through the keystrokes on the way (typing 140
+// BPM is never 1 or 14 BPM); Esc gives the typed text up and the old
+// value stays. Dragging, clicking and the wheel act at once.
 #pragma once
 
 #include <map>
@@ -30,7 +36,12 @@ struct PanelInfo {
     // Esc came this frame (from the window's own key events: Dear ImGui
     // 1.86 misses a key pressed and let go between two frames).
     bool escape = false;
+    bool enter = false;  // Return or keypad Enter came this frame: the same
 };
+
+// PanelActions::typing: no field is typed into, or the BPM field is.
+constexpr int kTypingNothing = -1;
+constexpr int kTypingBpm = -2;
 
 struct PanelActions {
     std::vector<session::ParamSetting> changes;  // values to send, in order
@@ -41,10 +52,14 @@ struct PanelActions {
     bool bpmChanged = false;
     double bpm = 0.0;
     std::string savePreset, loadPreset;  // a name, or ""
+    bool savePresetAsked = false;        // Save pressed, with `savePreset` as typed (maybe empty)
     bool resetAll = false;
     bool dismissErrors = false;
     bool toggleLog = false;
     bool toggleOutput = false;
+    // The parameter whose field is typed into (its first channel), or
+    // kTypingBpm, or kTypingNothing: what arrives for it meanwhile waits.
+    int typing = kTypingNothing;
     // A field or slider of the panel has the mouse or the keyboard, or a
     // list is open: keys typed now are its own, not commands.
     bool busy = false;
@@ -57,6 +72,12 @@ public:
 
 private:
     void drawControl(const LiveEffect& effect, const PanelControl& control, PanelActions& actions);
+    void drawBpm(double bpm, PanelActions& actions);
+    // After a field's widget: what it changed goes out now (dragged,
+    // clicked) or waits until the typing ends (Enter, the field left), or
+    // is given up (Esc). `field`: the parameter, or kTypingBpm.
+    void typedOrNow(bool textField, int field, bool changed, const std::vector<session::ParamSetting>& changes,
+                    double bpm, PanelActions& actions);
 
     void drawStatus(const PanelInfo& info, PanelActions& actions);
     // A combo list's Esc: closes the list (and nothing else).
@@ -66,6 +87,14 @@ private:
     float wheelOnItem();
 
     std::string presetName;
+    struct Typed {
+        unsigned id = 0;  // the field's ImGuiID; 0: none is typed into
+        int field = kTypingNothing;
+        bool edited = false;
+        std::vector<session::ParamSetting> changes;
+        double bpm = 0.0;
+    } typed;
+    bool escapeThisFrame = false, enterThisFrame = false;
     std::map<unsigned, bool> eventsHeld;  // event buttons held down last frame
     bool escapePressed = false;  // this frame
     bool wheelWasOnControl = false, wheelOnControl = false;

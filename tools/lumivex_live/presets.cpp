@@ -160,10 +160,14 @@ bool PresetBook::load(const std::string& path, std::string& error, bool mustExis
     return true;
 }
 
-bool PresetBook::save(const std::string& path, std::string& error) const {
+bool PresetBook::save(const std::string& path, bool makeFolder, std::string& error) const {
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::error_code ec;
-    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    if (!folder.empty() && makeFolder) std::filesystem::create_directories(folder, ec);
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+        error = path + ": the folder " + folder.string() + " does not exist";
+        return false;
+    }
     media::PendingFile pending;
     if (!pending.create(path, error)) return false;
     json out = book;
@@ -196,6 +200,13 @@ const json* PresetBook::values(const std::string& name) const {
 
 void PresetBook::put(const std::string& name, const std::string& plugin, const json& values) {
     book["presets"][name] = json{{"plugin", plugin}, {"values", values}};
+}
+
+std::string trimmedPresetName(const std::string& name) {
+    const char* space = " \t\r\n\v\f";
+    const size_t first = name.find_first_not_of(space);
+    if (first == std::string::npos) return "";
+    return name.substr(first, name.find_last_not_of(space) - first + 1);
 }
 
 std::string freePresetName(const std::vector<std::string>& names, const std::string& wanted) {

@@ -33,8 +33,9 @@ public:
     // found"); a folder or a file that is not a preset file is an error.
     bool load(const std::string& path, std::string& error, bool mustExist = false);
     // Writes the whole file anew (a complete file replaces the old one, or
-    // nothing changes), making its folder when needed.
-    bool save(const std::string& path, std::string& error) const;
+    // nothing changes). Its folder is made only when asked (the default
+    // one): a mistyped --presets folder is a mistake to say, not to create.
+    bool save(const std::string& path, bool makeFolder, std::string& error) const;
 
     std::vector<std::string> names() const;
     // The "values" object of a preset; null when there is no such name.
@@ -44,6 +45,9 @@ public:
 private:
     nlohmann::json book = nlohmann::json::object();
 };
+
+// A name as typed, without the spaces around it.
+std::string trimmedPresetName(const std::string& name);
 
 // `wanted`, or when a preset has that name already the first free
 // numbered one ("Warm 2", "Warm 3" ...): saving never replaces a preset.

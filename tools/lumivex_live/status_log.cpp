@@ -3,6 +3,7 @@
 namespace live {
 
 void StatusLog::add(const std::string& text, bool error, double now, const std::string& clockText) {
+    if (error) ++pending;
     if (!kept.empty()) {
         StatusEntry& last = kept.back();
         if (last.text == text && last.error == error) {
@@ -23,12 +24,6 @@ const StatusEntry* StatusLog::error() const {
     return nullptr;
 }
 
-int StatusLog::pendingErrors() const {
-    int n = 0;
-    for (const StatusEntry& e : kept) n += e.error && !e.dismissed;
-    return n;
-}
-
 const StatusEntry* StatusLog::note(double now) const {
     for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
         if (now - it->at > kNoteSeconds) return nullptr;  // the rest is older still
@@ -38,6 +33,7 @@ const StatusEntry* StatusLog::note(double now) const {
 }
 
 void StatusLog::dismissErrors() {
+    pending = 0;
     for (StatusEntry& e : kept) e.dismissed = true;
 }
 

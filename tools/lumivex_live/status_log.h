@@ -16,7 +16,7 @@ struct StatusEntry {
     bool error = false;
     double at = 0.0;        // when it was said, on the caller's clock
     std::string clockText;  // the time of day it was said, "21:04:59"
-    int repeats = 1;
+    long repeats = 1;
     bool dismissed = false;  // errors only
 };
 
@@ -28,8 +28,9 @@ public:
     void add(const std::string& text, bool error, double now, const std::string& clockText = "");
     // The newest error not dismissed yet; null when there is none.
     const StatusEntry* error() const;
-    // How many errors wait to be dismissed.
-    int pendingErrors() const;
+    // How many errors (each repeat too) came since the last dismissal: a
+    // count of its own, so it goes past what the log keeps.
+    long pendingErrors() const { return pending; }
     // The newest note said in the last kNoteSeconds; null when there is none.
     const StatusEntry* note(double now) const;
     void dismissErrors();
@@ -38,6 +39,7 @@ public:
 
 private:
     std::deque<StatusEntry> kept;
+    long pending = 0;
 };
 
 // The first line of a message, for the one-line status area.

@@ -56,4 +56,41 @@ void outputPictureSize(int inputWidth, int inputHeight, int askedWidth, int aske
     height = evenDown(int(std::floor(inputHeight * scale + 1e-6)));
 }
 
+int monitorUnder(const std::vector<Rect>& monitors, const Rect& window) {
+    const int cx = window.x + window.width / 2, cy = window.y + window.height / 2;
+    int best = 0;
+    long bestOverlap = -1;
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        const Rect& m = monitors[i];
+        if (cx >= m.x && cx < m.x + m.width && cy >= m.y && cy < m.y + m.height) return int(i);
+        const long w = std::max(0, std::min(m.x + m.width, window.x + window.width) - std::max(m.x, window.x));
+        const long h = std::max(0, std::min(m.y + m.height, window.y + window.height) - std::max(m.y, window.y));
+        if (w * h > bestOverlap) {
+            bestOverlap = w * h;
+            best = int(i);
+        }
+    }
+    return best;
+}
+
+Rect placeOutputWindow(const Rect& area, const Rect& control, int width, int height) {
+    Rect r;
+    r.width = width;
+    r.height = height;
+    if (r.width > area.width || r.height > area.height) {
+        const double scale = std::min(double(area.width) / width, double(area.height) / height);
+        r.width = std::max(1, int(width * scale));
+        r.height = std::max(1, int(height * scale));
+    }
+    const int right = area.x + area.width - r.width;
+    if (control.x + control.width <= right)
+        r.x = std::max(area.x, control.x + control.width);
+    else if (control.x - r.width >= area.x)
+        r.x = control.x - r.width;
+    else
+        r.x = right;
+    r.y = std::min(std::max(control.y, area.y), area.y + area.height - r.height);
+    return r;
+}
+
 }  // namespace live

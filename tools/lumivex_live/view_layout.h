@@ -5,6 +5,8 @@
 // output and the screen.
 #pragma once
 
+#include <vector>
+
 namespace live {
 
 constexpr int kPanelWidth = 340;  // at a content scale of 1
@@ -28,5 +30,20 @@ void defaultWindowSize(int inputWidth, int inputHeight, int panelWidth, int& wid
 // size asked for (--record-size) when given; else the input's, fitted into
 // 1920 x 1080 when larger; even sides. 0 x 0 while there is no input.
 void outputPictureSize(int inputWidth, int inputHeight, int askedWidth, int askedHeight, int& width, int& height);
+
+// The smallest control window in which the panel's buttons and a picture
+// beside it stay usable (--size and resizing stop there).
+constexpr int kMinWindowWidth = 640, kMinWindowHeight = 360;
+
+// The monitor (index into `monitors`, their work areas on the desktop)
+// that holds the centre of `window`; else the one it overlaps most; 0
+// when it overlaps none.
+int monitorUnder(const std::vector<Rect>& monitors, const Rect& window);
+
+// The output window of width x height, wholly inside `workArea`: beside
+// the control window on the right when it fits there, else on its left,
+// else at the work area's right edge; shrunk at its aspect ratio when it
+// is larger than the work area.
+Rect placeOutputWindow(const Rect& workArea, const Rect& control, int width, int height);
 
 }  // namespace live

@@ -5,28 +5,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <map>
-#include <utility>
 
 #include "media/pending_file.h"
+#include "media/same_file.h"
 
 namespace renderer {
 namespace {
-
-struct NamedFile {
-    std::string path;
-    struct stat st;
-};
-
-// The files behind the names that exist (links followed).
-std::vector<NamedFile> existing(const std::vector<std::string>& paths) {
-    std::vector<NamedFile> files;
-    for (const std::string& p : paths) {
-        NamedFile f{p, {}};
-        if (stat(p.c_str(), &f.st) == 0) files.push_back(f);
-    }
-    return files;
-}
 
 bool checkInput(const Options& o, JobFiles& files, std::string& error) {
     if (media::isSequencePattern(o.input)) {
@@ -112,13 +96,10 @@ bool checkJobFiles(const Options& o, JobFiles& files, std::string& error) {
     std::vector<std::string> inputs;
     if (files.inputFrames.empty()) inputs.push_back(o.input);
     for (const media::SequenceFile& f : files.inputFrames) inputs.push_back(f.path);
-    std::map<std::pair<dev_t, ino_t>, std::string> in;
-    for (const NamedFile& f : existing(inputs)) in.emplace(std::make_pair(f.st.st_dev, f.st.st_ino), f.path);
-    for (const NamedFile& a : existing(outputs)) {
-        const auto same = in.find(std::make_pair(a.st.st_dev, a.st.st_ino));
-        if (same == in.end()) continue;
-        const std::string& b = same->second;
-        error = (a.path == o.output ? a.path : a.path + " (named by " + o.output + ")") +
+    media::SameFile same;
+    if (media::findSameFile(outputs, inputs, same)) {
+        const std::string& b = same.input;
+        error = (same.output == o.output ? same.output : same.output + " (named by " + o.output + ")") +
                 " is the same file as the input" + (b == o.input ? " " + b : " frame " + b) +
                 "; writing it would destroy the input: choose another output";
         return false;
