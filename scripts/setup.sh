@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   libavformat-dev libavcodec-dev libavfilter-dev libavdevice-dev
   libswscale-dev libswresample-dev libavutil-dev ffmpeg ffmpeg-doc
-  g++-mingw-w64-x86-64-posix wine64 xvfb xauth xdotool
+  g++-mingw-w64-x86-64-posix wine64 xvfb xauth xdotool libx11-dev
   liblo-dev liblo-tools
   git dpkg-dev lintian zip unzip xz-utils python3
 )

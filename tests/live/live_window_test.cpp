@@ -16,6 +16,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include "lumivex_live/view_layout.h"
 #include "media/child_process.h"
 #include "media/image_io.h"
+#include "file_drop.h"
 #include "support/program_run.h"
 
 using namespace media;
@@ -606,6 +608,94 @@ TEST_F(LiveWindow, AnOscBurstEndsOnItsLastValues) {
     EXPECT_EQ(window.wait(), 128 + SIGTERM) << window.errorText();
     EXPECT_EQ(window.errorText().find("lost"), std::string::npos) << window.errorText();
     EXPECT_EQ(window.errorText().find("OSC /"), std::string::npos) << window.errorText();
+}
+
+TEST_F(LiveWindow, DroppedFilesReplaceNothingUntilTheyWork) {
+    if (findOnPath("xdotool").empty() || findOnPath("ffprobe").empty())
+        GTEST_SKIP() << "xdotool or ffprobe is missing (scripts/setup.sh installs them)";
+    const int port = freeUdpPort();
+    ASSERT_GT(port, 0);
+    std::ofstream(path("text.so")) << "not a module";
+    std::ofstream(path("broken.png")) << "not a picture";
+    std::string error;
+    ASSERT_TRUE(writePng(path("same.png"), resizeImage(readPng(kSample), kSampleSide, kSampleSide), error));
+    ASSERT_TRUE(writePng(path("wide.png"), resizeImage(readPng(kSample), 320, 240), error));
+    const std::string shots = path("shots");
+    ASSERT_EQ(mkdir(shots.c_str(), 0755), 0);
+    ChildProcess window;
+    ASSERT_TRUE(window.start({LUMIVEX_LIVE_PATH, kSample, "--size", "640x400", "--output-dir", shots, "--presets",
+                              path("presets.json"), "--osc-port", std::to_string(port)},
+                             false, false, error, ErrorStream::Captured))
+        << error;
+    const std::string id = liveWindowId();
+    ASSERT_FALSE(id.empty());
+    OscClient osc(port);
+    double value = 0;
+    ASSERT_TRUE(osc.ask("/lumivex/bpm", value)) << window.errorText();
+    osc.send("/lumivex/look", {5.0f});
+    osc.send("/lumivex/record", {1.0f});
+    ASSERT_TRUE(osc.ask("/lumivex/record", value));
+    ASSERT_EQ(value, 1.0) << window.errorText();
+    auto said = [&](const std::string& text) {
+        return waitFor([&] { return window.errorText().find(text) != std::string::npos; }, 60);
+    };
+    auto drop = [&](const std::vector<std::string>& files) {
+        std::string why;
+        EXPECT_TRUE(livetest::dropFiles(id, 480, 200, files, 60, why)) << why;
+    };
+    // The shown picture's size, from a screenshot (S).
+    auto pictureWidth = [&] {
+        const size_t before = pngsIn(shots).size();
+        EXPECT_EQ(xdotool({"windowfocus", "--sync", id}).exitCode, 0);
+        EXPECT_EQ(xdotool({"key", "s"}).exitCode, 0);
+        EXPECT_TRUE(waitFor([&] { return pngsIn(shots).size() == before + 1; }, 30)) << window.errorText();
+        // Names of one second do not sort in the order taken: the newest file is the one.
+        std::string newest;
+        struct stat newestStat {};
+        for (const std::string& n : pngsIn(shots)) {
+            struct stat st;
+            if (stat(n.c_str(), &st) == 0 && (newest.empty() || st.st_mtim.tv_sec > newestStat.st_mtim.tv_sec ||
+                                              (st.st_mtim.tv_sec == newestStat.st_mtim.tv_sec &&
+                                               st.st_mtim.tv_nsec > newestStat.st_mtim.tv_nsec))) {
+                newest = n;
+                newestStat = st;
+            }
+        }
+        return readPng(newest).width;
+    };
+
+    // A library that is no FFGL effect: the running module, its values and the recording stay.
+    drop({path("text.so")});
+    EXPECT_TRUE(said("(still running Vando Lumivex)")) << window.errorText();
+    ASSERT_TRUE(osc.ask("/lumivex/look", value));
+    EXPECT_EQ(value, 5.0) << "the settings were lost";
+    // A damaged picture: the input stays, and so does the recording.
+    drop({path("broken.png")});
+    EXPECT_TRUE(said("(still showing astronaut.png)")) << window.errorText();
+    EXPECT_EQ(pictureWidth(), kSampleSide);
+    ASSERT_TRUE(osc.ask("/lumivex/record", value));
+    EXPECT_EQ(value, 1.0) << "the recording ended";
+    // Two files: the window says it takes the first. At the same size the recording goes on.
+    drop({path("same.png"), path("wide.png")});
+    EXPECT_TRUE(said("2 files dropped: taking the first, same.png")) << window.errorText();
+    EXPECT_TRUE(said("showing same.png")) << window.errorText();
+    ASSERT_TRUE(osc.ask("/lumivex/record", value));
+    EXPECT_EQ(value, 1.0) << "the recording ended";
+    // Another size: the clip is finished whole, with the reason.
+    drop({path("wide.png")});
+    EXPECT_TRUE(said("showing wide.png")) << window.errorText();
+    EXPECT_TRUE(said("recording stopped (the new input makes 320x240 pictures, the clip is 512x512)"))
+        << window.errorText();
+    EXPECT_EQ(pictureWidth(), 320);
+    ASSERT_EQ(kill(window.processId(), SIGTERM), 0);
+    EXPECT_EQ(window.wait(), 128 + SIGTERM) << window.errorText();
+    std::vector<std::string> clips;
+    for (const std::string& n : filesIn(shots))
+        if (n.size() > 4 && n.substr(n.size() - 4) == ".mp4") clips.push_back(shots + "/" + n);
+    ASSERT_EQ(clips.size(), 1u) << window.errorText();
+    const RunResult probe = run({"ffprobe", "-v", "error", "-show_entries", "stream=width", "-of", "csv=p=0", clips[0]});
+    EXPECT_EQ(probe.exitCode, 0) << probe.output;
+    EXPECT_EQ(std::atoi(probe.output.c_str()), kSampleSide) << probe.output;
 }
 
 }  // namespace
