@@ -693,9 +693,64 @@ TEST_F(LiveWindow, DroppedFilesReplaceNothingUntilTheyWork) {
     for (const std::string& n : filesIn(shots))
         if (n.size() > 4 && n.substr(n.size() - 4) == ".mp4") clips.push_back(shots + "/" + n);
     ASSERT_EQ(clips.size(), 1u) << window.errorText();
-    const RunResult probe = run({"ffprobe", "-v", "error", "-show_entries", "stream=width", "-of", "csv=p=0", clips[0]});
+    const RunResult probe =
+        run({"ffprobe", "-v", "error", "-show_entries", "stream=width", "-of", "csv=p=0", clips[0]});
     EXPECT_EQ(probe.exitCode, 0) << probe.output;
     EXPECT_EQ(std::atoi(probe.output.c_str()), kSampleSide) << probe.output;
+}
+
+TEST_F(LiveWindow, TheOutputWindowOpensOnScreenAfterAFailedMonitor) {
+    if (findOnPath("xdotool").empty()) GTEST_SKIP() << "xdotool is missing (scripts/setup.sh installs it)";
+    ChildProcess window;
+    std::string error;
+    ASSERT_TRUE(window.start({LUMIVEX_LIVE_PATH, kSample, "--size", "900x600", "--output-monitor", "5", "--presets",
+                              path("presets.json")},
+                             false, false, error, ErrorStream::Captured))
+        << error;
+    const std::string id = liveWindowId();
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(waitFor([&] { return window.errorText().find("no monitor 5") != std::string::npos; }, 60))
+        << window.errorText();
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", id}).exitCode, 0);
+    ASSERT_EQ(xdotool({"key", "o"}).exitCode, 0);
+    const RunResult found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^lumivex-live output$"});
+    ASSERT_EQ(found.exitCode, 0) << window.errorText();
+    const std::string output = found.output.substr(0, found.output.find('\n'));
+    // Wholly on the 1280x1024 screen, though the control window leaves less
+    // room on its right than the window is wide.
+    auto geometry = [&](int& x, int& y, int& w, int& h) {
+        const RunResult g = xdotool({"getwindowgeometry", "--shell", output});
+        EXPECT_EQ(g.exitCode, 0) << g.output;
+        auto value = [&](const char* key) {
+            const size_t at = g.output.find(key);
+            return at == std::string::npos ? -1 : std::atoi(g.output.c_str() + at + std::strlen(key));
+        };
+        x = value("X=");
+        y = value("Y=");
+        w = value("WIDTH=");
+        h = value("HEIGHT=");
+    };
+    int x = 0, y = 0, w = 0, h = 0;
+    geometry(x, y, w, h);
+    EXPECT_GT(w, 0);
+    EXPECT_GE(x, 0);
+    EXPECT_GE(y, 0);
+    EXPECT_LE(x + w, 1280) << "off the screen on the right";
+    EXPECT_LE(y + h, 1024);
+    // Alt+Left moves it.
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", output}).exitCode, 0);
+    ASSERT_EQ(xdotool({"key", "alt+Left"}).exitCode, 0);
+    int movedX = x;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            int y2, w2, h2;
+            geometry(movedX, y2, w2, h2);
+            return movedX == x - 10;
+        },
+        30))
+        << movedX;
+    ASSERT_EQ(kill(window.processId(), SIGTERM), 0);
+    EXPECT_EQ(window.wait(), 128 + SIGTERM) << window.errorText();
 }
 
 }  // namespace

@@ -693,11 +693,18 @@ void LiveApp::toggleRecording() {
     }
     const session::EffectSession& s = effect->effectSession();
     std::string error;
-    const std::string path = outputName("mp4");
-    if (recorder.start(path, s.outputWidth(), s.outputHeight(), window.seconds(), error))
-        report("recording " + path, false);
-    else
-        report(error, true);
+    // A name taken between the look and the start (another window, the same
+    // second) moves on to the next: a recording never replaces a file.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const std::string path = outputName("mp4");
+        error.clear();
+        if (recorder.start(path, s.outputWidth(), s.outputHeight(), window.seconds(), error)) {
+            report("recording " + path, false);
+            return;
+        }
+        if (!fileExists(path)) break;
+    }
+    report(error, true);
 }
 
 void LiveApp::stopRecording(const std::string& why) {
