@@ -569,6 +569,32 @@ TEST_F(LiveWindow, KeysAndTypingNeverHarmTheShow) {
     ASSERT_TRUE(osc.ask("/lumivex/bpm", bpm));
     EXPECT_EQ(bpm, 140.0) << "Enter did not apply the typed value";
 
+    // A slider's typed value (Ctrl+click on Amount, x 100, y 243) likewise.
+    auto typeAmount = [&](const std::string& text) {
+        EXPECT_EQ(xdotool({"mousemove", "--window", id, "100", "243"}).exitCode, 0);
+        EXPECT_EQ(xdotool({"keydown", "ctrl"}).exitCode, 0);
+        pause();
+        EXPECT_EQ(xdotool({"click", "1"}).exitCode, 0);
+        pause();
+        EXPECT_EQ(xdotool({"keyup", "ctrl"}).exitCode, 0);
+        EXPECT_EQ(xdotool({"key", "ctrl+a"}).exitCode, 0);
+        EXPECT_EQ(xdotool({"type", "--delay", "80", text}).exitCode, 0);
+        pause();
+    };
+    double amount = 0;
+    typeAmount("0.25");
+    ASSERT_TRUE(osc.ask("/lumivex/param/Amount", amount));
+    EXPECT_EQ(amount, 1.0) << "typed keystrokes reached the slider";
+    ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+    pause();
+    ASSERT_TRUE(osc.ask("/lumivex/param/Amount", amount));
+    EXPECT_EQ(amount, 1.0) << "Esc kept the typed value";
+    typeAmount("0.25");
+    ASSERT_EQ(xdotool({"key", "Return"}).exitCode, 0);
+    pause();
+    ASSERT_TRUE(osc.ask("/lumivex/param/Amount", amount));
+    EXPECT_EQ(amount, 0.25) << "Enter did not apply the typed value";
+
     ASSERT_EQ(kill(window.processId(), SIGTERM), 0);
     EXPECT_EQ(window.wait(), 128 + SIGTERM) << window.errorText();
     EXPECT_EQ(pngsIn(dir).size(), 2u);
