@@ -17,6 +17,7 @@
 #include "lumivex_live/view_layout.h"
 #include "media/image_io.h"
 #include "media/pending_file.h"
+#include "media/same_file.h"
 
 namespace live {
 namespace {
@@ -72,6 +73,14 @@ void LiveApp::report(const std::string& text, bool error) {
 }
 
 void LiveApp::loadModule(const std::string& path) {
+    // The very file already running: loading it again would hand the
+    // system's one copy of it a second initialisation, then the old
+    // instance's end.
+    media::SameFile same;
+    if (effect && media::findSameFile({path}, {effect->path()}, same)) {
+        report(effect->name() + " (" + path + ") is the module running already", false);
+        return;
+    }
     auto loaded = std::make_unique<LiveEffect>();
     std::string error;
     bool ok = loaded->load(path, &collectPluginLog, error);
