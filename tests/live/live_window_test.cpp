@@ -775,6 +775,21 @@ TEST_F(LiveWindow, TheOutputWindowOpensOnScreenAfterAFailedMonitor) {
         },
         30))
         << movedX;
+    // A drag anywhere in it moves it with the pointer.
+    ASSERT_EQ(xdotool({"mousemove", "--window", output, "100", "100", "mousedown", "1"}).exitCode, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(xdotool({"mousemove_relative", "--", "-60", "40"}).exitCode, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(xdotool({"mouseup", "1"}).exitCode, 0);
+    int draggedX = movedX, draggedY = y;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            int w2, h2;
+            geometry(draggedX, draggedY, w2, h2);
+            return draggedX == movedX - 60 && draggedY == y + 40;
+        },
+        30))
+        << draggedX << "," << draggedY;
     ASSERT_EQ(kill(window.processId(), SIGTERM), 0);
     EXPECT_EQ(window.wait(), 128 + SIGTERM) << window.errorText();
 }
