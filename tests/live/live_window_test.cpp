@@ -147,7 +147,7 @@ public:
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
     }
     ~OscClient() { close(fd); }
-    void send(const std::string& address, const std::vector<float>& values = {}) {
+    static std::string message(const std::string& address, const std::vector<float>& values) {
         std::string packet = padded(address) + padded("," + std::string(values.size(), 'f'));
         for (float v : values) {
             uint32_t bits;
@@ -155,6 +155,23 @@ public:
             bits = htonl(bits);
             packet.append(reinterpret_cast<const char*>(&bits), 4);
         }
+        return packet;
+    }
+    void send(const std::string& address, const std::vector<float>& values = {}) {
+        sendPacket(message(address, values));
+    }
+    // Several messages in one bundle, to be applied at once, in order.
+    void sendBundle(const std::vector<std::pair<std::string, std::vector<float>>>& messages) {
+        std::string packet("#bundle\0\0\0\0\0\0\0\0\1", 16);
+        for (const auto& [address, values] : messages) {
+            const std::string m = message(address, values);
+            const uint32_t size = htonl(uint32_t(m.size()));
+            packet.append(reinterpret_cast<const char*>(&size), 4);
+            packet += m;
+        }
+        sendPacket(packet);
+    }
+    void sendPacket(const std::string& packet) {
         sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
     }
     // Asks until an answer comes (the window may still be starting);
@@ -622,7 +639,7 @@ TEST_F(LiveWindow, AnOscBurstEndsOnItsLastValues) {
         if (i % 2 == 1) std::this_thread::sleep_until(start + std::chrono::microseconds(500 * (i + 1)));
     }
     osc.send("/lumivex/look", {7.0f});
-    osc.send("/lumivex/param/Amount", {0.37f});
+    osc.sendBundle({{"/lumivex/param/Amount", {0.5f}}, {"/lumivex/param/Amount", {0.37f}}});
     osc.send("/lumivex/bpm", {133.0f});
     ASSERT_TRUE(osc.ask("/lumivex/look", value));
     EXPECT_EQ(value, 7.0);
