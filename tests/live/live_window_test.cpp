@@ -25,11 +25,12 @@
 #include <thread>
 
 #include "lumivex_live/view_layout.h"
-#include "media/child_process.h"
+#include "support/child_process.h"
 #include "media/image_io.h"
 #include "support/program_run.h"
 
 using namespace media;
+using namespace programtest;
 using namespace live;
 using programtest::run;
 using programtest::RunResult;

@@ -94,6 +94,8 @@ void LiveApp::openInput(const std::string& path, const media::InputFormat& sourc
         inputFailed = true;
         report(error, true);
     }
+    std::string note;
+    if (feed.takeNote(note)) report(note, false);
     window.setTitle(title());
 }
 
@@ -305,7 +307,8 @@ void LiveApp::drawUi(const Rect& area, double now, bool escape, PanelActions& ac
         info.moduleName = effect ? effect->name() : std::string();
         if (feed.isOpen())
             info.inputText = feed.label() + "  " + std::to_string(feed.frameWidth()) + "x" +
-                             std::to_string(feed.frameHeight());
+                             std::to_string(feed.frameHeight()) +
+                             (feed.sourceRate().empty() ? "" : "  " + feed.sourceRate());
         else
             info.inputText = "no input: drop a picture or clip here";
         info.showingInput = showInput;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "media/ffmpeg_commands.h"
+#include "media/clip_source.h"
 
 namespace live {
 

@@ -113,7 +113,15 @@ int main(int argc, char** argv) {
         note("the plugin's clock cannot be driven (" + why + "): animated looks are timed in real time");
 
     RenderJob job{options, {}, session::findParam(session.catalog(), "Speed")};
-    if (!files.inputFrames.empty()) job.sequenceStart = files.inputFrames.front().number;
+    if (!files.inputFrames.empty()) {
+        job.sequenceStart = files.inputFrames.front().number;
+        job.sequenceFrames = long(files.inputFrames.size());
+        if (files.firstGap > 0) {
+            job.sequenceFrames = files.firstGap - job.sequenceStart;
+            note(options.input + ": frame " + std::to_string(files.firstGap) +
+                 " is missing; the sequence is read up to the frame before it");
+        }
+    }
     if (!resolveJobSettings(options, session.catalog(), job.settings, error)) {
         std::fprintf(stderr, "lumivex-render: %s\n", error.c_str());
         return 2;
@@ -128,7 +136,7 @@ int main(int argc, char** argv) {
     for (const std::string& text : settingNotes(session.catalog(), options.settings, job.settings)) note(text);
 
     // What an earlier render of this output left when it was killed.
-    if (!media::isSequencePattern(options.output)) media::removeStaleTemporaries(options.output);
+    if (!options.sink.isSequence()) media::removeStaleTemporaries(options.output);
 
     switch (options.mode) {
         case Mode::Still: return renderStill(session, job);
