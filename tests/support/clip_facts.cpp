@@ -77,9 +77,14 @@ ClipFacts readClipFacts(const std::string& path) {
         }
         av_packet_unref(packet.get());
     }
-    for (StreamFacts& s : facts.streams) {
+    for (size_t i = 0; i < facts.streams.size(); ++i) {
+        StreamFacts& s = facts.streams[i];
         std::sort(s.frameTimes.begin(), s.frameTimes.end());
         if (s.start > 1e299) s.start = 0.0;
+        // Containers that keep the last sample's length in the stream, not the packet.
+        const AVStream* st = input->streams[i];
+        if (st->duration > 0 && st->start_time != AV_NOPTS_VALUE)
+            s.end = std::max(s.end, double(st->start_time + st->duration) * av_q2d(st->time_base));
     }
     facts.read = true;
     return facts;

@@ -17,6 +17,7 @@
 #include "lumivex_render/preflight.h"
 #include "lumivex_render/render_modes.h"
 #include "lumivex_render/setting_notes.h"
+#include "media/av_errors.h"
 #include "media/file_kinds.h"
 #include "media/interruption.h"
 #include "media/pending_file.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     media::installInterruptHandlers();
+    media::quietLibraryLog();
 
     // dlopen searches its library path for a bare name, never the working
     // folder: a plugin named on the command line is a file name.

@@ -68,7 +68,6 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
     const Options& o = job.options;
     const media::SinkDescription& sink = o.sink;
     std::string error;
-    media::quietLibraryLog();
 
     // What comes in, its size, and what goes out: all known and checked
     // before the output is made.

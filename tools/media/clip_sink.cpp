@@ -36,6 +36,15 @@ void copyTags(AVDictionary** to, const AVDictionary* from) {
         if (!staleTag(e->key)) av_dict_set(to, e->key, e->value, 0);
 }
 
+// MP4 and QuickTime have no stream titles: players show the handler's name
+// in their place.
+void titleAsHandler(AVDictionary** tags, const AVOutputFormat* format) {
+    const std::string muxer = format->name;
+    if (muxer != "mp4" && muxer != "mov") return;
+    if (const AVDictionaryEntry* title = av_dict_get(*tags, "title", nullptr, 0))
+        av_dict_set(tags, "handler_name", title->value, 0);
+}
+
 AVPixelFormat encoderFormat(const AVCodec* codec, bool alpha) {
     const std::string name = codec->name;
     if (name == "libx264" || name == "mpeg4") return AV_PIX_FMT_YUV420P;
@@ -152,7 +161,6 @@ bool ClipSink::openVideo(std::string& error) {
         const ClipSource& s = *request.streamsFrom;
         copyTags(&videoOut->metadata, s.container()->streams[s.videoStream()]->metadata);
     }
-    if (alpha && std::strcmp(codec->name, "libvpx-vp9") == 0) av_dict_set(&videoOut->metadata, "alpha_mode", "1", 0);
 
     VideoShape shape;
     shape.width = v.width;
@@ -207,6 +215,7 @@ bool ClipSink::addOtherStreams(std::string& error) {
         AVStream* out = avformat_new_stream(output.get(), nullptr);
         passage->outIndex = out->index;
         copyTags(&out->metadata, stream->metadata);
+        titleAsHandler(&out->metadata, output->oformat);
         out->disposition = stream->disposition;
         if (passage->copy) {
             avcodec_parameters_copy(out->codecpar, par);

@@ -2,7 +2,7 @@
 
 #include "media/frame_image.h"
 #include "media/rgba_frames.h"
-#include "media/sequence_pattern.h"
+#include "media/file_kinds.h"
 
 namespace media {
 namespace {
@@ -33,8 +33,9 @@ SourceRequest fileSource(const std::string& path) {
     SourceRequest r;
     r.userPath = path;
     r.url = "file:" + path;
-    // A name with a '%' in it is that one file, not a pattern.
-    if (isSequencePattern(path) || path.find('%') != std::string::npos) {
+    // A picture's name with a '%' in it is that one file, not a pattern
+    // (libavformat takes picture names that look like patterns for one).
+    if (path.find('%') != std::string::npos && isPictureExtension(lowerExtension(path))) {
         r.format = "image2";
         r.options = {{"pattern_type", "none"}};
     }
