@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package used as a user gets it: unpacked (dpkg-deb -x) into a
 # temporary folder away from the build, its lumivex-render and lumivex-live
-# asked for their version, and the installed lumivex-render renders the
+# asked for their version, its dependencies name FFmpeg's libraries and not
+# the ffmpeg program, and the installed lumivex-render renders the
 # sample portrait with the installed plugin, which must equal the build
 # tree's own render of it.
 #
@@ -35,6 +36,12 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/lumivex-deb-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
+
+# Clips go through FFmpeg's libraries, found by dpkg-shlibdeps; the ffmpeg
+# program is not needed.
+fields="$(dpkg-deb -f "$deb" Depends Recommends)"
+grep -q 'libavformat' <<<"$fields" || fail "the package does not depend on libavformat: $fields"
+if grep -Eq '(^|[ ,:])ffmpeg([ ,(]|$)' <<<"$fields"; then fail "the package asks for the ffmpeg program: $fields"; fi
 cp "$repo/samples/astronaut.png" "$work/portrait.png"
 
 # Nothing of the build may lead the installed tools to a plugin.

@@ -29,12 +29,14 @@
 #include <thread>
 
 #include "lumivex_live/view_layout.h"
-#include "media/child_process.h"
+#include "support/child_process.h"
+#include "support/clip_facts.h"
 #include "media/image_io.h"
 #include "file_drop.h"
 #include "support/program_run.h"
 
 using namespace media;
+using namespace programtest;
 using namespace live;
 using programtest::run;
 using programtest::RunResult;
@@ -468,8 +470,9 @@ TEST_F(LiveWindow, CtrlCDuringARecordingFinishesItsClip) {
                               path("presets.json")},
                              false, false, error, ErrorStream::Captured))
         << error;
-    // The clip is written under a temporary name from its first frame on.
+    // The clip is written under its own name from its first frame on.
     ASSERT_TRUE(waitFor([&] { return !filesIn(dir).empty(); }, 60)) << window.errorText();
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"set.mp4"}) << "a hidden temporary";
     std::this_thread::sleep_for(std::chrono::seconds(1));
     // A resized window and a hidden panel leave the recording alone.
     if (!findOnPath("xdotool").empty()) {
@@ -809,6 +812,46 @@ TEST_F(LiveWindow, TheOutputWindowOpensOnScreenAfterAFailedMonitor) {
         << draggedX << "," << draggedY;
     ASSERT_EQ(kill(window.processId(), SIGTERM), 0);
     EXPECT_EQ(window.wait(), 128 + SIGTERM) << window.errorText();
+}
+
+// SIGKILL (a crash, a power cut) mid-recording: the file under the name
+// asked for plays, holding all but its last second or so; a second
+// recording to the same name never replaces it.
+TEST_F(LiveWindow, KilledRecordingLeavesAPlayableFile) {
+    ChildProcess window;
+    std::string error;
+    const std::string clip = path("show.mp4");
+    const std::vector<std::string> args = {LUMIVEX_LIVE_PATH, kSample, "--size", "640x400", "--record", clip,
+                                           "--presets", path("presets.json")};
+    ASSERT_TRUE(window.start(args, false, false, error, ErrorStream::Captured)) << error;
+    // Two keyframes in: at least one whole fragment is on disk.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const ClipFacts facts = readClipFacts(clip);
+            return facts.read && facts.first(AVMEDIA_TYPE_VIDEO) &&
+                   facts.first(AVMEDIA_TYPE_VIDEO)->frameTimes.size() >= 25;
+        },
+        90))
+        << window.errorText();
+    ASSERT_EQ(kill(window.processId(), SIGKILL), 0);
+    window.wait();
+    const ClipFacts facts = readClipFacts(clip);
+    ASSERT_TRUE(facts.read) << facts.error;
+    EXPECT_GE(facts.first(AVMEDIA_TYPE_VIDEO)->frameTimes.size(), 25u);
+    media::Image first;
+    EXPECT_TRUE(firstPicture(clip, first, error)) << error;
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"show.mp4"}) << "a hidden temporary was left";
+
+    auto bytes = [&] {
+        std::ifstream in(clip, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string before = bytes();
+    std::vector<std::string> shortRun(args.begin() + 1, args.end());
+    shortRun.insert(shortRun.end(), {"--frames", "3"});
+    const RunResult again = live(shortRun);
+    EXPECT_NE(again.output.find("exists already"), std::string::npos) << again.output;
+    EXPECT_TRUE(bytes() == before) << "the recording was replaced";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The media library: pictures read whole and reduced, pixels, ffmpeg
-// command lines and messages, pending files, frame rates, image sequences,
-// orientation, size limits and progress text. No GL, no plugin.
+// The media library: pictures read whole and reduced, pixels, what paths
+// are, colour and filter texts, encoder options, pending files, frame
+// rates, image sequences, orientation, size limits and progress text. No
+// GL, no plugin.
 #include <gtest/gtest.h>
 
 #include <jpeglib.h>
@@ -14,14 +15,15 @@
 #include <cstdlib>
 
 #include "media/exif_fixture.h"
-#include "media/ffmpeg_commands.h"
-#include "media/ffmpeg_messages.h"
+#include "media/colour_description.h"
 #include "media/file_kinds.h"
 #include "media/image.h"
 #include "media/image_io.h"
+#include "media/media_roles.h"
 #include "media/orientation.h"
 #include "media/output_formats.h"
 #include "media/pending_file.h"
+#include "media/picture_filters.h"
 #include "media/progress.h"
 #include "media/sequence_pattern.h"
 #include "media/size_limits.h"
@@ -130,164 +132,104 @@ TEST(Pixels, AlphaFlipAndResize) {
     EXPECT_EQ(w, 150);
 }
 
-// --- ffmpeg ------------------------------------------------------------------------
+// --- what paths are, colour, filters, encoders ---------------------------------------------------
 
-TEST(FfmpegCommands, ProbeAnswersAndCommandLines) {
-    ClipInfo info;
-    std::string error;
-    ASSERT_TRUE(parseProbe("codec_type=video\nwidth=320\nheight=240\nr_frame_rate=30000/1001\n"
-                           "avg_frame_rate=30000/1001\nnb_frames=N/A\nduration=2.002000\n",
-                           info, error));
-    EXPECT_EQ(info.width, 320);
-    EXPECT_NEAR(info.fps, 29.97, 0.01);
-    EXPECT_EQ(info.rate, "30000/1001");
-    EXPECT_EQ(info.frames, 60);
-    EXPECT_EQ(info.containerFrames, 0);
-    EXPECT_FALSE(info.hasAudio);
-    ASSERT_TRUE(parseProbe("codec_type=video\nwidth=64\nheight=48\nr_frame_rate=25/1\navg_frame_rate=0/0\n", info,
-                           error));
-    EXPECT_EQ(info.rate, "25/1");
-    EXPECT_FALSE(parseProbe("duration=3\n", info, error));
-    EXPECT_FALSE(parseProbe("codec_type=audio\nr_frame_rate=0/0\nnb_frames=45\nduration=1\n", info, error));
+TEST(MediaRoles, PathsAreDescribedOnce) {
+    char folder[] = "/tmp/lumivex-roles-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string existing = std::string(folder) + "/take%03d.mp4";
+    std::FILE* f = std::fopen(existing.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    struct SourceCase {
+        std::string path;
+        SourceKind kind;
+    };
+    const SourceCase sources[] = {
+        {"a.png", SourceKind::Picture},   {"a.WEBP", SourceKind::Picture},        {"a.gif", SourceKind::Clip},
+        {"a.mp4", SourceKind::Clip},      {"f/%04d.png", SourceKind::Sequence},   {existing, SourceKind::Clip},
+        {"no-ext", SourceKind::Clip},
+    };
+    for (const SourceCase& c : sources) EXPECT_EQ(describeSource(c.path).kind, c.kind) << c.path;
+    unlink(existing.c_str());
+    rmdir(folder);
 
-    // A phone clip: sound first, the picture stored 640x360 and shown a
-    // quarter turned, which ffmpeg applies while decoding.
-    ASSERT_TRUE(parseProbe("codec_type=audio\nr_frame_rate=0/0\navg_frame_rate=0/0\nnb_frames=47\n"
-                           "codec_type=video\nwidth=640\nheight=360\nr_frame_rate=30/1\navg_frame_rate=30/1\n"
-                           "nb_frames=90\nrotation=-90\nduration=3.000000\n",
-                           info, error));
-    EXPECT_EQ(info.width, 360);
-    EXPECT_EQ(info.height, 640);
-    EXPECT_EQ(info.containerFrames, 90);
-    EXPECT_TRUE(info.hasAudio);
-    EXPECT_DOUBLE_EQ(info.duration, 3.0);
-    ASSERT_TRUE(parseProbe("codec_type=video\nwidth=640\nheight=360\nrotation=180\n", info, error));
-    EXPECT_EQ(info.width, 640);
-
-    const std::pair<const char*, const char*> names[] = {
-        {"-odd.mp4", "./-odd.mp4"}, {"http:x.mp4", "./http:x.mp4"}, {"a/b:c.mp4", "a/b:c.mp4"},
-        {"/abs/-x:y.mp4", "/abs/-x:y.mp4"}, {"plain.mp4", "plain.mp4"}};
-    for (const auto& n : names) EXPECT_EQ(fileArgument(n.first), n.second) << n.first;
-    SequenceInput sequence{true, "30000/1001", 7};
-    // The probe reads a sequence as the decoder will, or its count is wrong.
-    const auto probe = probeCommand("f/%04d.png", sequence);
-    const auto rate = std::find(probe.begin(), probe.end(), "-framerate");
-    ASSERT_LT(rate + 1, probe.end());
-    EXPECT_EQ(rate[1], "30000/1001");
-    const auto start = std::find(probe.begin(), probe.end(), "-start_number");
-    ASSERT_LT(start + 1, probe.end());
-    EXPECT_EQ(start[1], "7");
-
-    const auto encode = encodeCommand(EncodeRequest{"-odd name.mp4", 97, 55, "25"});
-    EXPECT_EQ(encode.back(), "./-odd name.mp4");  // never read as an option
-    EXPECT_NE(std::find(encode.begin(), encode.end(), "yuv420p"), encode.end());
-    const auto frames = encodeCommand(EncodeRequest{"lit/%04d.png", 8, 8, "25"});
-    EXPECT_EQ(std::find(frames.begin(), frames.end(), "yuv420p"), frames.end());
-    EXPECT_TRUE(outputKeepsAlpha("lit/%04d.png"));
+    struct SinkCase {
+        const char* path;
+        SinkKind kind;
+        bool sound, even, alpha;
+    };
+    const SinkCase sinks[] = {
+        {"a.mp4", SinkKind::Clip, true, true, false},           {"a.webm", SinkKind::Clip, true, true, true},
+        {"a.mov", SinkKind::Clip, true, true, true},            {"a.gif", SinkKind::Clip, false, false, false},
+        {"f/%04d.png", SinkKind::PngSequence, false, false, true},
+        {"f/%04d.webp", SinkKind::PictureSequence, false, false, true},
+        {"a.png", SinkKind::Picture, false, false, false},      {"a.txt", SinkKind::Unknown, false, false, false},
+    };
+    for (const SinkCase& c : sinks) {
+        const SinkDescription d = describeSink(c.path);
+        EXPECT_EQ(d.kind, c.kind) << c.path;
+        EXPECT_EQ(d.takesSound, c.sound) << c.path;
+        EXPECT_EQ(d.needsEvenSize, c.even) << c.path;
+        EXPECT_EQ(d.keepsAlpha, c.alpha) << c.path;
+    }
     int w = 97, h = 55;
-    fitEncoder("lit.mp4", w, h);
+    fitEncoder(describeSink("lit.mp4"), w, h);
     EXPECT_EQ(w, 96);
     EXPECT_EQ(h, 54);
     w = 97;
-    fitEncoder("lit.gif", w, h);
+    fitEncoder(describeSink("lit.gif"), w, h);
     EXPECT_EQ(w, 97);
-    EXPECT_FALSE(outputKeepsAlpha("lit.mp4"));
-
-    DecodeRequest d;
-    d.input = "shots/%03d.jpg";
-    d.sequence = true;
-    d.inputRate = "12";
-    d.startNumber = 7;
-    d.width = 64;
-    d.height = 48;
-    const auto decode = decodeCommand(d);
-    EXPECT_EQ(decode[4], "-framerate");
-    EXPECT_EQ(decode[6], "-start_number");
-    EXPECT_EQ(decode[7], "7");
-    EXPECT_EQ(decode.back(), "-");
-
-    // A camera: its format and options go before the input, which is the
-    // device's own name, never turned into a file name.
-    DecodeRequest camera;
-    camera.input = "/dev/video0";
-    camera.source = {"v4l2", {{"video_size", "640x480"}, {"framerate", "30"}}};
-    camera.width = 640;
-    camera.height = 480;
-    const auto live = decodeCommand(camera);
-    const std::vector<std::string> cameraInput = {"-f", "v4l2", "-video_size", "640x480", "-framerate", "30",
-                                                  "-i", "/dev/video0"};
-    EXPECT_NE(std::search(live.begin(), live.end(), cameraInput.begin(), cameraInput.end()), live.end());
-    const auto cameraProbe = probeCommand("testsrc2=size=64x48", SequenceInput(), InputFormat{"lavfi", {}});
-    EXPECT_EQ(std::vector<std::string>(cameraProbe.end() - 3, cameraProbe.end()),
-              (std::vector<std::string>{"-f", "lavfi", "testsrc2=size=64x48"}));
-    // A clip played live: from the start again at its end, at its own pace.
-    DecodeRequest looped;
-    looped.input = "-take.mp4";
-    looped.loop = looped.realTime = true;
-    const auto loop = decodeCommand(looped);
-    const std::vector<std::string> loopInput = {"-stream_loop", "-1", "-re", "-i", "./-take.mp4"};
-    EXPECT_NE(std::search(loop.begin(), loop.end(), loopInput.begin(), loopInput.end()), loop.end());
 }
 
-// The argument that follows `option` in `args`, or "" when it is not there.
-std::string after(const std::vector<std::string>& args, const std::string& option) {
-    const auto it = std::find(args.begin(), args.end(), option);
-    return it == args.end() || it + 1 == args.end() ? std::string() : *(it + 1);
+// Untagged pictures are read as players read them: BT.709 for HD sizes,
+// BT.601 for SD; what a clip says is kept.
+TEST(Colour, UntaggedIsReadAsPlayersDo) {
+    const ColourDescription none;
+    EXPECT_EQ(resolveColour(none, 1280, 720, AV_PIX_FMT_YUV420P).matrix, AVCOL_SPC_BT709);
+    EXPECT_EQ(resolveColour(none, 1280, 720, AV_PIX_FMT_YUV420P).range, AVCOL_RANGE_MPEG);
+    EXPECT_EQ(resolveColour(none, 720, 576, AV_PIX_FMT_YUV420P).matrix, AVCOL_SPC_BT470BG);
+    EXPECT_EQ(resolveColour(none, 640, 480, AV_PIX_FMT_YUV420P).matrix, AVCOL_SPC_SMPTE170M);
+    EXPECT_EQ(resolveColour(none, 640, 480, AV_PIX_FMT_YUVJ420P).range, AVCOL_RANGE_JPEG);
+    const ColourDescription tagged{AVCOL_SPC_BT709, AVCOL_RANGE_JPEG, AVCOL_PRI_BT709, AVCOL_TRC_BT709};
+    const ColourDescription kept = resolveColour(tagged, 320, 240, AV_PIX_FMT_YUV420P);
+    EXPECT_EQ(kept.matrix, AVCOL_SPC_BT709);
+    EXPECT_EQ(kept.range, AVCOL_RANGE_JPEG);
+
+    ToRgbaRequest in;
+    in.colour = resolveColour(none, 1920, 1080, AV_PIX_FMT_YUV420P);
+    in.width = 960;
+    in.height = 540;
+    EXPECT_EQ(toRgbaFilters(in),
+              "scale=960:540:flags=area+accurate_rnd+full_chroma_int:in_color_matrix=bt709:in_range=tv:out_range=pc,"
+              "format=rgba");
+    in.interlaced = true;
+    in.rate = "30000/1001";
+    EXPECT_EQ(toRgbaFilters(in).rfind("bwdif=mode=send_frame:parity=auto:deint=all,fps=30000/1001,scale=", 0), 0u);
+    EXPECT_EQ(fromRgbaFilters(in.colour, AV_PIX_FMT_YUV420P),
+              "scale=flags=accurate_rnd+full_chroma_int:out_color_matrix=bt709:out_range=tv,format=yuv420p");
+    EXPECT_EQ(fromRgbaFilters(in.colour, AV_PIX_FMT_RGBA), "format=rgba");
 }
 
-// Sound goes along copied where the format takes the codec, else encoded
-// to the format's own; --quality lands on each encoder's scale with the
-// default where ffmpeg's H.264 default is; a temporary file without an
-// extension is written with the format named.
-TEST(FfmpegCommands, SoundQualityAndFormatPerOutput) {
-    struct Case {
-        const char* output;
-        const char* soundCodec;  // of the input
-        const char* audioArg;    // -c:a; "" for no sound at all
-        const char* videoCodec;
+// --quality lands on each encoder's scale, the default where H.264's is.
+TEST(OutputFormats, QualityOnEachEncodersScale) {
+    auto option = [](const EncoderOptions& options, const std::string& name) {
+        for (const auto& o : options)
+            if (o.first == name) return o.second;
+        return std::string();
     };
-    const Case cases[] = {
-        {"a.mp4", "aac", "copy", "libx264"},        {"a.mp4", "opus", "aac", "libx264"},
-        {"a.mov", "pcm_s16le", "copy", "libx264"},  {"a.mkv", "flac", "copy", "libx264"},
-        {"a.webm", "aac", "libopus", "libvpx-vp9"}, {"a.webm", "vorbis", "copy", "libvpx-vp9"},
-        {"a.avi", "aac", "libmp3lame", "mpeg4"},    {"a.gif", "aac", "", ""},
-        {"f/%04d.png", "aac", "", ""},
-    };
-    for (const Case& c : cases) {
-        EncodeRequest r{c.output, 64, 36, "25"};
-        r.audioFrom = "in.mp4";
-        r.audioCodec = c.soundCodec;
-        r.audioSeconds = 2.5;
-        const std::vector<std::string> args = encodeCommand(r);
-        EXPECT_EQ(after(args, "-c:a"), c.audioArg) << c.output << " " << c.soundCodec;
-        EXPECT_EQ(after(args, "-c:v"), c.videoCodec) << c.output;
-        if (*c.audioArg) {
-            EXPECT_EQ(after(args, "-t"), "2.5") << c.output;
-            EXPECT_NE(std::find(args.begin(), args.end(), "-shortest"), args.end()) << c.output;
-            EXPECT_EQ(after(args, "-map"), "0:v:0") << c.output;
-        } else {
-            EXPECT_EQ(std::count(args.begin(), args.end(), "-i"), 1) << c.output;
-        }
-    }
-    EncodeRequest r{"lit.mkv", 64, 36, "25"};
-    r.writeTo = "/proc/self/fd/7";
-    std::vector<std::string> args = encodeCommand(r);
-    EXPECT_EQ(args.back(), "/proc/self/fd/7");
-    EXPECT_EQ(after(args, "-f") == "rawvideo" ? args[args.size() - 2] : "", "matroska");
-    EXPECT_EQ(after(args, "-crf"), "23");
     struct Quality {
         int quality;
         const char *x264, *vp9, *mpeg4;
     };
-    for (const Quality& q : {Quality{100, "0", "4", "1"}, Quality{kDefaultQuality, "23", "31", "3"},
-                             Quality{1, "51", "63", "31"}}) {
-        EXPECT_EQ(after(videoQualityArgs(*outputFormat("mp4"), q.quality), "-crf"), q.x264) << q.quality;
-        EXPECT_EQ(after(videoQualityArgs(*outputFormat("webm"), q.quality), "-crf"), q.vp9) << q.quality;
-        EXPECT_EQ(after(videoQualityArgs(*outputFormat("avi"), q.quality), "-q:v"), q.mpeg4) << q.quality;
+    for (const Quality& q : {Quality{100, "0", "4", "118"}, Quality{kDefaultQuality, "23", "31", "354"},
+                             Quality{1, "51", "63", "3658"}}) {
+        EXPECT_EQ(option(videoQualityOptions("libx264", q.quality), "crf"), q.x264) << q.quality;
+        EXPECT_EQ(option(videoQualityOptions("libvpx-vp9", q.quality), "crf"), q.vp9) << q.quality;
+        EXPECT_EQ(option(videoQualityOptions("mpeg4", q.quality), "global_quality"), q.mpeg4) << q.quality;
     }
-    // Pictures through ffmpeg are renamed only when whole.
-    args = encodeCommand(EncodeRequest{"f/%04d.jpg", 8, 8, "25"});
-    EXPECT_EQ(after(args, "-atomic_writing"), "1");
+    EXPECT_EQ(option(videoQualityOptions("libwebp", kDefaultQuality), "quality"), "85");
+    EXPECT_TRUE(videoQualityOptions("png", 10).empty());
 }
 
 TEST(PendingFiles, TemporaryNamesAndWriteFailures) {
@@ -309,6 +251,22 @@ TEST(PendingFiles, TemporaryNamesAndWriteFailures) {
             EXPECT_EQ(pid, c.pid) << c.name;
         }
     }
+    // A legal 255-byte output name still gets a temporary name within the
+    // limit, one that is known as its temporary.
+    const std::string longName = std::string(251, 'n') + ".mp4";
+    PendingFile pending;
+    std::string error;
+    const std::string output = "/tmp/" + longName;
+    ASSERT_TRUE(pending.create(output, error)) << error;
+    const std::string made = pending.path().substr(pending.path().find_last_of('/') + 1);
+    EXPECT_LE(made.size(), 255u);
+    long pid = 0;
+    EXPECT_TRUE(isTemporaryOf(longName, made, pid)) << made;
+    EXPECT_EQ(pid, long(getpid()));
+    ASSERT_EQ(write(pending.descriptor(), "x", 1), 1);
+    ASSERT_TRUE(pending.commit(error)) << error;
+    EXPECT_EQ(access(output.c_str(), F_OK), 0);
+    unlink(output.c_str());
     EXPECT_EQ(writeFailure("out/0003.png", ENOSPC), "out/0003.png: no space left on device");
     EXPECT_EQ(writeFailure("a.mp4", EFBIG), "a.mp4: file size limit reached");
 }
@@ -529,33 +487,6 @@ TEST(Progress, LinesSayPercentCountRateAndTimeLeft) {
         for (long done : at) EXPECT_LT(done, total) << total;
     }
     EXPECT_TRUE(reachesMilestone(0, 50, 100));  // a jump over several tenths: one line
-}
-
-// --- ffmpeg's messages ------------------------------------------------------------------------
-
-TEST(FfmpegMessages, OnlyTheDistinctComplaintsShow) {
-    // What ffmpeg 5.1 says about a clip cut short.
-    const std::string truncated =
-        "[NULL @ 0x55af0e4b5dc0] Invalid NAL unit size (42 > 41).\n"
-        "[h264 @ 0x55af0e4e5900] Invalid NAL unit size (42 > 41).\n"
-        "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55af0e4b48c0] stream 0, offset 0xa74: partial file\n"
-        "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55af0e4b48c0] stream 0, offset 0xa9f: partial file\n"
-        "Error while decoding stream #0:0: Invalid data found when processing input\n"
-        "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55af0e4b48c0] stream 0, offset 0xacc: partial file\n"
-        "\n";
-    EXPECT_EQ(trimToolMessages(truncated),
-              (std::vector<std::string>{"Invalid NAL unit size (42 > 41).", "stream 0, offset 0xa74: partial file",
-                                        "Error while decoding stream #0:0: Invalid data found when processing input"}));
-    std::string many;
-    for (int i = 0; i < 20; ++i) many += "complaint " + std::string(1, char('a' + i)) + "\r\n";
-    many += "Conversion failed!\n";
-    const auto kept = trimToolMessages(many, 6);
-    ASSERT_EQ(kept.size(), 7u);
-    EXPECT_EQ(kept.front(), "complaint a");
-    EXPECT_EQ(kept[5], "(15 more)");
-    EXPECT_EQ(kept.back(), "Conversion failed!");
-    EXPECT_EQ(toolMessageBlock(""), "");
-    EXPECT_EQ(toolMessageBlock("Unknown encoder 'x'\n"), "\n  ffmpeg: Unknown encoder 'x'");
 }
 
 TEST(ReducedPictures, BlocksAreAveragedByAlphaAsTheRowsCome) {

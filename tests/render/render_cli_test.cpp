@@ -28,12 +28,14 @@
 
 #include "effect/looks.h"
 #include "lumivex_render/tile_layout.h"
-#include "media/child_process.h"
+#include "support/child_process.h"
+#include "support/clip_facts.h"
 #include "media/exif_fixture.h"
 #include "media/image_io.h"
 #include "support/program_run.h"
 
 using namespace media;
+using namespace programtest;
 using namespace renderer;
 using programtest::run;
 using programtest::RunResult;
@@ -215,17 +217,23 @@ TEST_F(RenderCli, ClipsAnimateAtRealSpeedAndTheSameEveryTime) {
     EXPECT_LT(d * 4, meanDifference(frame, after)) << d;
 }
 
-TEST_F(RenderCli, SaysSoWhenFfmpegIsMissing) {
-    // PATH without ffmpeg: the clip cannot be made, and the message says why.
+// Clips are read and written in process: with no program on the PATH at
+// all, a picture still becomes a clip and a clip is still relit.
+TEST_F(RenderCli, NeedsNoFfmpegProgram) {
     const std::string bin = path("bin");
     ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
     const char* old = std::getenv("PATH");
     const std::string saved = old ? old : "";
     setenv("PATH", bin.c_str(), 1);
-    const RunResult r = render({kSample, path("clip.mp4"), "--quiet"});
+    const RunResult made = render({kSample, path("clip.mp4"), "--quiet", "--duration", "0.2", "--size", "64x0"});
+    const RunResult relit = render({path("clip.mp4"), path("again.webm"), "--quiet"});
     setenv("PATH", saved.c_str(), 1);
-    EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_NE(r.output.find("clips need ffmpeg"), std::string::npos) << r.output;
+    EXPECT_EQ(made.exitCode, 0) << made.output;
+    EXPECT_EQ(relit.exitCode, 0) << relit.output;
+    const ClipFacts facts = readClipFacts(path("again.webm"));
+    ASSERT_TRUE(facts.read) << facts.error;
+    ASSERT_NE(facts.first(AVMEDIA_TYPE_VIDEO), nullptr);
+    EXPECT_EQ(facts.first(AVMEDIA_TYPE_VIDEO)->frameTimes.size(), 5u);
 }
 
 // --- generated media and file helpers -----------------------------------------
@@ -406,28 +414,52 @@ TEST_F(RenderCli, LimitsAndDamagedInputFailBeforeAnythingIsWritten) {
     // Earlier outputs: a failed render must leave them as they were.
     writeFile(path("out.mp4"), "an earlier clip");
     writeFile(path("out.png"), "an earlier picture");
+    writeFile(path("sound-only.m4a"), "");
+    ASSERT_EQ(run({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "sine=duration=0.5",
+                   path("sound-only.m4a")})
+                  .exitCode,
+              0);
     const auto before = snapshot(dir);
     struct Case {
         std::vector<std::string> args;
-        std::vector<const char*> mentions;
+        int exitCode;
+        std::vector<const char*> mentions, neverMentions;
     };
     const Case cases[] = {
         // 2000x2000000: refused from the header, not after filling memory.
-        {{media("tall.png"), path("out.mp4"), "--size", "2000x0"}, {"2000x2000000", "over the limit"}},
-        {{kSample, path("out.mp4"), "--size", "0x16384"}, {"24576x16384", "over the limit"}},
-        {{kSample, path("out.png"), "--size", "0x16384"}, {"over the limit"}},
-        {{media("truncated.jpg"), path("out.png")}, {"damaged JPEG picture", "Premature end"}},
-        {{media("truncated.jpg"), path("out.mp4")}, {"damaged JPEG picture"}},
-        {{media("truncated.mp4"), path("out.mp4")}, {"the clip ended early: ", " of 90 frames read", "ffmpeg: "}},
+        {{media("tall.png"), path("out.mp4"), "--size", "2000x0"}, 1, {"2000x2000000", "over the limit"}, {}},
+        {{kSample, path("out.mp4"), "--size", "0x16384"}, 1, {"24576x16384", "over the limit"}, {}},
+        {{kSample, path("out.png"), "--size", "0x16384"}, 1, {"over the limit"}, {}},
+        // An input with no picture in it is the input's fault: exit 2,
+        // one message naming it, never calling the output a clip.
+        {{media("truncated.jpg"), path("out.png")}, 2, {"damaged JPEG picture", "Premature end"}, {}},
+        {{media("truncated.jpg"), path("out.mp4")}, 2, {"truncated.jpg", "damaged JPEG picture"}, {"out.mp4"}},
+        {{path("sound-only.m4a"), path("out.mp4")}, 2, {"sound-only.m4a: holds no picture"}, {"clip", "out.mp4"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
         args.push_back("--quiet");
         const RunResult r = render(args);
-        EXPECT_EQ(r.exitCode, 1) << joined(c.args) << "\n" << r.output;
+        EXPECT_EQ(r.exitCode, c.exitCode) << joined(c.args) << "\n" << r.output;
         for (const char* m : c.mentions) EXPECT_NE(r.output.find(m), std::string::npos) << m << "\n" << r.output;
+        for (const char* m : c.neverMentions) EXPECT_EQ(r.output.find(m), std::string::npos) << m << "\n" << r.output;
         EXPECT_TRUE(snapshot(dir) == before) << joined(c.args) << "left: " << names(snapshot(dir));
     }
+}
+
+// A clip cut off in the middle (its index promises 90 frames) renders what
+// is there, with a note that counts the frames lost.
+TEST_F(RenderCli, ClipDamagedInTheMiddleRendersWithANote) {
+    NEED_MEDIA();
+    const RunResult r = render({media("truncated.mp4"), path("out.mp4"), "--quiet"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("truncated.mp4 is damaged: "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(" could not be decoded"), std::string::npos) << r.output;
+    const ClipFacts facts = readClipFacts(path("out.mp4"));
+    ASSERT_TRUE(facts.read) << facts.error;
+    const size_t frames = facts.first(AVMEDIA_TYPE_VIDEO)->frameTimes.size();
+    EXPECT_GT(frames, 0u);
+    EXPECT_LT(frames, 90u);
 }
 
 // --- what comes out -------------------------------------------------------------
@@ -621,20 +653,33 @@ std::vector<int> childrenOf(int pid) {
     return found;
 }
 
+// Whether process `pid` has a file open in `folder` (its output, unnamed or not).
+bool writesIn(int pid, const std::string& folder) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const std::string target = fs::read_symlink(e.path(), ec).string();
+        if (!ec && target.rfind(folder + "/", 0) == 0) return true;
+    }
+    return false;
+}
+
 // Starts a clip render that takes seconds (a large size) and waits until
-// both its ffmpeg (decoder and encoder) are at work, at most 20 s.
+// it writes its output, at most 20 s. It starts no program of its own.
 void startLongRender(const std::string& input, const std::string& output, ChildProcess& renderer,
                      std::vector<int>& children) {
     std::string error;
     ASSERT_TRUE(renderer.start({LUMIVEX_RENDER_PATH, input, output, "--size", "640x0"}, false, true, error,
                                ErrorStream::IntoOutput))
         << error;
-    children.clear();
-    for (int wait = 0; wait < 1000 && children.size() < 2; ++wait) {
+    const std::string folder = fs::path(output).parent_path().string();
+    bool writing = false;
+    for (int wait = 0; wait < 1000 && !writing; ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        children = childrenOf(renderer.processId());
+        writing = writesIn(renderer.processId(), folder);
     }
-    ASSERT_EQ(children.size(), 2u);
+    ASSERT_TRUE(writing);
+    children = childrenOf(renderer.processId());
+    ASSERT_TRUE(children.empty()) << "the renderer started a program";
 }
 
 TEST_F(RenderCli, InterruptedClipLeavesNoPartialFileNoChangeAndNoProcess) {
@@ -660,7 +705,6 @@ TEST_F(RenderCli, InterruptedClipLeavesNoPartialFileNoChangeAndNoProcess) {
         ASSERT_NE(at, std::string::npos) << said;
         EXPECT_EQ(said.find('\n', at), said.size() - 1) << said;
         EXPECT_TRUE(snapshot(dir) == before) << strsignal(sig) << " left: " << names(snapshot(dir));
-        for (int child : children) EXPECT_TRUE(kill(child, 0) != 0 && errno == ESRCH) << "ffmpeg " << child << " runs on";
         EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "an orphan came to the test";
         EXPECT_EQ(errno, ECHILD);
     }
@@ -683,9 +727,6 @@ TEST_F(RenderCli, KilledRenderLeavesNothing) {
     renderer.readAll();
     renderer.closeOutput();
     EXPECT_EQ(renderer.wait(), -1);
-    // The ffmpeg children end on their own once their pipes close; they
-    // come to this process, which waits for them.
-    for (int child : children) waitpid(child, nullptr, 0);
     EXPECT_TRUE(snapshot(dir) == before) << "left: " << names(snapshot(dir));
     prctl(PR_SET_CHILD_SUBREAPER, 0);
 }

@@ -22,7 +22,6 @@
 #include "lumivex_render/look_timing.h"
 #include "lumivex_render/setting_notes.h"
 #include "lumivex_render/tile_layout.h"
-#include "media/ffmpeg_commands.h"
 #include "media/file_kinds.h"
 #include "media/image.h"
 #include "session/param_values.h"
@@ -52,7 +51,9 @@ TEST(CommandLine, MistakesNameWhatIsWrong) {
         {{"a.png", "b.png", "--size", "20000x10"}, "--size 20000x10"},
         {{"a.png", "b.png", "--size", "64.5x10"}, "--size 64.5x10"},
         {{"a.png", "b.png", "--time", "-1"}, "--time -1"},
-        {{"a.png", "b.png", "--time", "soon"}, "--time soon: not a number"},
+        {{"a.png", "b.png", "--time", "soon"}, "--time soon: not a decimal number"},
+        {{"a.png", "b.png", "--time", "0x10"}, "--time 0x10: not a decimal number"},
+        {{"a.png", "b.png", "--time", "1e1"}, "--time 1e1: not a decimal number"},
         {{"a.png", "b.png", "--time", "1000"}, "0 .. 999"},
         {{"a.png", "b.mp4", "--fps", "0"}, "--fps 0"},
         {{"a.png", "b.mp4", "--fps", "30/0"}, "--fps 30/0: expected frames per second"},
@@ -421,55 +422,41 @@ Options parsed(const std::vector<std::string>& args) {
     return o;
 }
 
-TEST(ClipPlan, TotalsAndEarlyEnds) {
-    ClipInfo clip;  // 3 s at 30 fps, the container counts 90 frames
-    clip.rate = "30/1";
-    clip.fps = 30;
-    clip.containerFrames = clip.frames = 90;
+TEST(ClipPlan, RatesAndTotals) {
+    media::VideoFacts clip;  // 3 s at 30 fps, the container counts 90 frames
+    clip.frameRate = AVRational{30, 1};
+    clip.frames = 90;
     clip.duration = 3.0;
-    ClipInfo longSound = clip;  // the sound runs 0.5 s past the picture
-    longSound.duration = 3.5;
-    ClipInfo sequence;  // 60 files, probed at the rate they are read at
-    sequence.rate = "30/1";
-    sequence.fps = 30;
-    sequence.frames = 60;
-    sequence.duration = 2.0;
+    media::VideoFacts uncounted = clip;  // a container without a count
+    uncounted.frames = 0;
 
     struct Case {
         const char* what;
         ClipPlan plan;
         const char* rate;
         long total;
-        long tolerance;
     };
     const Case cases[] = {
-        {"picture, defaults", planPictureClip(parsed({"a.png", "b.mp4"})), "25", 125, 0},
+        {"picture, defaults", planPictureClip(parsed({"a.png", "b.mp4"})), "25", 125},
         {"picture, 2 s at 12", planPictureClip(parsed({"a.png", "b.mp4", "--fps", "12", "--duration", "2"})), "12",
-         24, 0},
-        {"picture, 0.01 s", planPictureClip(parsed({"a.png", "b.mp4", "--duration", "0.01"})), "25", 1, 0},
-        {"clip", planDecodedClip(parsed({"c.mp4", "b.mp4"}), clip), "30/1", 90, 1},
-        {"clip, sound longer", planDecodedClip(parsed({"c.mp4", "b.mp4"}), longSound), "30/1", 90, 1},
-        {"clip cut at 1.01 s", planDecodedClip(parsed({"c.mp4", "b.mp4", "--duration", "1.01"}), clip), "30/1", 31,
-         1},
-        {"clip at --fps 29.97", planDecodedClip(parsed({"c.mp4", "b.mp4", "--fps", "29.97"}), clip), "30000/1001",
-         90, 1},
-        {"clip at --fps 10", planDecodedClip(parsed({"c.mp4", "b.mp4", "--fps", "10"}), clip), "10", 30, 1},
-        {"sequence at --fps 30", planDecodedClip(parsed({"f/%04d.png", "b.mp4", "--fps", "30"}), sequence), "30", 60,
-         0},
+         24},
+        {"picture, 0.01 s", planPictureClip(parsed({"a.png", "b.mp4", "--duration", "0.01"})), "25", 1},
+        {"clip", planDecodedClip(parsed({"c.mp4", "b.mp4"}), clip, 0), "30/1", 90},
+        {"clip without a count", planDecodedClip(parsed({"c.mp4", "b.mp4"}), uncounted, 0), "30/1", 90},
+        {"clip cut at 1.01 s", planDecodedClip(parsed({"c.mp4", "b.mp4", "--duration", "1.01"}), clip, 0), "30/1",
+         31},
+        {"clip at --fps 29.97", planDecodedClip(parsed({"c.mp4", "b.mp4", "--fps", "29.97"}), clip, 0), "30000/1001",
+         90},
+        {"clip at --fps 10", planDecodedClip(parsed({"c.mp4", "b.mp4", "--fps", "10"}), clip, 0), "10", 30},
+        {"sequence at --fps 30", planDecodedClip(parsed({"f/%04d.png", "b.mp4", "--fps", "30"}), {}, 60), "30", 60},
         {"sequence cut at 1 s",
-         planDecodedClip(parsed({"f/%04d.png", "b.mp4", "--fps", "30", "--duration", "1"}), sequence), "30", 30, 1},
+         planDecodedClip(parsed({"f/%04d.png", "b.mp4", "--fps", "30", "--duration", "1"}), {}, 60), "30", 30},
+        {"sequence at 25", planDecodedClip(parsed({"f/%04d.png", "b.mp4"}), {}, 60), "25", 60},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.plan.rate, c.rate) << c.what;
         EXPECT_EQ(c.plan.total, c.total) << c.what;
-        EXPECT_EQ(c.plan.tolerance, c.tolerance) << c.what;
     }
-    const ClipPlan full = planDecodedClip(parsed({"c.mp4", "b.mp4"}), clip);
-    EXPECT_TRUE(endedEarly(4, full));  // a truncated file: 4 of 90
-    EXPECT_TRUE(endedEarly(88, full));
-    EXPECT_FALSE(endedEarly(89, full));
-    EXPECT_FALSE(endedEarly(90, full));
-    EXPECT_FALSE(endedEarly(3, ClipPlan()));  // nothing known, nothing to compare
 }
 
 // --- notes on settings ------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "media/child_process.h"
+#include "support/child_process.h"
 
 namespace programtest {
 
@@ -19,9 +19,9 @@ struct RunResult {
 // code -1 and the reason as its output.
 inline RunResult run(const std::vector<std::string>& argv) {
     RunResult r;
-    media::ChildProcess child;
+    ChildProcess child;
     std::string error;
-    if (!child.start(argv, false, true, error, media::ErrorStream::IntoOutput)) {
+    if (!child.start(argv, false, true, error, ErrorStream::IntoOutput)) {
         r.output = error;
         return r;
     }

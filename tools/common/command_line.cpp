@@ -6,6 +6,24 @@
 
 namespace tools {
 
+bool parseDecimal(const std::string& text, double& value) {
+    // strtod would also take "0x1p4", "1e3" or "infinity", which no one
+    // types as a time or a tempo.
+    size_t i = text.size() > 1 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    bool digits = false, point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            digits = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digits && parseNumber(text, value);
+}
+
 bool parseNumber(const std::string& text, double& value) {
     if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
     char* end = nullptr;

@@ -11,6 +11,9 @@ namespace tools {
 
 // Strict number parsing: the whole text must be one finite number.
 bool parseNumber(const std::string& text, double& value);
+// The same for a plain decimal typed by a person: digits with at most one
+// point and a sign, nothing else (no exponent, no hex, no "inf").
+bool parseDecimal(const std::string& text, double& value);
 
 class ArgumentWalker {
 public:

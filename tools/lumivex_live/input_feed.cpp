@@ -1,7 +1,11 @@
 #include "lumivex_live/input_feed.h"
 
-#include "media/ffmpeg_messages.h"
+#include <cstring>
+
+#include "media/ffmpeg_picture.h"
+#include "media/frame_image.h"
 #include "media/image_io.h"
+#include "media/rgba_frames.h"
 #include "media/sequence_pattern.h"
 #include "media/size_limits.h"
 #include "media/timing.h"
@@ -11,9 +15,13 @@ namespace live {
 InputFeed::~InputFeed() { close(); }
 
 void InputFeed::close() {
-    if (decoder) decoder->terminate();
+    stopping = true;
     if (reader.joinable()) reader.join();
-    decoder.reset();  // collects the child
+    stopping = false;
+    decoder.reset();
+    rate.clear();
+    pendingNote.clear();
+    decoderError.clear();
     width = height = 0;
     name.clear();
     latest = media::Image();
@@ -55,15 +63,9 @@ bool InputFeed::open(const std::string& path, const media::InputFormat& source, 
 }
 
 bool InputFeed::startDecoder(const std::string& path, const media::InputFormat& source, std::string& error) {
-    if (media::findOnPath("ffmpeg").empty() || media::findOnPath("ffprobe").empty()) {
-        error = "clips, sequences and cameras need ffmpeg and ffprobe on the PATH (apt-get install ffmpeg)";
-        return false;
-    }
-    media::DecodeRequest request;
-    request.input = path;
-    request.source = source;
-    media::SequenceInput sequence;
-    if (inputKind == InputKind::Sequence) {
+    if (inputKind == InputKind::Stream) {
+        request = media::SourceRequest{path, path, source.format, source.options, &stopping};
+    } else if (inputKind == InputKind::Sequence) {
         media::SequencePattern pattern;
         std::vector<media::SequenceFile> files;
         if (!media::parseSequencePattern(path, pattern, error) || !media::listSequenceFiles(pattern, files, error))
@@ -72,33 +74,26 @@ bool InputFeed::startDecoder(const std::string& path, const media::InputFormat& 
             error = path + ": no frames of this sequence exist";
             return false;
         }
-        sequence = media::SequenceInput{true, media::rateText(media::kDefaultFps), files.front().number};
-        request.sequence = true;
-        request.inputRate = sequence.rate;
-        request.startNumber = sequence.startNumber;
+        request = media::SourceRequest{path, "file:" + path, "image2",
+                                       {{"framerate", media::rateText(media::kDefaultFps)},
+                                        {"start_number", std::to_string(files.front().number)}},
+                                       &stopping};
+    } else {
+        request = media::fileSource(path);
+        request.stop = &stopping;
     }
-    media::ChildProcess probe;
-    if (!probe.start(media::probeCommand(path, sequence, source), false, true, error, media::ErrorStream::Captured))
-        return false;
-    const std::string answer = probe.readAll();
-    probe.closeOutput();
-    media::ClipInfo info;
-    std::string why;
-    if (probe.wait() != 0 || !media::parseProbe(answer, info, why)) {
-        error = path + ": ffmpeg cannot read it" + (why.empty() ? "" : " (" + why + ")") +
-                media::toolMessageBlock(probe.errorText());
-        return false;
-    }
-    if (!media::fitOutputSize(info.width, info.height, 0, 0, width, height, error)) return false;
-    workingSize(info.width, info.height, width, height);
-    request.width = width;
-    request.height = height;
-    // Files play at their own pace and start again at their end; a live
-    // source is read as it comes.
-    request.loop = inputKind != InputKind::Stream;
-    request.realTime = true;
-    decoder = std::make_unique<media::ChildProcess>();
-    if (!decoder->start(media::decodeCommand(request), false, true, error, media::ErrorStream::Captured)) return false;
+    decoder = std::make_unique<media::ClipSource>();
+    if (!decoder->open(request, error)) return false;
+    const media::VideoFacts& v = decoder->video();
+    if (!media::fitOutputSize(v.shownWidth(), v.shownHeight(), 0, 0, width, height, error)) return false;
+    workingSize(v.shownWidth(), v.shownHeight(), width, height);
+    if (v.frameRate.num > 0)
+        rate = media::rateLabel(std::to_string(v.frameRate.num) + "/" + std::to_string(v.frameRate.den));
+    for (unsigned i = 0; i < decoder->container()->nb_streams; ++i)
+        if (decoder->container()->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            pendingNote = inputLabel(path) + " has sound, which the window does not play";
+            break;
+        }
     latest = media::Image(width, height);
     return true;
 }
@@ -122,15 +117,51 @@ void InputFeed::readPicture(std::string path, int sourceWidth, int sourceHeight)
     }
 }
 
-void InputFeed::readFrames() {
-    media::Image incoming(width, height);
-    const size_t bytes = incoming.rgba.size();
-    for (;;) {
-        size_t got = 0;
-        if (!decoder->readExactly(incoming.rgba.data(), bytes, got)) break;
+// One pass over the source: each frame handed over when its time comes (a
+// file plays at its own pace; a live source is read as it comes). False
+// when reading failed.
+bool InputFeed::playOnce(media::ClipSource& source, media::Image& incoming) {
+    media::RgbaFrames frames(source, {request.userPath, std::string(), width, height});
+    media::FramePtr rgba = media::newFrame();
+    std::vector<media::PacketPtr> others;
+    std::string error;
+    const bool paced = inputKind != InputKind::Stream;
+    const double started = media::hostSeconds();
+    int64_t origin = AV_NOPTS_VALUE;
+    while (!stopping && frames.next(rgba.get(), others, error)) {
+        others.clear();
+        if (paced && rgba->pts != AV_NOPTS_VALUE) {
+            if (origin == AV_NOPTS_VALUE) origin = rgba->pts;
+            media::sleepUntil(started + double(rgba->pts - origin) * av_q2d(frames.timeBase()));
+        }
+        media::copyFrameToImage(rgba.get(), incoming);
+        av_frame_unref(rgba.get());
         std::lock_guard<std::mutex> lock(mutex);
         std::swap(latest, incoming);
         fresh = true;
+    }
+    if (error.empty() || stopping) return true;
+    std::lock_guard<std::mutex> lock(mutex);
+    decoderError = error;
+    return false;
+}
+
+void InputFeed::readFrames() {
+    media::Image incoming(width, height);
+    bool first = true;
+    while (!stopping) {
+        // Files start again at their end; a live source that ends has stopped.
+        if (!first) {
+            decoder = std::make_unique<media::ClipSource>();
+            std::string error;
+            if (!decoder->open(request, error)) {
+                std::lock_guard<std::mutex> lock(mutex);
+                decoderError = error;
+                break;
+            }
+        }
+        first = false;
+        if (!playOnce(*decoder, incoming) || inputKind == InputKind::Stream) break;
     }
     ended = true;
 }
@@ -152,10 +183,15 @@ bool InputFeed::takeFailure(std::string& error) {
         error = pictureError;
         return true;
     }
-    decoder->closeOutput();
-    const int rc = decoder->wait();
-    error = name + ": " + (inputKind == InputKind::Stream ? "the source stopped" : "ffmpeg stopped reading it") +
-            (rc > 0 ? " (exit " + std::to_string(rc) + ")" : "") + media::toolMessageBlock(decoder->errorText());
+    error = decoderError.empty() ? name + ": " + (inputKind == InputKind::Stream ? "the source stopped" : "reading stopped")
+                                 : decoderError;
+    return true;
+}
+
+bool InputFeed::takeNote(std::string& note) {
+    if (pendingNote.empty()) return false;
+    note = std::move(pendingNote);
+    pendingNote.clear();
     return true;
 }
 

@@ -24,7 +24,7 @@ InputKind classifyInput(const std::string& path, const media::InputFormat& sourc
     if (endsWith(path, ".so") || endsWith(path, ".dll") || endsWith(path, ".bundle")) return InputKind::Module;
     if (media::isSequencePattern(path)) return InputKind::Sequence;
     if (media::isPictureFile(path)) return InputKind::Picture;
-    return InputKind::Clip;  // ffmpeg says whether it can read it
+    return InputKind::Clip;  // libavformat says whether it can read it
 }
 
 std::string inputLabel(const std::string& path) {

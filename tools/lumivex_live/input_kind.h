@@ -1,10 +1,11 @@
 // What an input is, by its name and the options that came with it: the
-// live window reads pictures itself, and everything else through ffmpeg.
+// live window reads pictures itself, and everything else through
+// FFmpeg's libraries.
 #pragma once
 
 #include <string>
 
-#include "media/ffmpeg_commands.h"
+#include "media/clip_source.h"
 
 namespace live {
 
@@ -12,7 +13,7 @@ enum class InputKind {
     Picture,   // PNG or JPEG, read once
     Clip,      // a video file, played in a loop at its own pace
     Sequence,  // an image-sequence pattern, played like a clip
-    Stream,    // a named ffmpeg format (a camera, a screen): live, never looped
+    Stream,    // a named libavdevice/libavformat format (a camera, a screen): live, never looped
     Module,    // an FFGL module dropped onto the window
 };
 

@@ -124,6 +124,7 @@ void LiveApp::openInput(const std::string& path, const media::InputFormat& sourc
         inputPath = path;
         inputFrame = media::Image();
         inputPending = inputFailed = false;
+        reportInputNote();
         window.setTitle(title());
         return;
     }
@@ -131,6 +132,12 @@ void LiveApp::openInput(const std::string& path, const media::InputFormat& sourc
     nextPath = path;
     nextSince = window.seconds();
     report("opening " + nextFeed->label() + " ...", false);
+}
+
+// What the input says once about itself (that its sound is not played).
+void LiveApp::reportInputNote() {
+    std::string note;
+    if (feed->takeNote(note)) report(note, false);
 }
 
 void LiveApp::followNextInput(double now) {
@@ -144,6 +151,7 @@ void LiveApp::followNextInput(double now) {
         inputPending = true;
         inputFailed = false;
         report("showing " + feed->label(), false);
+        reportInputNote();
         window.setTitle(title());
     } else if (nextFeed->takeFailure(failure)) {
         report(failure + " (still showing " + feed->label() + ")", true);
@@ -376,7 +384,8 @@ void LiveApp::drawUi(const Rect& area, double now, bool escape, bool enter, Pane
         // Only what is really shown: a picture that could not be read is no input.
         if (feed->isOpen() && !inputFrame.empty())
             info.inputText = feed->label() + "  " + std::to_string(feed->frameWidth()) + "x" +
-                             std::to_string(feed->frameHeight());
+                             std::to_string(feed->frameHeight()) +
+                             (feed->sourceRate().empty() ? "" : "  " + feed->sourceRate());
         else if (feed->isOpen() && inputFailed)
             info.inputText = "no input (" + feed->label() + " could not be read)";
         else if (feed->isOpen())

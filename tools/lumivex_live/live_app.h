@@ -1,6 +1,6 @@
 // lumivex-live's frame loop: the window, the module, the input, and what
 // the keys, the panel and dropped files ask for. Every problem (a module
-// that will not load, instantiate or draw, an input ffmpeg cannot read, a
+// that will not load, instantiate or draw, an input that cannot be read, a
 // recording that fails) is shown in the window and printed on the terminal,
 // and the window goes on.
 //
@@ -52,6 +52,7 @@ private:
     // A dropped input's first frame, or its failure: then it replaces the
     // current one, or is given up.
     void followNextInput(double now);
+    void reportInputNote();
     void applyStartValues();
     void handleDrops(const std::vector<WindowEvent>& events);
     void handleKeys(const std::vector<WindowEvent>& events);

@@ -32,8 +32,8 @@ bool parseInputOptions(const std::string& text, std::vector<std::pair<std::strin
         const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         const size_t eq = item.find('=');
         const std::string name = item.substr(0, eq);
-        // A name is never an option of its own ("-i", "-y") nor a way into a
-        // second command: only ffmpeg's plain option names pass.
+        // Only plain option names pass: the format's options are what these
+        // name, nothing else.
         if (eq == std::string::npos || eq + 1 == item.size() || !validOptionName(name)) {
             error = "--input-options: \"" + item + "\" is not name=value (names: letters, digits, _)";
             return false;
@@ -211,7 +211,7 @@ Usage:
   lumivex-live --list [--plugin PATH]    the module's parameters, types, ranges and options
   INPUT is a picture (PNG, JPEG, WebP, TIFF, BMP ...), a clip (played in a
   loop), an image sequence ('frames/%04d.png') or, with --input-format, any
-  source ffmpeg reads (a camera: --input-format v4l2 /dev/video0). Without one
+  source libavformat reads (a camera: --input-format v4l2 /dev/video0). Without one
   the window opens empty: drop a file onto it.
 
 Options:
@@ -225,7 +225,7 @@ Options:
   --preset NAME            start from a saved preset
   --presets FILE           the preset file (default: ~/.config/lumivex-live/presets.json);
                            its folder must exist (only the default one is made)
-  --input-format FMT       read INPUT through ffmpeg's format FMT (v4l2, lavfi, x11grab ...)
+  --input-format FMT       read INPUT through libavformat's format FMT (v4l2, lavfi, x11grab ...)
   --input-options K=V,...  options of that format (video_size=640x480,framerate=30)
   --size WxH               window size, at least 640x360 (default: fits the input)
   --record-size WxH        the output picture's size: what recordings, screenshots and
@@ -239,7 +239,8 @@ Options:
   --hide-panel             start with the panel hidden
   --output-dir DIR         where screenshots and recordings go (default: working folder);
                            each gets a new name, no file is ever replaced
-  --record FILE.mp4        record the effect from the first frame until exit
+  --record FILE.mp4        record the effect from the first frame until exit (.mp4 .mov
+                           .mkv .webm, written as it goes; never replaces a file)
   --frames N               run N frames, then exit (scripts and tests)
   --screenshot FILE.png    with --frames: write the output picture after the last frame
   --window-shot FILE.png   with --frames: write the whole control window after the last frame

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "media/ffmpeg_commands.h"
+#include "media/clip_source.h"
 
 namespace live {
 
@@ -43,7 +43,7 @@ struct LiveOptions {
 // returns false with a one-line message naming the offending argument.
 bool parseLiveArguments(const std::vector<std::string>& args, LiveOptions& options, std::string& error);
 
-// "video_size=640x480,framerate=30" to ffmpeg option pairs. Names are
+// "video_size=640x480,framerate=30" to the format's option pairs. Names are
 // letters, digits and underscores; values may not be empty.
 bool parseInputOptions(const std::string& text, std::vector<std::pair<std::string, std::string>>& options,
                        std::string& error);

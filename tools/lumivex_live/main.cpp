@@ -18,6 +18,7 @@
 #include "lumivex_live/live_app.h"
 #include "lumivex_live/live_options.h"
 #include "lumivex_live/stop_signals.h"
+#include "media/av_errors.h"
 #include "media/file_kinds.h"
 #include "session/plugin_listing.h"
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     // Ctrl-C ends the run as closing the window does: a recording is
     // finished and kept.
     installStopSignals("lumivex-live");
+    media::quietLibraryLog();
     signal(SIGPIPE, SIG_IGN);
 
     // dlopen searches its library path for a bare name, never the working

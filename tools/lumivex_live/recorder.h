@@ -1,8 +1,10 @@
-// Recording the effect to a clip through the renderer's encoder (ffmpeg on
-// a child process, fed raw frames on a pipe). The clip runs at a fixed rate
-// in real time whatever rate the window draws at (record_pacer.h), is
-// written under a temporary name and gets its own name only when ffmpeg
-// finished it: a recording cut short by a crash leaves no broken clip.
+// Recording the effect to a clip through the renderer's encoder and muxer
+// (media/clip_sink.h), in process. The clip runs at a fixed rate in real
+// time whatever rate the window draws at (record_pacer.h). It is written as
+// it goes, directly under the name asked for (created new, never replacing
+// a file): fragmented MP4 (a keyframe and a fragment every second) or
+// Matroska, so a crash, a kill or a power cut leaves a playable file with
+// all but its last second or so. A normal stop finishes it properly.
 #pragma once
 
 #include <memory>
@@ -10,9 +12,8 @@
 
 #include "common/no_copies.h"
 #include "lumivex_live/record_pacer.h"
-#include "media/child_process.h"
+#include "media/clip_sink.h"
 #include "media/image.h"
-#include "media/pending_file.h"
 
 namespace live {
 
@@ -25,7 +26,7 @@ public:
 
     // A clip of width x height (even sides) at `path`; its clock starts at `now`.
     bool start(const std::string& path, int width, int height, double now, std::string& error);
-    bool active() const { return encoder != nullptr; }
+    bool active() const { return sink != nullptr; }
     int frameWidth() const { return width; }
     int frameHeight() const { return height; }
     const std::string& path() const { return output; }
@@ -39,8 +40,11 @@ public:
     bool stop(std::string& message);
 
 private:
-    std::unique_ptr<media::ChildProcess> encoder;
-    std::unique_ptr<media::PendingFile> pending;  // removed unless committed
+    void close();
+
+    std::unique_ptr<media::ClipSink> sink;
+    media::FramePtr frame = media::newFrame();
+    int fd = -1;
     RecordPacer pacer{kRecordFps};
     std::string output;
     int width = 0, height = 0;

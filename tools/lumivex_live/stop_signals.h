@@ -3,13 +3,14 @@
 // of stream and keeps its file, and the program exits with 128 + the
 // signal. The handler only notes the signal; the loop looks at the note.
 // A second signal while the first is being handled stops at once, as the
-// renderer does (children killed, unfinished files removed), for a
-// program that hangs on its way out.
+// renderer does (an unfinished screenshot removed), for a program that
+// hangs on its way out; a recording keeps what it wrote, which plays up to
+// its last fragment.
 #pragma once
 
 namespace live {
 
-// Call once, before any child process starts; `program` names the lines
+// Call once, at the start; `program` names the lines
 // printed when a second signal stops it at once.
 void installStopSignals(const char* program);
 // The signal that asked to stop, or 0.

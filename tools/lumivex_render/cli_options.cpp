@@ -36,8 +36,8 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
             std::string text;
             if (!takeValue(text)) return false;
             double v = 0;
-            if (!tools::parseNumber(text, v)) {
-                error = name + " " + text + ": not a number";
+            if (!tools::parseDecimal(text, v)) {
+                error = name + " " + text + ": not a decimal number (like 2.5)";
                 return false;
             }
             if (!inRange(v, lo, hi)) {
@@ -191,9 +191,11 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
     }
     o.input = positional[0];
     o.output = positional[1];
-    o.inputIsPicture = media::isPictureFile(o.input);
-    const bool outputIsPng = media::isPngFile(o.output);
-    const bool outputIsClip = media::isClipFile(o.output) || media::isSequencePattern(o.output);
+    o.source = media::describeSource(o.input);
+    o.sink = media::describeSink(o.output);
+    o.inputIsPicture = o.source.kind == media::SourceKind::Picture;
+    const bool outputIsPng = o.sink.kind == media::SinkKind::Picture;
+    const bool outputIsClip = o.sink.kind == media::SinkKind::Clip || o.sink.isSequence();
     if (!outputIsPng && !outputIsClip) {
         error = o.output +
                 ": unknown kind of output; use .png for a picture, .mp4 .mov .mkv .webm .avi .gif for a clip, "
@@ -241,13 +243,13 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
 std::string usageText(const std::string& defaultPlugin) {
     std::string formats;
     for (const media::OutputFormat& f : media::outputFormats()) {
-        char line[160];
-        const bool copiesAny = !f.copies.empty() && std::string(f.copies[0]) == "*";
+        char line[200];
         const std::string sound = !f.audioCodec[0] ? std::string("no sound")
-                                  : copiesAny      ? std::string("sound kept as it is")
                                                    : std::string("sound kept (") + f.shownAudio +
-                                                    " when it must be encoded)";
-        std::snprintf(line, sizeof(line), "  .%-5s %s, %s\n", f.extension, f.shownCodec, sound.c_str());
+                                                         " when it must be encoded)";
+        const std::string alpha = f.alphaCodec[0] ? std::string("; alpha as ") + f.shownAlpha : std::string();
+        std::snprintf(line, sizeof(line), "  .%-5s %s, %s%s\n", f.extension, f.shownCodec, sound.c_str(),
+                      alpha.c_str());
         formats += line;
     }
     return R"(lumivex-render - the Vando Lumivex effect outside a VJ host
@@ -255,21 +257,28 @@ std::string usageText(const std::string& defaultPlugin) {
 Usage:
   lumivex-render [options] [--] PICTURE OUT.png       relight a picture
   lumivex-render [options] --gallery PICTURE OUT.png  all looks on one labelled contact sheet
-  lumivex-render [options] CLIP OUT.mp4               relight a clip (through ffmpeg)
+  lumivex-render [options] CLIP OUT.mp4               relight a clip
   lumivex-render [options] PICTURE OUT.mp4            animate a picture into a clip
   lumivex-render --list                               the plugin's information, parameters and looks
 
 Pictures in: PNG (8 or 16 bit) and JPEG (also CMYK), and any still picture
-ffmpeg reads (.webp .tif .bmp .tga .ppm ...). Clips in: any file ffmpeg
-reads, or an image sequence like frames/%04d.png.
+FFmpeg's libraries read (.webp .tif .bmp .tga .ppm ...). Clips in: any file
+they read, or an image sequence like frames/%04d.png (an existing file whose
+name holds a % is read as that file).
 
 Clips out, by extension:
 )" + formats +
-           R"(  frames/%04d.png  PNG pictures with their transparency; other picture
-                   extensions (.jpg .webp ...) through ffmpeg
+           R"(  frames/%04d.png  one PNG per frame, with transparency; other picture
+                   extensions (.jpg .webp .tif .bmp ...) one file per frame
+Alpha reaches PNG sequences, and .mov/.mkv/.webm when the input has alpha
+(a VP8/VP9 WebM with alpha, ProRes 4444, PNG, QTRLE, FFV1).
 Clips' sizes are made even (4:2:0 needs it; GIFs and sequences keep theirs).
-A clip's sound is kept, cut to the picture's length (--no-audio drops it);
-a picture or an image sequence has none.
+Every frame keeps its time (variable-rate clips stay in sync) unless --fps
+is given. The colour description, aspect ratio, rotation and metadata are
+kept; interlaced input is deinterlaced. Every sound track is kept (copied
+when the format takes its codec, else encoded), cut at the picture's end
+(--no-audio drops them); subtitles and data go along where the format takes
+them. A picture or an image sequence has no sound.
 
 Options:
   --look NAME|INDEX   the look, by name ("Disco Ball", any case) or index 0..23
@@ -280,18 +289,20 @@ Options:
   --size WxH          output size in pixels; 0 on one side keeps the aspect
                       (640x0). Default: the input's size. With --gallery: the
                       size of each tile (default 320 pixels wide)
-  --time T            look time in seconds (0..999, default 0): where the
-                      animated looks (Lightning Storm, Disco Ball, Underwater,
-                      Candlelight, Police Lights, Club Laser, Fire Glow) are in
-                      their motion. For a clip: the time of its first frame
+  --time T            look time in seconds (a decimal number, 0..999, default
+                      0): where the animated looks (Lightning Storm, Disco
+                      Ball, Underwater, Candlelight, Police Lights, Club Laser,
+                      Fire Glow) are in their motion. For a clip: the time of
+                      its first frame
   --speed S           animation speed of a clip (the "Speed" parameter, 0..4)
   --bpm B             host tempo in beats per minute (default 120); in a clip
                       the bar advances with the clip's time
   --bar-phase P       position in the musical bar, 0..1, at the (first) frame
   --beat B            the same counted in beats: 0..4 (0.5 = half a beat in)
                       These drive "Flash On Beat" (Lightning Storm, Police Lights)
-  --fps F             clip frame rate, like 25, 29.97 or 30000/1001 (default:
-                      the input clip's; 25 for image sequences and pictures)
+  --fps F             a constant frame rate, like 25, 29.97 or 30000/1001:
+                      frames are dropped or repeated to meet it (default: every
+                      frame at its own time; 25 for image sequences and pictures)
   --duration S        seconds of clip: how long a picture animates (default 5),
                       or where to cut an input clip
   --quality Q         picture quality of a video output, 1..100 (default )" +
@@ -310,17 +321,20 @@ Options:
                       even those that start with -
 
 Clips are made as fast as the machine goes: the renderer sets the plugin's
-clock, so frame k shows the look exactly k/fps later than the first, and the
-same job gives the same result every time. Needs ffmpeg on the PATH for clips
-and for pictures other than PNG and JPEG.
+clock from each frame's time, so a frame t seconds into the clip shows the
+look exactly t later than the first, and the same job gives the same result
+every time. Clips are read and written in process by FFmpeg's libraries; the
+ffmpeg program is not needed.
 
 An existing output is replaced only by a complete result, never when it is
-one of the inputs. Ctrl-C stops cleanly: nothing half-written is left.
+one of the inputs or read-only. Ctrl-C stops cleanly: nothing half-written is
+left. A clip damaged in the middle is rendered with a note that counts the
+frames lost.
 
-Exit codes: 0 done; 1 the work failed (a damaged input, a full disk, ffmpeg
-failed); 2 a mistake on the command line or a job refused before any work
-(an output that is an input, an input that is no picture, a --plugin file
-that is not there); 128 + the signal when stopped.
+Exit codes: 0 done; 1 the work failed (a full disk, an encoder that failed);
+2 a mistake on the command line or a job refused before any work (an output
+that is an input or read-only, an input that holds no picture, a --plugin
+file that is not there); 128 + the signal when stopped.
 )";
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "media/media_roles.h"
 #include "media/output_formats.h"
 
 namespace renderer {
@@ -17,6 +18,8 @@ struct Options {
     Mode mode = Mode::Help;
     std::string plugin;  // empty: the default module
     std::string input, output;
+    media::SourceDescription source;  // what the input is, decided once
+    media::SinkDescription sink;      // what the output is and can hold
     bool inputIsPicture = false;
     std::string look;                  // name or index; empty keeps the plugin's default
     std::vector<std::string> settings;  // "Name=value" as typed, in order

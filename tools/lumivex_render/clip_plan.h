@@ -1,15 +1,14 @@
-// What a clip job makes: the rate it is written at and how many frames
-// should come out, known before the first frame so progress has a true
-// total and a clip that stops early (a truncated file) is caught. A
-// container's frame count and duration can disagree by a frame or so (edit
-// lists, sound longer than the picture, rounding), so a count that is an
-// estimate may come a little short without being an error.
+// What a clip job makes: the rate pictures and sequences are written at,
+// and about how many frames come out, for the progress line. A clip keeps
+// its own frame times unless --fps asks for a constant rate; its count is
+// an estimate (containers' counts and durations disagree by a frame or
+// so), never a promise the render is held to.
 #pragma once
 
 #include <string>
 
 #include "lumivex_render/cli_options.h"
-#include "media/ffmpeg_commands.h"
+#include "media/clip_source.h"
 #include "media/timing.h"
 
 namespace renderer {
@@ -18,18 +17,14 @@ constexpr double kPictureClipSeconds = 5.0;  // a picture made into a clip, with
 
 struct ClipPlan {
     double fps = media::kDefaultFps;
-    std::string rate = "25";  // exact, for ffmpeg
-    long total = 0;           // frames that should come; 0 when unknown
-    long tolerance = 0;       // frames it may come short of that
+    std::string rate = "25";  // exact: "30000/1001"
+    long total = 0;           // frames expected; 0 when unknown
 };
 
 // A picture held for the whole clip.
 ClipPlan planPictureClip(const Options& options);
-// A clip or an image sequence as the probe found it (a sequence probed at
-// the rate it is read at).
-ClipPlan planDecodedClip(const Options& options, const media::ClipInfo& clip);
-
-// Whether `done` frames are fewer than the plan allows.
-bool endedEarly(long done, const ClipPlan& plan);
+// A clip as its stream describes it, or a sequence of `sequenceFiles`
+// pictures (read at --fps or 25).
+ClipPlan planDecodedClip(const Options& options, const media::VideoFacts& video, long sequenceFiles);
 
 }  // namespace renderer

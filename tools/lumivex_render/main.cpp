@@ -17,6 +17,7 @@
 #include "lumivex_render/preflight.h"
 #include "lumivex_render/render_modes.h"
 #include "lumivex_render/setting_notes.h"
+#include "media/av_errors.h"
 #include "media/file_kinds.h"
 #include "media/interruption.h"
 #include "media/pending_file.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     media::installInterruptHandlers();
+    media::quietLibraryLog();
 
     // dlopen searches its library path for a bare name, never the working
     // folder: a plugin named on the command line is a file name.
@@ -113,7 +115,15 @@ int main(int argc, char** argv) {
         note("the plugin's clock cannot be driven (" + why + "): animated looks are timed in real time");
 
     RenderJob job{options, {}, session::findParam(session.catalog(), "Speed")};
-    if (!files.inputFrames.empty()) job.sequenceStart = files.inputFrames.front().number;
+    if (!files.inputFrames.empty()) {
+        job.sequenceStart = files.inputFrames.front().number;
+        job.sequenceFrames = long(files.inputFrames.size());
+        if (files.firstGap > 0) {
+            job.sequenceFrames = files.firstGap - job.sequenceStart;
+            note(options.input + ": frame " + std::to_string(files.firstGap) +
+                 " is missing; the sequence is read up to the frame before it");
+        }
+    }
     if (!resolveJobSettings(options, session.catalog(), job.settings, error)) {
         std::fprintf(stderr, "lumivex-render: %s\n", error.c_str());
         return 2;
@@ -128,7 +138,7 @@ int main(int argc, char** argv) {
     for (const std::string& text : settingNotes(session.catalog(), options.settings, job.settings)) note(text);
 
     // What an earlier render of this output left when it was killed.
-    if (!media::isSequencePattern(options.output)) media::removeStaleTemporaries(options.output);
+    if (!options.sink.isSequence()) media::removeStaleTemporaries(options.output);
 
     switch (options.mode) {
         case Mode::Still: return renderStill(session, job);

@@ -13,7 +13,7 @@ namespace renderer {
 namespace {
 
 bool checkInput(const Options& o, JobFiles& files, std::string& error) {
-    if (media::isSequencePattern(o.input)) {
+    if (o.source.kind == media::SourceKind::Sequence) {
         media::SequencePattern pattern;
         if (!media::parseSequencePattern(o.input, pattern, error) ||
             !media::listSequenceFiles(pattern, files.inputFrames, error))
@@ -58,14 +58,26 @@ bool checkFolder(const std::string& folder, const std::string& output, std::stri
     return true;
 }
 
+// A file the user made read-only is one they meant to keep: it is not
+// replaced, and the message names it as they typed it.
+bool checkWritable(const std::string& path, const std::string& shown, std::string& error) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || access(path.c_str(), W_OK) == 0) return true;
+    error = shown + ": cannot be replaced (" + std::strerror(errno) + "); make it writable or choose another output";
+    return false;
+}
+
 bool checkOutput(const Options& o, std::vector<std::string>& outputs, std::string& error) {
-    if (media::isSequencePattern(o.output)) {
+    if (o.sink.isSequence()) {
         media::SequencePattern pattern;
         std::vector<media::SequenceFile> frames;
         if (!media::parseSequencePattern(o.output, pattern, error)) return false;
         if (!checkFolder(pattern.folder.empty() ? "." : pattern.folder, o.output, error)) return false;
         if (!media::listSequenceFiles(pattern, frames, error)) return false;
-        for (const media::SequenceFile& f : frames) outputs.push_back(f.path);
+        for (const media::SequenceFile& f : frames) {
+            if (!checkWritable(f.path, f.path + " (named by " + o.output + ")", error)) return false;
+            outputs.push_back(f.path);
+        }
         return true;
     }
     struct stat st;
@@ -79,6 +91,7 @@ bool checkOutput(const Options& o, std::vector<std::string>& outputs, std::strin
         error = o.output + " is not a regular file (a device, pipe or socket); give the output a file name";
         return false;
     }
+    if (!checkWritable(o.output, o.output, error)) return false;
     const std::string target = media::resolvedOutput(o.output);
     const size_t slash = target.find_last_of('/');
     if (!checkFolder(slash == std::string::npos ? "." : target.substr(0, slash), o.output, error)) return false;
@@ -104,6 +117,10 @@ bool checkJobFiles(const Options& o, JobFiles& files, std::string& error) {
                 "; writing it would destroy the input: choose another output";
         return false;
     }
+    files.firstGap = 0;
+    for (size_t i = 1; i < files.inputFrames.size() && files.firstGap == 0; ++i)
+        if (files.inputFrames[i].number != files.inputFrames[i - 1].number + 1)
+            files.firstGap = files.inputFrames[i - 1].number + 1;
     return true;
 }
 

@@ -1,10 +1,8 @@
 // The checks on the files that come before any work (loading the plugin,
-// decoding, starting ffmpeg): the input is there and is not a folder, the
-// output's folder is there and writable, and the output is none of the
-// inputs. Files are compared by device and inode after following links, so
-// a link, a hard link or another spelling of a name is caught too, and an
-// image sequence is compared frame by frame, every existing file its
-// pattern names.
+// decoding): the input is there and is not a folder, the output's folder
+// is there and writable, an existing output is not read-only, and the
+// output is none of the inputs (media/same_file.h: an image sequence is
+// compared frame by frame, every existing file its pattern names).
 #pragma once
 
 #include <string>
@@ -17,6 +15,7 @@ namespace renderer {
 
 struct JobFiles {
     std::vector<media::SequenceFile> inputFrames;  // an input sequence's existing frames, in order
+    long firstGap = 0;  // the first missing frame number between them; 0 when none
 };
 
 // False with a message when the job must not start.

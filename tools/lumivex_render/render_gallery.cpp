@@ -49,7 +49,7 @@ int renderGallery(session::EffectSession& session, const RenderJob& job) {
     const SheetLayout layout = layoutSheet(int(look->elements.size()), width, height, o.columns);
     if (!media::checkComposedSize(layout.width, layout.height, error)) return fail(error);
 
-    if (!startOnPicture(session, job, width, height, error)) return fail(error);
+    if (const int refused = startOnPicture(session, job, width, height)) return refused;
     media::Image sheet(layout.width, layout.height);
     media::fillRect(sheet, 0, 0, sheet.width, sheet.height, kSheetColor);
 

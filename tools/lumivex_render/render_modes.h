@@ -1,5 +1,6 @@
 // The renderer's kinds of work, each on a loaded plugin. They return the
-// process exit code (0 done, 1 failed) and print their own messages.
+// process exit code (0 done, 1 failed, 2 an input refused) and print their
+// own messages.
 #pragma once
 
 #include <string>
@@ -17,6 +18,7 @@ struct RenderJob {
     std::vector<session::ParamSetting> settings;  // --look, --set, --speed, resolved
     const session::ParamInfo* speed = nullptr;    // the plugin's "Speed", if any
     long sequenceStart = -1;             // an input sequence's first frame number
+    long sequenceFrames = 0;             // its frames up to the first gap
 };
 
 int renderStill(session::EffectSession& session, const RenderJob& job);
@@ -24,10 +26,11 @@ int renderGallery(session::EffectSession& session, const RenderJob& job);
 int renderVideo(session::EffectSession& session, const RenderJob& job);
 
 // What a still and a gallery share (render_still.cpp): the session started
-// at the output size with the job's settings and the input picture, and the
-// PNG written whole (under a temporary name, renamed onto the output when
-// complete).
-bool startOnPicture(session::EffectSession& session, const RenderJob& job, int width, int height, std::string& error);
+// at the output size with the job's settings and the input picture (0, or
+// the exit code it printed: 2 for a picture that cannot be decoded), and
+// the PNG written whole (under a temporary name, renamed onto the output
+// when complete).
+int startOnPicture(session::EffectSession& session, const RenderJob& job, int width, int height);
 bool writeWholePng(const std::string& output, const media::Image& image, std::string& error);
 
 // Prints "lumivex-render: <message>" on standard error; returns 1.

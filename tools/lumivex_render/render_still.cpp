@@ -10,15 +10,17 @@
 
 namespace renderer {
 
-bool startOnPicture(session::EffectSession& session, const RenderJob& job, int width, int height, std::string& error) {
+int startOnPicture(session::EffectSession& session, const RenderJob& job, int width, int height) {
     const Options& o = job.options;
-    if (!session.start(width, height, error)) return false;
+    std::string error;
     media::Image picture;
-    if (!media::readPicture(o.input, picture, error)) return false;
+    // A picture that cannot be decoded is the input's fault, said before any work.
+    if (!media::readPicture(o.input, picture, error)) return refuse(error);
+    if (!session.start(width, height, error)) return fail(error);
     session.apply(job.settings);
     if (o.beatGiven) session.setBeat(float(o.bpm), float(o.barPhase));
     session.setInput(media::resizeImage(picture, width, height));
-    return true;
+    return 0;
 }
 
 bool writeWholePng(const std::string& output, const media::Image& image, std::string& error) {
@@ -36,7 +38,7 @@ int renderStill(session::EffectSession& session, const RenderJob& job) {
     if (!media::fitOutputSize(info.width, info.height, o.width, o.height, width, height, error) ||
         !media::checkPictureWork(info.width, info.height, width, height, error))
         return fail(error);
-    if (!startOnPicture(session, job, width, height, error)) return fail(error);
+    if (const int refused = startOnPicture(session, job, width, height)) return refused;
     media::ProgressLine progress(!o.quiet);
     double frameStart = 0.0;
     if (!renderAtLookTime(session, job.speed, o.time, progress, frameStart, error)) return fail(error);

@@ -17,16 +17,16 @@ std::string lowerExtension(const std::string& path) {
     return ext;
 }
 
-bool isPictureFile(const std::string& path) {
-    // PNG and JPEG are read here, the other stills through ffmpeg; GIF is
-    // taken for a clip (most GIFs move).
+bool isPictureExtension(const std::string& ext) {
+    // PNG and JPEG are read here, the other stills through libavcodec; GIF
+    // is taken for a clip (most GIFs move).
     static const char* const kPictures[] = {"png", "jpg", "jpeg", "jpe", "webp", "tif", "tiff", "bmp",
                                             "dib", "tga", "ppm",  "pgm", "pbm",  "pnm", "pam",  "pcx",
                                             "sgi", "dpx", "exr",  "jp2", "j2k",  "qoi", "xwd",  "xbm"};
-    const std::string ext = lowerExtension(path);
-    return !isSequencePattern(path) &&
-           std::find(std::begin(kPictures), std::end(kPictures), ext) != std::end(kPictures);
+    return std::find(std::begin(kPictures), std::end(kPictures), ext) != std::end(kPictures);
 }
+
+bool isPictureFile(const std::string& path) { return !isSequencePattern(path) && isPictureExtension(lowerExtension(path)); }
 
 bool isPngFile(const std::string& path) { return !isSequencePattern(path) && lowerExtension(path) == "png"; }
 

@@ -1,6 +1,6 @@
 // What a file is taken for, by its name: a still picture (PNG and JPEG read
-// here, the rest through ffmpeg), a clip or an image sequence that goes
-// through ffmpeg. Decoders still look at the bytes; the name only chooses
+// here, the rest through libavcodec), a clip or an image sequence read
+// through libavformat. Decoders still look at the bytes; the name only chooses
 // the road, before anything is opened.
 #pragma once
 
@@ -9,6 +9,7 @@
 namespace media {
 
 bool isPictureFile(const std::string& path);
+bool isPictureExtension(const std::string& lowerExtension);
 bool isPngFile(const std::string& path);
 bool isClipFile(const std::string& path);  // by extension: mp4, mov, mkv, webm, avi, m4v, gif
 // The extension of the file name in lower case ("png"), or "" when it has none.

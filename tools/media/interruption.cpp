@@ -1,7 +1,6 @@
 #include "media/interruption.h"
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,9 +12,6 @@ namespace media {
 namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kChildSlots = 16;
-
-volatile sig_atomic_t children[kChildSlots] = {};
 char pendingPath[PATH_MAX + 1] = {};
 volatile sig_atomic_t pendingSet = 0;
 volatile sig_atomic_t terminalLine = 0;  // a progress line may be on screen
@@ -36,14 +32,6 @@ void say(const char* text) {
 }
 
 void onInterrupt(int signal) {
-    // The output of a stopped render is thrown away, so the children get
-    // SIGKILL: nothing of theirs is worth finishing.
-    for (int i = 0; i < kChildSlots; ++i)
-        if (children[i] > 0) kill(pid_t(children[i]), SIGKILL);
-    for (int i = 0; i < kChildSlots; ++i)
-        if (children[i] > 0)
-            while (waitpid(pid_t(children[i]), nullptr, 0) < 0 && errno == EINTR) {
-            }
     if (pendingSet) unlink(pendingPath);
     if (terminalLine) say("\r\033[K");
     say(interruptedLine[signal == SIGINT ? 0 : signal == SIGHUP ? 1 : 2]);
@@ -88,19 +76,6 @@ InterruptHold::InterruptHold() {
 InterruptHold::~InterruptHold() {
     --holdDepth;
     if (outer) sigprocmask(SIG_SETMASK, &heldBefore, nullptr);
-}
-
-void watchChild(int pid) {
-    for (int i = 0; i < kChildSlots; ++i)
-        if (children[i] <= 0) {
-            children[i] = pid;
-            return;
-        }
-}
-
-void forgetChild(int pid) {
-    for (int i = 0; i < kChildSlots; ++i)
-        if (children[i] == pid) children[i] = 0;
 }
 
 void watchPendingFile(const std::string& path) {

@@ -1,15 +1,12 @@
 // Ctrl-C, a closed terminal or a kill (SIGINT, SIGHUP, SIGTERM) stop the
-// renderer wherever it is: in a blocking read from ffmpeg, in the plugin,
-// in a wait for the look's clock. So the handler does the whole stop
-// itself, with async-signal-safe calls only: it kills and reaps the ffmpeg
-// children, removes the unfinished output, says "interrupted" and exits
-// with 128 + the signal number (130 for Ctrl-C). Nothing is left running
-// to print after the shell prompt, and no half-written file looks valid.
-//
-// The handler works from two small lists kept here: the children running
-// and the temporary file being written. Changes to them happen with the
-// signals held back (InterruptHold), so the handler never sees a half
-// change, nor kills a process number the system has already reused.
+// renderer wherever it is: in a decoder or encoder, in the plugin, in a
+// wait for the look's clock. So the handler does the whole stop itself,
+// with async-signal-safe calls only: it removes the unfinished output,
+// says "interrupted" and exits with 128 + the signal number (130 for
+// Ctrl-C). No half-written file looks valid: a clip being written has no
+// name until it is whole, and the one named temporary file being written
+// is known here. Changes to it happen with the signals held back
+// (InterruptHold), so the handler never sees a half change.
 #pragma once
 
 #include <string>
@@ -33,8 +30,6 @@ private:
 };
 
 // Call with an InterruptHold in place.
-void watchChild(int pid);
-void forgetChild(int pid);
 void watchPendingFile(const std::string& path);
 void forgetPendingFile();
 

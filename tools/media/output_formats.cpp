@@ -22,19 +22,13 @@ int scaleQuality(int quality, double best, double atDefault, double worst) {
 
 const std::vector<OutputFormat>& outputFormats() {
     static const std::vector<OutputFormat> formats = {
-        {"mp4", "mp4", "libx264", "H.264", "aac", "AAC", {"aac", "mp3", "alac", "ac3", "eac3"}},
-        {"m4v", "mp4", "libx264", "H.264", "aac", "AAC", {"aac", "mp3", "alac", "ac3", "eac3"}},
-        {"mov",
-         "mov",
-         "libx264",
-         "H.264",
-         "aac",
-         "AAC",
-         {"aac", "mp3", "alac", "ac3", "eac3", "pcm_s16le", "pcm_s24le", "pcm_s16be", "pcm_s24be"}},
-        {"mkv", "matroska", "libx264", "H.264", "libopus", "Opus", {"*"}},
-        {"webm", "webm", "libvpx-vp9", "VP9", "libopus", "Opus", {"opus", "vorbis"}},
-        {"avi", "avi", "mpeg4", "MPEG-4 Part 2", "libmp3lame", "MP3", {"mp3", "ac3", "pcm_s16le"}},
-        {"gif", "gif", "gif", "GIF (palette from the clip)", "", "none", {}},
+        {"mp4", "mp4", "libx264", "H.264", "aac", "AAC", "", ""},
+        {"m4v", "mp4", "libx264", "H.264", "aac", "AAC", "", ""},
+        {"mov", "mov", "libx264", "H.264", "aac", "AAC", "prores_ks", "ProRes 4444"},
+        {"mkv", "matroska", "libx264", "H.264", "libopus", "Opus", "ffv1", "FFV1"},
+        {"webm", "webm", "libvpx-vp9", "VP9", "libopus", "Opus", "libvpx-vp9", "VP9"},
+        {"avi", "avi", "mpeg4", "MPEG-4 Part 2", "libmp3lame", "MP3", "", ""},
+        {"gif", "gif", "gif", "GIF (palette from the clip)", "", "none", "", ""},
     };
     return formats;
 }
@@ -45,30 +39,22 @@ const OutputFormat* outputFormat(const std::string& extension) {
     return nullptr;
 }
 
-std::vector<std::string> videoQualityArgs(const OutputFormat& format, int quality) {
-    const std::string codec = format.videoCodec;
-    if (codec == "libx264")
-        return {"-c:v", codec, "-crf", std::to_string(scaleQuality(quality, 0, 23, 51)), "-preset", "medium"};
+EncoderOptions videoQualityOptions(const std::string& codec, int quality) {
+    if (codec == "libx264") return {{"crf", std::to_string(scaleQuality(quality, 0, 23, 51))}, {"preset", "medium"}};
     if (codec == "libvpx-vp9")
         // Constant quality needs a zero bit rate; row threads and speed 4
         // keep VP9 from taking many times longer than the rest.
-        return {"-c:v",      codec, "-crf",      std::to_string(scaleQuality(quality, 4, 31, 63)),
-                "-b:v",      "0",   "-deadline", "good",
-                "-cpu-used", "4",   "-row-mt",   "1"};
-    if (codec == "mpeg4") return {"-c:v", codec, "-q:v", std::to_string(scaleQuality(quality, 1, 3, 31))};
+        return {{"crf", std::to_string(scaleQuality(quality, 4, 31, 63))},
+                {"b", "0"},
+                {"deadline", "good"},
+                {"cpu-used", "4"},
+                {"row-mt", "1"}};
+    // The MPEG family's fixed quantiser, as ffmpeg's -q:v sets it.
+    if (codec == "mpeg4" || codec == "mjpeg")
+        return {{"flags", "+qscale"}, {"global_quality", std::to_string(scaleQuality(quality, 1, 3, 31) * 118)}};
+    if (codec == "libwebp") return {{"quality", std::to_string(scaleQuality(quality, 100, 85, 0))}};
+    if (codec == "prores_ks") return {{"profile", "4444"}};
     return {};
-}
-
-std::vector<std::string> pictureQualityArgs(const std::string& extension, int quality) {
-    if (extension == "jpg" || extension == "jpeg") return {"-q:v", std::to_string(scaleQuality(quality, 1, 3, 31))};
-    if (extension == "webp") return {"-quality", std::to_string(scaleQuality(quality, 100, 85, 0))};
-    return {};
-}
-
-bool copiesAudio(const OutputFormat& format, const std::string& codec) {
-    for (const char* c : format.copies)
-        if (std::strcmp(c, "*") == 0 || codec == c) return true;
-    return false;
 }
 
 }  // namespace media

@@ -1,10 +1,11 @@
-// What each kind of clip output gets: ffmpeg's format, the video codec and
-// how --quality maps onto it, and the sound codec (copied when the format
-// takes the input's, else encoded to the format's usual one). One table,
-// used by the encoder's command line and by --help.
+// What each kind of clip output gets: the muxer, the video encoder and how
+// --quality maps onto it, the encoder for alpha where the format holds it,
+// and the sound encoder for sound the format cannot take as it is. One
+// table, used by the sink and by --help.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace media {
@@ -15,26 +16,25 @@ namespace media {
 constexpr int kDefaultQuality = 55;
 
 struct OutputFormat {
-    const char* extension;            // "mp4"
-    const char* muxer;                // ffmpeg's -f name
-    const char* videoCodec;           // "" for image sequences other than the listed ones
-    const char* shownCodec;           // for --help: "H.264"
-    const char* audioCodec;           // the encoder for sound it cannot copy; "" when it takes no sound
-    const char* shownAudio;           // for --help: "AAC"
-    std::vector<const char*> copies;  // sound codecs (ffprobe's names) it takes as they are; "*" any
+    const char* extension;   // "mp4"
+    const char* muxer;       // libavformat's name
+    const char* videoCodec;  // the encoder
+    const char* shownCodec;  // for --help: "H.264"
+    const char* audioCodec;  // the encoder for sound it cannot copy; "" when it takes no sound
+    const char* shownAudio;  // for --help: "AAC"
+    const char* alphaCodec;  // the encoder when the input has alpha; "" when the format keeps none
+    const char* shownAlpha;  // for --help
 };
+
+using EncoderOptions = std::vector<std::pair<std::string, std::string>>;
 
 // The format for a clip output's extension (lower case), or null.
 const OutputFormat* outputFormat(const std::string& extension);
 const std::vector<OutputFormat>& outputFormats();
 
-// The encoder options for the video at `quality` (1..100).
-std::vector<std::string> videoQualityArgs(const OutputFormat& format, int quality);
-// For a sequence of pictures through ffmpeg (JPEG, WebP ...): their
-// quality option, empty for lossless ones.
-std::vector<std::string> pictureQualityArgs(const std::string& extension, int quality);
-
-// Whether `format` takes sound of codec `codec` as it is.
-bool copiesAudio(const OutputFormat& format, const std::string& codec);
+// The options of video encoder `codec` (libavcodec's name) at `quality`
+// (1..100); empty for lossless ones. Pictures of a sequence (mjpeg,
+// libwebp) included.
+EncoderOptions videoQualityOptions(const std::string& codec, int quality);
 
 }  // namespace media

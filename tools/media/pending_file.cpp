@@ -42,13 +42,29 @@ NameParts splitName(const std::string& path) {
     return p;
 }
 
+// The part of a file name's stem a temporary name keeps: all of it when
+// ".STEM-PID-XXXXXX.EXT" fits the file system's name limit, else its
+// start, cut between characters (never inside a UTF-8 sequence). A long
+// but legal output name must not fail for its temporary's sake.
+std::string temporaryStem(const std::string& stem, const std::string& extension) {
+    const size_t fixed = 1 + 1 + 10 + 7 + extension.size();  // '.', '-', the longest pid, "-XXXXXX"
+    if (fixed + stem.size() <= NAME_MAX) return stem;
+    size_t keep = fixed < NAME_MAX ? NAME_MAX - fixed : 0;
+    while (keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80) --keep;
+    return stem.substr(0, keep);
+}
+
 // A named temporary file for `target`, made and watched (removed on an
 // interrupt); -1 with errno set when it cannot be made.
 int makeNamed(const std::string& target, std::string& made) {
     const NameParts p = splitName(target);
-    std::string pattern = p.folder + "/." + p.stem + "-" + std::to_string(getpid()) + "-XXXXXX" + p.extension;
+    // An extension too long for any temporary name is left off: the
+    // temporary's name says nothing to the writer, which is told the format.
+    const std::string extension = p.extension.size() > NAME_MAX / 2 ? std::string() : p.extension;
+    std::string pattern = p.folder + "/." + temporaryStem(p.stem, extension) + "-" + std::to_string(getpid()) +
+                          "-XXXXXX" + extension;
     InterruptHold hold;
-    const int fd = mkstemps(&pattern[0], int(p.extension.size()));
+    const int fd = mkostemps(&pattern[0], int(extension.size()), O_CLOEXEC);
     if (fd >= 0) {
         made = pattern;
         watchPendingFile(made);
@@ -96,7 +112,7 @@ std::string writeFailure(const std::string& output, int error) {
 
 bool isTemporaryOf(const std::string& outputName, const std::string& name, long& pid) {
     const NameParts p = splitName(outputName);
-    const std::string head = "." + p.stem + "-";
+    const std::string head = "." + temporaryStem(p.stem, p.extension) + "-";
     if (name.size() < head.size() + 8 + p.extension.size() || name.compare(0, head.size(), head) != 0 ||
         name.compare(name.size() - p.extension.size(), p.extension.size(), p.extension) != 0)
         return false;
@@ -145,12 +161,12 @@ bool PendingFile::create(const std::string& out, std::string& error, Kind kind) 
     const mode_t mode = stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : newFileMode();
     if (kind == Kind::Unnamed) {
         const NameParts p = splitName(target);
-        // Not close-on-exec: ffmpeg opens it as /proc/self/fd/N.
-        fd = open(p.folder.empty() ? "/" : p.folder.c_str(), O_TMPFILE | O_RDWR, 0600);
+        fd = open(p.folder.empty() ? "/" : p.folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (fd >= 0) {
+            // Linked into place through /proc at commit: without it, a named file.
             temporary = "/proc/self/fd/" + std::to_string(fd);
-            // Reached and linked through /proc: without it, a named file.
             if (access(temporary.c_str(), W_OK) == 0) {
+                isUnnamed = true;
                 fchmod(fd, mode);
                 return true;
             }
@@ -160,18 +176,17 @@ bool PendingFile::create(const std::string& out, std::string& error, Kind kind) 
         }
         // A file system without unnamed files: a named one then.
     }
-    const int named = makeNamed(target, temporary);
-    if (named < 0) {
+    fd = makeNamed(target, temporary);
+    if (fd < 0) {
         error = out + ": cannot write in its folder (" + std::strerror(errno) + ")";
         return false;
     }
-    fchmod(named, mode);
-    close(named);
+    fchmod(fd, mode);
     return true;
 }
 
 bool PendingFile::commit(std::string& error) {
-    if (fd >= 0) {
+    if (isUnnamed) {
         if (fsync(fd) != 0) {
             error = writeFailure(output, errno);
             return false;
@@ -202,16 +217,17 @@ bool PendingFile::commit(std::string& error) {
             forgetPendingFile();
             close(fd);
             fd = -1;
+            isUnnamed = false;
             temporary.clear();
             return true;
         }
         error = writeFailure(output, errno);
         return false;
     }
-    const int file = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool synced = file >= 0 && fsync(file) == 0;
+    const bool synced = fd >= 0 && fsync(fd) == 0;
     const int why = errno;
-    if (file >= 0) close(file);
+    if (fd >= 0) close(fd);
+    fd = -1;
     if (!synced) {
         error = writeFailure(output, why);
         return false;
@@ -227,9 +243,10 @@ bool PendingFile::commit(std::string& error) {
 }
 
 void PendingFile::discard() {
-    if (fd >= 0) {
-        close(fd);  // an unnamed file goes with its last descriptor
-        fd = -1;
+    if (fd >= 0) close(fd);  // an unnamed file goes with its last descriptor
+    fd = -1;
+    if (isUnnamed) {
+        isUnnamed = false;
         temporary.clear();
         return;
     }

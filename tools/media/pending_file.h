@@ -6,11 +6,10 @@
 // Two kinds of temporary file:
 // - unnamed (Unnamed, where the file system has O_TMPFILE): it has no name
 //   at all until commit() links it into place, so even a render killed with
-//   SIGKILL leaves nothing; it is written through /proc/self/fd/N, which a
-//   child started meanwhile (ffmpeg) can open too, since the descriptor is
-//   inherited. Such a path has no extension: ffmpeg must be told the format.
-// - named, ".NAME-PID-XXXXXX.EXT": hidden, with the writer's process id, and
-//   the extension that tells ffmpeg the format. A later render of the same
+//   SIGKILL leaves nothing.
+// - named, ".NAME-PID-XXXXXX.EXT": hidden, with the writer's process id; a
+//   long NAME is cut so the whole stays within the file system's name
+//   limit (an output name may use all of it). A later render of the same
 //   output removes the ones whose process is gone (removeStaleTemporaries,
 //   once per output: a sequence's frames do not each scan the folder).
 #pragma once
@@ -33,9 +32,12 @@ public:
     // possible, else named. An output that is a link to an existing file is
     // written through: the link stays.
     bool create(const std::string& output, std::string& error, Kind kind = Kind::Named);
-    // Where to write meanwhile.
+    // Where to write meanwhile: an open descriptor (read-write, at its
+    // start), owned here. path() is the temporary's name, for writers that
+    // take names (an unnamed file's is only valid in this process).
+    int descriptor() const { return fd; }
     const std::string& path() const { return temporary; }
-    bool unnamed() const { return fd >= 0; }
+    bool unnamed() const { return isUnnamed; }
     // Flushes the written file to disk and puts it in place of the output.
     bool commit(std::string& error);
 
@@ -43,7 +45,8 @@ private:
     void discard();
 
     std::string output, target, temporary;
-    int fd = -1;  // the unnamed file
+    int fd = -1;  // the file being written
+    bool isUnnamed = false;
 };
 
 // The name the output is renamed to: `output` itself, or for a link to an

@@ -25,7 +25,10 @@ bool findSameFile(const std::vector<std::string>& outputs, const std::vector<std
 }
 
 std::vector<std::string> filesOfInput(const std::string& input) {
-    if (!isSequencePattern(input)) return {input};
+    // A file that exists under the name as typed is that file, even when its
+    // name holds a '%'.
+    struct stat st;
+    if (!isSequencePattern(input) || stat(input.c_str(), &st) == 0) return {input};
     SequencePattern pattern;
     std::vector<SequenceFile> frames;
     std::string ignored;

@@ -1,4 +1,4 @@
-#include "media/child_process.h"
+#include "support/child_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,11 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "media/interruption.h"
-
 extern char** environ;
 
-namespace media {
+namespace programtest {
 
 std::string findOnPath(const std::string& program) {
     if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0 ? program : std::string();
@@ -107,13 +105,7 @@ bool ChildProcess::start(const std::vector<std::string>& argv, bool pipeInput, b
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    int rc = 0;
-    {
-        // Started and known to the interrupt handler as one step.
-        InterruptHold hold;
-        rc = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
-        if (rc == 0) watchChild(pid);
-    }
+    const int rc = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (pipeInput) close(in[0]);
@@ -187,10 +179,8 @@ int ChildProcess::wait() {
     int status = 0;
     pid_t reaped = -1;
     {
-        InterruptHold hold;
         while ((reaped = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
-        forgetChild(pid);
     }
     pid = -1;
     if (reaped < 0) return -1;
@@ -219,4 +209,4 @@ std::string ChildProcess::errorText() const {
     return text;
 }
 
-}  // namespace media
+}  // namespace programtest

@@ -1,12 +1,9 @@
-// A child program started with an argument vector (posix_spawn, no shell,
-// so file names are never interpreted), with its standard input and/or
-// output on pipes. Its standard error is ours, kept aside in a temporary
-// file (shown by the caller only when something failed), or mixed into its
-// output pipe.
-//
-// Each child runs in a process group of its own, so a Ctrl-C at the
-// terminal reaches the renderer alone, which then stops the children
-// itself (interruption.h); the interrupt handler knows every running child.
+// For the tests that run programs (the built tools, ffmpeg making
+// fixtures, xdotool): a child started with an argument vector (posix_spawn,
+// no shell, so file names are never interpreted), with its standard input
+// and/or output on pipes. Its standard error is ours, kept aside in a
+// temporary file, or mixed into its output pipe. Each child runs in a
+// process group of its own, so a test can signal it alone.
 #pragma once
 
 #include <string>
@@ -14,7 +11,7 @@
 
 #include "common/no_copies.h"
 
-namespace media {
+namespace programtest {
 
 // The full path of `program` found on PATH, or "" when it is not there.
 std::string findOnPath(const std::string& program);
@@ -59,4 +56,4 @@ private:
     int errorFd = -1;
 };
 
-}  // namespace media
+}  // namespace programtest

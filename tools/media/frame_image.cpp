@@ -1,0 +1,26 @@
+#include "media/frame_image.h"
+
+#include <cstring>
+
+namespace media {
+
+void copyFrameToImage(const AVFrame* frame, Image& image) {
+    if (image.width != frame->width || image.height != frame->height) image = Image(frame->width, frame->height);
+    const size_t row = size_t(frame->width) * 4;
+    for (int y = 0; y < frame->height; ++y)
+        std::memcpy(image.rgba.data() + size_t(y) * row, frame->data[0] + ptrdiff_t(y) * frame->linesize[0], row);
+}
+
+bool copyImageToFrame(const Image& image, AVFrame* frame) {
+    av_frame_unref(frame);
+    frame->format = AV_PIX_FMT_RGBA;
+    frame->width = image.width;
+    frame->height = image.height;
+    if (av_frame_get_buffer(frame, 0) < 0) return false;
+    const size_t row = size_t(image.width) * 4;
+    for (int y = 0; y < image.height; ++y)
+        std::memcpy(frame->data[0] + ptrdiff_t(y) * frame->linesize[0], image.rgba.data() + size_t(y) * row, row);
+    return true;
+}
+
+}  // namespace media
