@@ -15,7 +15,9 @@
 #  - Any further binary (the Debian package's tools): its needs are printed;
 #    the package's Depends, worked out by dpkg-shlibdeps, states them.
 #
-# Usage: scripts/check-requirements.sh MODULE.so MODULE.dll [BINARY...]
+# Usage: scripts/check-requirements.sh MODULE.so MODULE.dll|- [BINARY...]
+#   (- leaves the DLL out: the test suite's early warning, test
+#   requirements_stated, has no Windows build)
 # Prints what it found; exits non-zero when a document says otherwise.
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -92,10 +94,13 @@ for f in "$module" "$@"; do
   [ -f "$f" ] || { complain "no file $f"; continue; }
   report "$f"
 done
-pe="$(x86_64-w64-mingw32-objdump -p "$dll")" || complain "cannot read $dll as a Windows DLL"
-imports="$(sed -n 's/^[[:space:]]*DLL Name: *//p' <<<"$pe" | tr -d '\r' | sort -uf)"
-[ -n "$imports" ] || complain "$(basename "$dll") imports no DLL: is it the plugin?"
-echo "  $(basename "$dll"): imports $(echo $imports)"
+imports=""
+if [ "$dll" != - ]; then
+  pe="$(x86_64-w64-mingw32-objdump -p "$dll")" || complain "cannot read $dll as a Windows DLL"
+  imports="$(sed -n 's/^[[:space:]]*DLL Name: *//p' <<<"$pe" | tr -d '\r' | sort -uf)"
+  [ -n "$imports" ] || complain "$(basename "$dll") imports no DLL: is it the plugin?"
+  echo "  $(basename "$dll"): imports $(echo $imports)"
+fi
 
 glibc="$(highest "$module" GLIBC)"
 glibcxx="$(highest "$module" GLIBCXX)"
