@@ -3,7 +3,7 @@
 #   lib/vando-lumivex/ffgl/VandoLumivex.so    the plugin module
 #   bin/lumivex-render, bin/lumivex-live  the tools
 #   share/man/man1/                       a manual page per tool
-#   share/doc/vando-lumivex/              README, parameters and looks,
+#   share/doc/vando-lumivex/              user guide, parameters and looks,
 #                                         changelog, copyright (licences)
 # The Debian package (cmake/debian_package.cmake) is this tree under /usr.
 
@@ -22,7 +22,8 @@ foreach(tool lumivex-render lumivex-live)
 endforeach()
 
 # The parameter table and the look list, as the README has them, for the
-# installed docs and the release archives.
+# installed docs and the release archives: its "## Parameters" section up to
+# the next section or its "### For developers" part, which users do not get.
 file(READ ${CMAKE_SOURCE_DIR}/README.md lumivex_readme)
 string(FIND "${lumivex_readme}" "\n## Parameters\n" lumivex_params_at)
 if(lumivex_params_at LESS 0)
@@ -30,10 +31,12 @@ if(lumivex_params_at LESS 0)
 endif()
 math(EXPR lumivex_params_at "${lumivex_params_at} + 1")
 string(SUBSTRING "${lumivex_readme}" ${lumivex_params_at} -1 lumivex_params)
-string(FIND "${lumivex_params}" "\n## " lumivex_params_end)
-if(lumivex_params_end GREATER 0)
-  string(SUBSTRING "${lumivex_params}" 0 ${lumivex_params_end} lumivex_params)
-endif()
+foreach(lumivex_params_stop "\n## " "\n### For developers")
+  string(FIND "${lumivex_params}" "${lumivex_params_stop}" lumivex_params_end)
+  if(lumivex_params_end GREATER 0)
+    string(SUBSTRING "${lumivex_params}" 0 ${lumivex_params_end} lumivex_params)
+  endif()
+endforeach()
 # Written only when the text changes, so an unchanged file is not installed anew.
 function(lumivex_write_file path text)
   file(WRITE ${path}.new "${text}")
@@ -43,6 +46,13 @@ endfunction()
 lumivex_write_file(${LUMIVEX_PACKAGE_FILES}/PARAMETERS.md
   "# Vando Lumivex ${PROJECT_VERSION}: parameters and looks\n\n${lumivex_params}\n")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
+
+# The user guide as shipped: next to it the contact sheet of the looks is
+# looks.png, the name every artifact gives docs/gallery.png.
+file(READ ${CMAKE_SOURCE_DIR}/docs/user-guide.md lumivex_guide)
+string(REPLACE "](gallery.png)" "](looks.png)" lumivex_guide "${lumivex_guide}")
+lumivex_write_file(${LUMIVEX_PACKAGE_FILES}/USER-GUIDE.md "${lumivex_guide}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/user-guide.md)
 
 # One licence file for the installed tree: the project's licence, then the
 # notices of what is built into the installed files.
@@ -68,7 +78,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/THIRD-PARTY-NOTICES)
 
 install(FILES
-    ${CMAKE_SOURCE_DIR}/README.md
+    ${LUMIVEX_PACKAGE_FILES}/USER-GUIDE.md
     ${LUMIVEX_PACKAGE_FILES}/PARAMETERS.md
     ${LUMIVEX_PACKAGE_FILES}/copyright
   DESTINATION ${LUMIVEX_INSTALL_DOCDIR})

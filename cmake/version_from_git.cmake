@@ -1,14 +1,16 @@
-# LUMIVEX_VERSION_FULL: the project version as the tools print it. A build of
-# a commit that carries a tag is the plain version; any other commit of a
-# git checkout adds its commit ("1.0.0+g66f63bd"); a source tree without git
-# (the source archive) is the plain version. The commit is cut to a fixed
-# length so two clones of one commit always give the same text.
+# LUMIVEX_VERSION_FULL: the project version as the tools print it. A release
+# build (LUMIVEX_RELEASE, set by scripts/release.sh) and a build of a commit
+# that carries a tag are the plain version; any other commit of a git
+# checkout adds its commit ("1.2.3+g66f63bd"); a source tree without git (the
+# source archive) is the plain version. The commit is cut to a fixed length
+# so two clones of one commit always give the same text.
 #
 # Worked out at configure time; the configure step runs again when the
 # checkout's HEAD moves.
+option(LUMIVEX_RELEASE "Release build: the version text is the project version alone, tagged or not" OFF)
 set(LUMIVEX_VERSION_FULL "${PROJECT_VERSION}")
 find_package(Git QUIET)
-if(GIT_FOUND)
+if(GIT_FOUND AND NOT LUMIVEX_RELEASE)
   # Only the repository whose top is this source tree counts: a source
   # archive unpacked inside some other checkout must not take its commit.
   execute_process(COMMAND "${GIT_EXECUTABLE}" rev-parse --show-toplevel

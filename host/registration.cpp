@@ -25,6 +25,6 @@ const CFFGLPluginInfo pluginInfo(createInstance, Lumivex::descriptor.uniqueId, L
                                  2, 1,  // FFGL API 2.1
                                  LUMIVEX_VERSION_MAJOR, LUMIVEX_VERSION_MINOR,
                                  FF_EFFECT, Lumivex::descriptor.description,
-                                 "Vando Lumivex by the Vando team - real-time relighting for live video");
+                                 "Vando Lumivex by the Vando Lumivex authors - real-time relighting for live video");
 
 }  // namespace

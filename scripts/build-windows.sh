@@ -7,7 +7,8 @@
 # the machine's apt configuration is left as it was.
 #
 # Usage: scripts/build-windows.sh [build folder]   (default: build-win)
-# Environment: BUILD_TYPE (default Release), JOBS (default 2).
+# Environment: BUILD_TYPE (default Release), JOBS (default 2), LUMIVEX_RELEASE
+# (ON: the version text is the project version alone; scripts/release.sh).
 # Result: <build folder>/VandoLumivex.dll
 set -euo pipefail
 
@@ -116,7 +117,7 @@ fi
 # --- The plugin ---------------------------------------------------------------
 cmake -S "$repo" -B "$build/cmake" \
   -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE="$build_type" \
+  -DCMAKE_BUILD_TYPE="$build_type" ${LUMIVEX_RELEASE:+-DLUMIVEX_RELEASE="$LUMIVEX_RELEASE"} \
   -DGLEW_STATIC_LIBRARY="$glew_lib" \
   -DGLEW_INCLUDE_DIR="$glew_inc" >/dev/null
 cmake --build "$build/cmake" -j "$jobs"

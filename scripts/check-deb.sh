@@ -6,15 +6,18 @@
 # sample portrait with the installed plugin, which must equal the build
 # tree's own render of it.
 #
-# Usage: scripts/check-deb.sh BUILD [PACKAGE.deb]
+# Usage: scripts/check-deb.sh BUILD [PACKAGE.deb [VERSION]]
 #   BUILD    a built Linux build folder (its renderer draws the reference)
 #   PACKAGE  the package to check; without it, CPack makes one in BUILD
+#   VERSION  the exact version the tools must print (a release's); without
+#            it the project version, with or without the commit after it
 # Exits non-zero when any check fails.
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$(cd "${1:?usage: check-deb.sh BUILD [PACKAGE.deb]}" && pwd)"
+build="$(cd "${1:?usage: check-deb.sh BUILD [PACKAGE.deb [VERSION]]}" && pwd)"
 deb="${2:-}"
+exact="${3:-}"
 version="$(sed -n 's/^project(VandoLumivex VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")"
 
 fail() {
@@ -53,16 +56,30 @@ live="$root/usr/bin/lumivex-live"
 plugin="$root/usr/lib/vando-lumivex/ffgl/VandoLumivex.so"
 for f in "$render" "$live" "$plugin" \
   "$root/usr/share/man/man1/lumivex-render.1.gz" "$root/usr/share/man/man1/lumivex-live.1.gz" \
-  "$root/usr/share/doc/vando-lumivex/copyright" "$root/usr/share/doc/vando-lumivex/changelog.gz"; do
+  "$root/usr/share/doc/vando-lumivex/copyright" "$root/usr/share/doc/vando-lumivex/changelog.gz" \
+  "$root/usr/share/doc/vando-lumivex/USER-GUIDE.md" "$root/usr/share/doc/vando-lumivex/PARAMETERS.md" \
+  "$root/usr/share/doc/vando-lumivex/looks.png"; do
   [ -f "$f" ] || fail "the package has no ${f#"$root"}"
+done
+# Users' documents only: the developer README stays in the source.
+[ ! -e "$root/usr/share/doc/vando-lumivex/README.md" ] || fail "the package installs the developer README"
+for page in lumivex-render lumivex-live; do
+  header="$(zcat "$root/usr/share/man/man1/$page.1.gz" | sed -n 1p)"
+  grep -qF "\"Vando Lumivex $version\"" <<<"$header" ||
+    fail "the manual page of $page does not carry version $version"
 done
 
 for tool in "$render" "$live"; do
   printed="$("$tool" --version)"
-  case "$printed" in
-    "$(basename "$tool") $version" | "$(basename "$tool") $version+g"*) ;;
-    *) fail "$(basename "$tool") --version printed \"$printed\", not $version" ;;
-  esac
+  if [ -n "$exact" ]; then
+    [ "$printed" = "$(basename "$tool") $exact" ] ||
+      fail "$(basename "$tool") --version printed \"$printed\", not $exact"
+  else
+    case "$printed" in
+      "$(basename "$tool") $version" | "$(basename "$tool") $version+g"*) ;;
+      *) fail "$(basename "$tool") --version printed \"$printed\", not $version" ;;
+    esac
+  fi
   echo "check-deb: $printed"
 done
 

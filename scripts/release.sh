@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Makes the release files of the checked-out commit in dist/ and checks each
 # one as a user would use it:
-#   VandoLumivex-<v>-windows-x64.zip    the DLL with install notes, parameters,
-#                                       looks, licence and notices
-#   VandoLumivex-<v>-linux-x86_64.tar.gz the Linux module with the same notes
+#   VandoLumivex-<v>-windows-x64.zip    the DLL with install notes, user guide,
+#                                       parameters, looks, licence and notices
+#   VandoLumivex-<v>-linux-x86_64.tar.gz the Linux module (the Debian package's,
+#                                       byte for byte) with the same notes
 #   vando-lumivex_<v>_amd64.deb         plugin, lumivex-render, lumivex-live
 #   VandoLumivex-<v>-source.tar.gz      git archive of the commit
 #   SHA256SUMS
@@ -12,6 +13,10 @@
 # path or time of this machine, and archive members are sorted with fixed
 # times, owners and modes, so a release of the same commit made anywhere else
 # is byte for byte the same.
+#
+# The version is the project's, exactly (LUMIVEX_RELEASE): the tools, the
+# DLL's version text, the package, the file names and the manual pages all
+# say <v>, whether or not the commit carries a tag.
 #
 # Usage: scripts/release.sh          (from a clean checkout; JOBS, default 2)
 # Build folders: build-release (Linux), build-release-win (Windows).
@@ -33,6 +38,10 @@ if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
 fi
 version="$(sed -n 's/^project(VandoLumivex VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 [ -n "$version" ] || fail "no project version in CMakeLists.txt"
+# The user-visible histories name the version released.
+grep -q "^## $version\b" CHANGELOG.md || fail "CHANGELOG.md has no \"## $version\" section"
+[ "$(sed -n '1s/^vando-lumivex (\([^)]*\)).*/\1/p' packaging/debian-changelog)" = "$version" ] ||
+  fail "packaging/debian-changelog does not start with an entry for $version"
 commit="$(git rev-parse HEAD)"
 export SOURCE_DATE_EPOCH="$(git log -1 --format=%ct HEAD)"
 export TZ=UTC LC_ALL=C
@@ -57,18 +66,17 @@ hardening="-D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection
     -DCMAKE_SHARED_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" \
     -DCMAKE_MODULE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" \
     -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" \
-    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON &&
+    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DLUMIVEX_RELEASE=ON &&
     cmake --build "$linux_build" -j "$jobs" --target VandoLumivex lumivex-render lumivex-live lumivex_host_run
 } >"$linux_build/build.log" 2>&1 || {
   tail -n 40 "$linux_build/build.log" >&2
   fail "the Linux build failed (log: $linux_build/build.log)"
 }
-# The version text is worked out when CMake configures: it must be this commit's.
-expected="$version"
-git describe --tags --exact-match HEAD >/dev/null 2>&1 || expected="$version+g${commit:0:7}"
+# The version text is worked out when CMake configures: a release's is the
+# project version alone.
 printed="$("$linux_build/tools/lumivex_render/lumivex-render" --version)"
-[ "$printed" = "lumivex-render $expected" ] ||
-  fail "the build says \"$printed\", not lumivex-render $expected; remove build-release and run again"
+[ "$printed" = "lumivex-render $version" ] ||
+  fail "the build says \"$printed\", not lumivex-render $version; remove build-release and run again"
 (cd "$linux_build" && cpack -G DEB --config CPackConfig.cmake) >"$linux_build/cpack.log" 2>&1 || {
   tail -n 40 "$linux_build/cpack.log" >&2
   fail "CPack failed (log: $linux_build/cpack.log)"
@@ -79,7 +87,7 @@ cp "$linux_build/cpack/$deb_name" "$dist/$deb_name"
 # --- Windows: the DLL ----------------------------------------------------------
 say "cross-building for Windows (log: $win_build/build.log)"
 mkdir -p "$win_build"
-BUILD_TYPE=Release JOBS="$jobs" bash scripts/build-windows.sh "$win_build" >"$win_build/build.log" 2>&1 || {
+BUILD_TYPE=Release LUMIVEX_RELEASE=ON JOBS="$jobs" bash scripts/build-windows.sh "$win_build" >"$win_build/build.log" 2>&1 || {
   tail -n 40 "$win_build/build.log" >&2
   fail "the Windows build failed (log: $win_build/build.log)"
 }
@@ -99,13 +107,17 @@ tar_gz() {  # tar_gz OUT FOLDER (a folder of $stage)
     --format=gnu -cf - "$2") | gzip -9n >"$1"
 }
 common_files() {  # common_files FOLDER INSTALL-TEMPLATE LINE-END
-  sed "s/@VERSION@/$version/g" "$repo/packaging/$2" >"$1/INSTALL.txt"
+  # A title's underline as long as the title, whatever the version's length.
+  sed "s/@VERSION@/$version/g" "$repo/packaging/$2" |
+    awk '/^(=+|-+)$/ && length(prev) > 0 { c = substr($0, 1, 1); $0 = ""; for (i = 0; i < length(prev); i++) $0 = $0 c }
+         { print; prev = $0 }' >"$1/INSTALL.txt"
   cp "$repo/LICENSE" "$1/LICENSE"
   cp "$repo/THIRD-PARTY-NOTICES" "$1/THIRD-PARTY-NOTICES"
+  cp "$linux_build/package/USER-GUIDE.md" "$1/USER-GUIDE.md"
   cp "$linux_build/package/PARAMETERS.md" "$1/PARAMETERS.md"
   cp "$repo/docs/gallery.png" "$1/looks.png"
   if [ "$3" = crlf ]; then  # Notepad on older Windows shows bare line feeds as one line
-    for f in INSTALL.txt LICENSE THIRD-PARTY-NOTICES PARAMETERS.md; do
+    for f in INSTALL.txt LICENSE THIRD-PARTY-NOTICES USER-GUIDE.md PARAMETERS.md; do
       sed -i 's/$/\r/' "$1/$f"
     done
   fi
@@ -120,10 +132,13 @@ normalise "$stage/$win_name"
 # ones, hence TZ=UTC above.
 (cd "$stage" && find "$win_name" -print | sort | zip -q -X -9 -@ "$dist/$win_name.zip")
 
+# The Linux archive's module is the Debian package's, taken out of the
+# package: one module, whichever way a user gets it.
 linux_name="VandoLumivex-$version-linux-x86_64"
-mkdir "$stage/$linux_name"
-cp "$linux_build/VandoLumivex.so" "$stage/$linux_name/"
-strip --strip-unneeded "$stage/$linux_name/VandoLumivex.so"
+mkdir "$stage/$linux_name" "$stage/deb"
+dpkg-deb -x "$dist/$deb_name" "$stage/deb"
+cp "$stage/deb/usr/lib/vando-lumivex/ffgl/VandoLumivex.so" "$stage/$linux_name/"
+rm -rf "$stage/deb"
 common_files "$stage/$linux_name" INSTALL-linux.txt lf
 normalise "$stage/$linux_name"
 tar_gz "$dist/$linux_name.tar.gz" "$linux_name"
@@ -141,16 +156,31 @@ say "checking the files as a user gets them (in $check)"
 (cd "$check" && unzip -q "$dist/$win_name.zip" && tar -xzf "$dist/$linux_name.tar.gz" &&
   tar -xzf "$dist/VandoLumivex-$version-source.tar.gz")
 for name in "$win_name" "$linux_name"; do
-  for f in INSTALL.txt LICENSE THIRD-PARTY-NOTICES PARAMETERS.md looks.png; do
+  for f in INSTALL.txt LICENSE THIRD-PARTY-NOTICES USER-GUIDE.md PARAMETERS.md looks.png; do
     [ -s "$check/$name/$f" ] || fail "$name has no $f"
   done
 done
+# One module: the package's and the archive's are the same bytes.
+mkdir "$check/deb"
+dpkg-deb -x "$dist/$deb_name" "$check/deb"
+cmp -s "$check/deb/usr/lib/vando-lumivex/ffgl/VandoLumivex.so" "$check/$linux_name/VandoLumivex.so" ||
+  fail "the Linux archive's VandoLumivex.so differs from the Debian package's"
+say "the Linux archive's module is the Debian package's, byte for byte"
+# The DLL's version text (its version resource, UTF-16) is the release's.
+dll_versions="$(strings -e l "$check/$win_name/VandoLumivex.dll" | grep -xE '[0-9]+\.[0-9]+\.[0-9]+[^ ]*' | sort -u)"
+[ "$dll_versions" = "$version" ] ||
+  fail "the DLL's version text is \"$(echo $dll_versions)\", not $version"
+# What the binaries need from a system, against what the documents say.
+bash scripts/check-requirements.sh "$check/$linux_name/VandoLumivex.so" "$check/$win_name/VandoLumivex.dll" \
+  "$check/deb/usr/bin/lumivex-render" "$check/deb/usr/bin/lumivex-live" | tee "$linux_build/requirements.txt" ||
+  fail "the documents do not state what the binaries need"
+say "the package's dependencies: $(dpkg-deb -f "$dist/$deb_name" Depends)"
 [ "$(git rev-parse "$commit^{tree}")" = "$(cd "$check/VandoLumivex-$version" && git init -q && git add -A &&
   git write-tree)" ] || fail "the source archive is not the commit's tree"
 
 # The Debian package: unpacked, its tools asked for their version, and the
 # portrait rendered with the installed plugin.
-bash scripts/check-deb.sh "$linux_build" "$dist/$deb_name"
+bash scripts/check-deb.sh "$linux_build" "$dist/$deb_name" "$version"
 
 # The Linux archive's module draws what the build's does.
 render="$linux_build/tools/lumivex_render/lumivex-render"
@@ -164,7 +194,7 @@ say "the Linux archive's module draws the portrait as the build's does"
 # frames of the Linux archive's module.
 say "running the zip's DLL under Wine"
 LUMIVEX_DLL="$check/$win_name/VandoLumivex.dll" LUMIVEX_LINUX_MODULE="$check/$linux_name/VandoLumivex.so" \
-  LUMIVEX_LINUX_BUILD="$linux_build" JOBS="$jobs" bash scripts/test-windows.sh "$win_build" ||
+  LUMIVEX_LINUX_BUILD="$linux_build" LUMIVEX_RELEASE=ON JOBS="$jobs" bash scripts/test-windows.sh "$win_build" ||
   fail "the zip's DLL did not draw the Linux module's frames under Wine"
 
 # lintian: errors fail the release; its other findings are shown.

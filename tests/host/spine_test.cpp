@@ -52,10 +52,12 @@ TEST_F(Spine, InfoRecordsBeforeAndAfterInitialise) {
 
         const auto ext = getExtendedInfo(module);
         ASSERT_TRUE(ext.has_value());
-        EXPECT_EQ(ext->PluginMajorVersion, 1u);
-        EXPECT_EQ(ext->PluginMinorVersion, 0u);
+        // The project's version (CMake's project()), major.minor.
+        EXPECT_EQ(ext->PluginMajorVersion, unsigned(LUMIVEX_VERSION_MAJOR));
+        EXPECT_EQ(ext->PluginMinorVersion, unsigned(LUMIVEX_VERSION_MINOR));
         EXPECT_EQ(str(ext->Description), kDescription);
-        EXPECT_FALSE(str(ext->About).empty()) << "about text: a one-line credit";
+        // One line, crediting the makers as every other file does.
+        EXPECT_NE(str(ext->About).find("the Vando Lumivex authors"), std::string::npos) << str(ext->About);
         EXPECT_EQ(str(ext->About).find('\n'), std::string::npos);
         EXPECT_EQ(ext->FreeFrameExtendedDataSize, 0u);
         EXPECT_EQ(ext->FreeFrameExtendedDataBlock, nullptr);

@@ -160,7 +160,8 @@ void checkInformation(const PluginModule& m) {
         check(info->PluginType == FF_EFFECT, "effect type");
     }
     const auto ext = getExtendedInfo(m);
-    check(ext && ext->PluginMajorVersion == 1 && ext->PluginMinorVersion == 0 &&
+    check(ext && ext->PluginMajorVersion == LUMIVEX_VERSION_MAJOR &&
+              ext->PluginMinorVersion == LUMIVEX_VERSION_MINOR &&
               str(ext->Description).rfind(std::to_string(lumivex::kLookCount) + " real-time lighting looks", 0) == 0,
           "extended information");
     check(getPluginCaps(m, FF_CAP_MINIMUM_INPUT_FRAMES) == 1 && getPluginCaps(m, FF_CAP_MAXIMUM_INPUT_FRAMES) == 1,

@@ -1,5 +1,6 @@
 // The version the tools print for --version: the project's version, with the
-// commit when the build is not of a release tag ("1.0.0+g66f63bd").
+// commit when the build is neither a release build nor of a release tag
+// ("1.2.3+g66f63bd").
 #pragma once
 
 namespace tools {
