@@ -171,6 +171,7 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
         std::vector<media::PacketPtr> others;
     };
     media::BoundedQueue<Picture> decoded(kQueued), drawn(kQueued);
+    media::BoundedQueue<media::Image> spare(2 * kQueued + 2);  // pictures' memory, used again
     std::string decodeError, encodeError;
     std::atomic<bool> encodeFailed{false};
     std::thread decoder, encoder;
@@ -192,6 +193,7 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
             int64_t previous = -1;
             for (bool have = true; have;) {
                 Picture p;
+                spare.tryPop(p.image);
                 p.pts = (frame->pts == AV_NOPTS_VALUE ? previous + 1 + originPts : frame->pts) - originPts;
                 p.duration = frames.durationOf(frame.get());
                 p.aspect = frame->sample_aspect_ratio;
@@ -216,13 +218,15 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
     if (sink.kind == media::SinkKind::Clip) {
         encoder = std::thread([&] {
             media::FramePtr frame = media::newFrame();
+            media::RgbaFramePool buffers;
             for (Picture p; drawn.pop(p);) {
                 std::string error;
                 bool ok = true;
                 for (media::PacketPtr& packet : p.others) ok = ok && clip.writeOther(std::move(packet), error);
                 if (ok && p.pts >= 0) {
-                    ok = media::copyImageToFrame(p.image, frame.get());
+                    ok = buffers.copy(p.image, frame.get());
                     if (!ok) error = "out of memory";
+                    spare.tryPush(std::move(p.image));
                     frame->pts = p.pts;
                     frame->sample_aspect_ratio = p.aspect;
                     ok = ok && clip.writePicture(frame.get(), error);

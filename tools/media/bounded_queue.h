@@ -40,6 +40,23 @@ public:
         return true;
     }
 
+    // Without waiting: false when it is full (or closed) / empty.
+    bool tryPush(T item) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (closed || items.size() >= capacity) return false;
+        items.push_back(std::move(item));
+        notEmpty.notify_one();
+        return true;
+    }
+    bool tryPop(T& item) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (items.empty()) return false;
+        item = std::move(items.front());
+        items.pop_front();
+        notFull.notify_one();
+        return true;
+    }
+
     void close() {
         std::lock_guard<std::mutex> lock(mutex);
         closed = true;
