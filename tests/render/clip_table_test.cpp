@@ -258,6 +258,17 @@ TEST_F(ClipTable, WebpSequenceIsOneFilePerFrame) {
     EXPECT_EQ(files, 5u);
 }
 
+// A sequence with a frame missing is read up to the gap, and says so.
+TEST_F(ClipTable, GapInASequenceIsNoted) {
+    ASSERT_TRUE(fs::create_directory(path("shots")));
+    make({"-f", "lavfi", "-i", "testsrc2=size=32x18:rate=25:duration=0.24"}, "shots/%04d.png");
+    ASSERT_TRUE(fs::remove(path("shots/0004.png")));
+    const ClipFacts facts = rendered("shots/%04d.png", "shots.mp4");
+    ASSERT_TRUE(facts.read) << facts.error;
+    EXPECT_EQ(facts.first(AVMEDIA_TYPE_VIDEO)->frameTimes.size(), 3u);
+    EXPECT_NE(said.find("frame 4 is missing"), std::string::npos) << said;
+}
+
 // Names: the longest legal name, a read-only output (refused, named as
 // typed), an existing file whose name holds a %, and the same job giving
 // the same bytes.
