@@ -310,7 +310,11 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
         ++done;
         progress.count(done, plan.total, kFrames);
         if (sink.kind == media::SinkKind::Clip) {
-            p.image = out;
+            // The drawn picture goes on; its input's memory takes the next one.
+            if (p.image.width == out.width && p.image.height == out.height)
+                std::swap(p.image, out);
+            else
+                p.image = out;
             if (!drawn.push(std::move(p))) break;
         }
     }
