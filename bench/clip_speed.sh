@@ -5,7 +5,13 @@
 # other work slows all of them alike; the medians and their spreads are
 # printed, and the two ratios the renderer is held to.
 #
-#   bench/clip_speed.sh [BUILD_DIR] [ROUNDS]     (default: build, 5)
+#   bench/clip_speed.sh [BUILD_DIR] [ROUNDS] [OTHER_BUILD_DIR]   (default: build, 5)
+#
+# With OTHER_BUILD_DIR (another build, e.g. of an older commit) its renderer
+# runs in the same rounds too, so the two are compared under the same load.
+# Besides the medians of each run, the ratios are given as the median of
+# each round's own ratio: on a shared machine the load changes from minute
+# to minute, and a round's runs share it.
 #
 # Needs the ffmpeg program (to make the clip and for the reference run);
 # lumivex-render itself does not.
@@ -13,9 +19,15 @@ set -euo pipefail
 
 build=${1:-build}
 rounds=${2:-5}
-render="$build/tools/lumivex_render/lumivex-render"
-[ -x "$render" ] || render=$(find "$build" -name lumivex-render -type f -perm -u+x | head -1)
-[ -x "$render" ] || { echo "no lumivex-render under $build" >&2; exit 2; }
+other=${3:-}
+renderer_in() {
+  local r="$1/tools/lumivex_render/lumivex-render"
+  [ -x "$r" ] || r=$(find "$1" -name lumivex-render -type f -perm -u+x | head -1)
+  [ -x "$r" ] || { echo "no lumivex-render under $1" >&2; exit 2; }
+  echo "$r"
+}
+render=$(renderer_in "$build")
+[ -z "$other" ] || render_other=$(renderer_in "$other")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -32,12 +44,21 @@ seconds() {  # wall seconds of the command
   echo "$end - $start" | bc -l
 }
 
-declare -a plain static water still
+declare -a plain static water still ratio_static ratio_water ostatic owater ostill oratio_static oratio_water
 for ((i = 0; i < rounds; i++)); do
-  plain+=("$(seconds ffmpeg -v error -y -i "$clip" -c:v libx264 -c:a copy "$work/plain.mp4")")
-  static+=("$(seconds "$render" --quiet --look "High Key" "$clip" "$work/static.mp4")")
-  water+=("$(seconds "$render" --quiet --look Underwater "$clip" "$work/water.mp4")")
-  still+=("$(seconds "$render" --quiet --look Underwater "$work/still.png" "$work/still-out.png")")
+  p1=$(seconds ffmpeg -v error -y -i "$clip" -c:v libx264 -c:a copy "$work/plain.mp4")
+  s1=$(seconds "$render" --quiet --look "High Key" "$clip" "$work/static.mp4")
+  w1=$(seconds "$render" --quiet --look Underwater "$clip" "$work/water.mp4")
+  f1=$(seconds "$render" --quiet --look Underwater "$work/still.png" "$work/still-out.png")
+  plain+=("$p1") static+=("$s1") water+=("$w1") still+=("$f1")
+  ratio_static+=("$(echo "$s1 / $p1" | bc -l)") ratio_water+=("$(echo "$w1 / $p1" | bc -l)")
+  if [ -n "$other" ]; then
+    s2=$(seconds "$render_other" --quiet --look "High Key" "$clip" "$work/static.mp4")
+    w2=$(seconds "$render_other" --quiet --look Underwater "$clip" "$work/water.mp4")
+    f2=$(seconds "$render_other" --quiet --look Underwater "$work/still.png" "$work/still-out.png")
+    ostatic+=("$s2") owater+=("$w2") ostill+=("$f2")
+    oratio_static+=("$(echo "$s2 / $p1" | bc -l)") oratio_water+=("$(echo "$w2 / $p1" | bc -l)")
+  fi
 done
 
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
@@ -52,5 +73,16 @@ printf '%-34s %8.2f  %s\n' "ffmpeg -c:v libx264 -c:a copy" "$p" "$(spread "${pla
 printf '%-34s %8.2f  %s\n' "lumivex-render, High Key" "$s" "$(spread "${static[@]}")"
 printf '%-34s %8.2f  %s\n' "lumivex-render, Underwater" "$w" "$(spread "${water[@]}")"
 printf '%-34s %8.2f  %s\n' "one-frame picture render" "$f" "$(spread "${still[@]}")"
-printf 'ratio static     %.2f  (target <= 1.3)\n' "$(echo "$s / $p" | bc -l)"
-printf 'ratio Underwater %.2f  (target <= 1.6)\n' "$(echo "$w / $p" | bc -l)"
+if [ -n "$other" ]; then
+  printf '%-34s %8.2f  %s\n' "$other: High Key" "$(median "${ostatic[@]}")" "$(spread "${ostatic[@]}")"
+  printf '%-34s %8.2f  %s\n' "$other: Underwater" "$(median "${owater[@]}")" "$(spread "${owater[@]}")"
+  printf '%-34s %8.2f  %s\n' "$other: one-frame picture render" "$(median "${ostill[@]}")" "$(spread "${ostill[@]}")"
+fi
+printf 'ratio static     %.2f  (median of the rounds %.2f, range %s; target <= 1.3)\n' "$(echo "$s / $p" | bc -l)" \
+  "$(median "${ratio_static[@]}")" "$(spread "${ratio_static[@]}")"
+printf 'ratio Underwater %.2f  (median of the rounds %.2f, range %s; target <= 1.6)\n' "$(echo "$w / $p" | bc -l)" \
+  "$(median "${ratio_water[@]}")" "$(spread "${ratio_water[@]}")"
+if [ -n "$other" ]; then
+  printf '%s: ratio static %.2f, Underwater %.2f (medians of the rounds)\n' "$other" \
+    "$(median "${oratio_static[@]}")" "$(median "${oratio_water[@]}")"
+fi

@@ -201,13 +201,12 @@ TEST(Colour, UntaggedIsReadAsPlayersDo) {
     in.width = 960;
     in.height = 540;
     EXPECT_EQ(toRgbaFilters(in),
-              "scale=960:540:flags=area+accurate_rnd+full_chroma_int:in_color_matrix=bt709:in_range=tv:out_range=pc,"
-              "format=rgba");
+              "scale=960:540:flags=area:in_color_matrix=bt709:in_range=tv:out_range=pc,format=rgba");
     in.interlaced = true;
     in.rate = "30000/1001";
     EXPECT_EQ(toRgbaFilters(in).rfind("bwdif=mode=send_frame:parity=auto:deint=all,fps=30000/1001,scale=", 0), 0u);
     EXPECT_EQ(fromRgbaFilters(in.colour, AV_PIX_FMT_YUV420P),
-              "scale=flags=accurate_rnd+full_chroma_int:out_color_matrix=bt709:out_range=tv,format=yuv420p");
+              "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p");
     EXPECT_EQ(fromRgbaFilters(in.colour, AV_PIX_FMT_RGBA), "format=rgba");
 }
 

@@ -143,6 +143,31 @@ TEST_F(ClipTable, EveryTrackAndTagIsKept) {
     }
 }
 
+// What a container cannot hold as it is: 5.1 FLAC into MP4 is re-encoded
+// with its six channels, a subtitle stream MP4 cannot take is left out with
+// a note; Matroska takes both as they are.
+TEST_F(ClipTable, StreamsTheContainerCannotHold) {
+    std::FILE* srt = std::fopen(path("words.srt").c_str(), "w");
+    ASSERT_NE(srt, nullptr);
+    std::fputs("1\n00:00:00,000 --> 00:00:00,500\nhello\n", srt);
+    std::fclose(srt);
+    make({"-f", "lavfi", "-i", "testsrc2=size=64x36:rate=25:duration=1", "-f", "lavfi", "-i", "sine=duration=1",
+          "-i", path("words.srt"), "-map", "0", "-map", "1", "-map", "2", "-ac", "6", "-c:a", "flac", "-pix_fmt",
+          "yuv420p"},
+         "surround.mkv");
+    ClipFacts facts = rendered("surround.mkv", "surround.mp4");
+    ASSERT_TRUE(facts.read) << facts.error;
+    ASSERT_NE(facts.first(AVMEDIA_TYPE_AUDIO), nullptr);
+    EXPECT_EQ(facts.first(AVMEDIA_TYPE_AUDIO)->codec, "aac");
+    EXPECT_EQ(facts.first(AVMEDIA_TYPE_AUDIO)->channels, 6);
+    EXPECT_EQ(facts.count(AVMEDIA_TYPE_SUBTITLE), 0);
+    EXPECT_NE(said.find("subtitle stream 2 (ass) left out"), std::string::npos) << said;
+    facts = rendered("surround.mkv", "surround-out.mkv");
+    ASSERT_TRUE(facts.read) << facts.error;
+    EXPECT_EQ(facts.first(AVMEDIA_TYPE_AUDIO)->codec, "flac");
+    EXPECT_EQ(facts.count(AVMEDIA_TYPE_SUBTITLE), 1);
+}
+
 // A BT.709 clip comes out BT.709 and tagged so; an untagged HD clip is read
 // as BT.709 (as players read it) and tagged. At Amount 0 a pure green bar
 // stays pure green, as a player shows it.
@@ -231,6 +256,17 @@ TEST_F(ClipTable, WebpSequenceIsOneFilePerFrame) {
         EXPECT_EQ(picture.width, 64);
     }
     EXPECT_EQ(files, 5u);
+}
+
+// A sequence with a frame missing is read up to the gap, and says so.
+TEST_F(ClipTable, GapInASequenceIsNoted) {
+    ASSERT_TRUE(fs::create_directory(path("shots")));
+    make({"-f", "lavfi", "-i", "testsrc2=size=32x18:rate=25:duration=0.24"}, "shots/%04d.png");
+    ASSERT_TRUE(fs::remove(path("shots/0004.png")));
+    const ClipFacts facts = rendered("shots/%04d.png", "shots.mp4");
+    ASSERT_TRUE(facts.read) << facts.error;
+    EXPECT_EQ(facts.first(AVMEDIA_TYPE_VIDEO)->frameTimes.size(), 3u);
+    EXPECT_NE(said.find("frame 4 is missing"), std::string::npos) << said;
 }
 
 // Names: the longest legal name, a read-only output (refused, named as

@@ -17,13 +17,17 @@
 // the output only when the trailer is written; a sequence's frames each
 // under a temporary name, renamed when whole.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <thread>
 
 #include "ffgl_host/clock_imports.h"
 #include "lumivex_render/clip_plan.h"
 #include "lumivex_render/look_timing.h"
 #include "lumivex_render/render_modes.h"
 #include "media/av_errors.h"
+#include "media/bounded_queue.h"
 #include "media/clip_sink.h"
 #include "media/clip_source.h"
 #include "media/ffmpeg_picture.h"
@@ -155,8 +159,89 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
         for (const std::string& line : clip.notes()) note(line);
     }
 
-    media::Image in, out;
-    media::FramePtr lit = media::newFrame();
+    // Three stages: the decoder's thread reads and converts pictures ahead,
+    // this thread draws them (the GL context is its own), the encoder's
+    // thread converts and writes what was drawn. Small queues between them:
+    // no stage waits for another's whole frame, none runs far ahead.
+    constexpr size_t kQueued = 3;
+    struct Picture {
+        media::Image image;
+        int64_t pts = 0, duration = 0;  // in timeBase, from the first picture
+        AVRational aspect{1, 1};
+        std::vector<media::PacketPtr> others;
+    };
+    media::BoundedQueue<Picture> decoded(kQueued), drawn(kQueued);
+    media::BoundedQueue<media::Image> spare(2 * kQueued + 2);  // pictures' memory, used again
+    std::string decodeError, encodeError;
+    std::atomic<bool> encodeFailed{false};
+    std::thread decoder, encoder;
+    auto stopStages = [&] {
+        decoded.close();
+        drawn.close();
+        if (decoder.joinable()) decoder.join();
+        if (encoder.joinable()) encoder.join();
+    };
+    struct Stop {
+        std::function<void()> stop;
+        ~Stop() { stop(); }
+    } stopAtExit{stopStages};
+
+    if (!o.inputIsPicture) {
+        decoder = std::thread([&, first = std::move(rgba), firstOthers = std::move(others)]() mutable {
+            media::FramePtr frame = std::move(first);
+            std::vector<media::PacketPtr> met = std::move(firstOthers);
+            int64_t previous = -1;
+            for (bool have = true; have;) {
+                Picture p;
+                spare.tryPop(p.image);
+                p.pts = (frame->pts == AV_NOPTS_VALUE ? previous + 1 + originPts : frame->pts) - originPts;
+                p.duration = frames.durationOf(frame.get());
+                p.aspect = frame->sample_aspect_ratio;
+                media::copyFrameToImage(frame.get(), p.image);
+                p.others = std::move(met);
+                met.clear();
+                previous = p.pts;
+                av_frame_unref(frame.get());
+                if (!decoded.push(std::move(p))) return;
+                have = frames.next(frame.get(), met, decodeError);
+            }
+            // What came after the last picture (sound to its end) goes too.
+            if (!met.empty()) {
+                Picture tail;
+                tail.pts = -1;
+                tail.others = std::move(met);
+                decoded.push(std::move(tail));
+            }
+            decoded.close();
+        });
+    }
+    if (sink.kind == media::SinkKind::Clip) {
+        encoder = std::thread([&] {
+            media::FramePtr frame = media::newFrame();
+            media::RgbaFramePool buffers;
+            for (Picture p; drawn.pop(p);) {
+                std::string error;
+                bool ok = true;
+                for (media::PacketPtr& packet : p.others) ok = ok && clip.writeOther(std::move(packet), error);
+                if (ok && p.pts >= 0) {
+                    ok = buffers.copy(p.image, frame.get());
+                    if (!ok) error = "out of memory";
+                    spare.tryPush(std::move(p.image));
+                    frame->pts = p.pts;
+                    frame->sample_aspect_ratio = p.aspect;
+                    ok = ok && clip.writePicture(frame.get(), error);
+                }
+                if (!ok) {
+                    encodeError = error;
+                    encodeFailed = true;
+                    drawn.close();
+                    return;
+                }
+            }
+        });
+    }
+
+    media::Image out;
     media::ProgressLine progress(!o.quiet);
     const bool driven = session.clockDriven();
     const int64_t cutPts = o.duration > 0 ? av_rescale_q(int64_t(std::llround(o.duration * 1e6)), AV_TIME_BASE_Q,
@@ -165,19 +250,29 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
     int64_t firstClock = 0, previousPts = 0, endPts = 0;
     long done = 0;
     double lastStart = 0.0;
-    for (bool have = true; have;) {
-        int64_t pts = done;  // a picture: one frame per tick of 1/rate
-        int64_t duration = 1;
+    for (;;) {
+        Picture p;
         if (o.inputIsPicture) {
             if (done >= plan.total) break;
+            p.pts = done;  // one frame per tick of 1/rate
+            p.duration = 1;
         } else {
-            pts = (rgba->pts == AV_NOPTS_VALUE ? previousPts + 1 : rgba->pts) - originPts;
-            duration = frames.durationOf(rgba.get());
-            media::copyFrameToImage(rgba.get(), in);
-            session.setInput(in);
+            if (!decoded.pop(p)) break;
+            if (p.pts < 0) {  // the last packets of the other streams
+                if (!drawn.push(std::move(p))) break;
+                continue;
+            }
+            session.setInput(p.image);
         }
-        if (pts >= cutPts) break;
-        const double seconds = double(pts) * av_q2d(timeBase);
+        if (encodeFailed) break;
+        if (p.pts >= cutPts) {
+            // Past the cut: only the other streams' packets met before it go on.
+            p.pts = -1;
+            p.image = media::Image();
+            drawn.push(std::move(p));
+            break;
+        }
+        const double seconds = double(p.pts) * av_q2d(timeBase);
         if (o.beatGiven)
             session.setBeat(float(o.bpm), float(FramePacer::barPhaseAt(o.barPhase, o.bpm, seconds)));
         // The host's time for modules that follow it: the clip's time.
@@ -188,8 +283,9 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
         } else if (driven) {
             // The frame's own time after the first on the module's clock, to
             // the nanosecond, however long drawing took.
-            ffglhost::ModuleClock::set(ffglhost::drivenClockAt(firstClock, pts, timeBase.den, timeBase.num));
-            if (job.speed) session.setFloat(job.speed->index, pacer.speedFor(double(pts - previousPts) * av_q2d(timeBase)));
+            ffglhost::ModuleClock::set(ffglhost::drivenClockAt(firstClock, p.pts, timeBase.den, timeBase.num));
+            if (job.speed)
+                session.setFloat(job.speed->index, pacer.speedFor(double(p.pts - previousPts) * av_q2d(timeBase)));
             if (!session.renderFrame(error)) return fail(error);
         } else {
             media::sleepUntil(pacer.earliestStart(lastStart));
@@ -199,33 +295,36 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
             if (!session.renderFrame(error)) return fail(error);
         }
         session.readFrameInto(out, !keepAlpha);
-        if (!media::copyImageToFrame(out, lit.get())) return fail("out of memory");
-        lit->pts = pts;
-        lit->sample_aspect_ratio = o.inputIsPicture ? AVRational{1, 1} : rgba->sample_aspect_ratio;
         if (sink.kind == media::SinkKind::PngSequence) {
             const std::string name = (pngNames.folder.empty() ? "" : pngNames.folder + "/") +
                                      media::sequenceName(pngNames, done + 1);  // numbered from 1, as ffmpeg does
             if (!writeWholePng(name, out, error)) return fail(error);
         } else if (sink.kind == media::SinkKind::PictureSequence) {
-            if (!pictures.writePicture(lit.get(), done + 1, error)) return fail(error);
-        } else if (!clip.writePicture(lit.get(), error)) {
-            return fail(error);
+            media::FramePtr frame = media::newFrame();
+            if (!media::copyImageToFrame(out, frame.get())) return fail("out of memory");
+            if (!pictures.writePicture(frame.get(), done + 1, error)) return fail(error);
         }
-        if (duration <= 0) duration = pts > previousPts ? pts - previousPts : 1;
-        endPts = std::min(pts + duration, cutPts);
-        previousPts = pts;
+        const int64_t duration = p.duration > 0 ? p.duration : (p.pts > previousPts ? p.pts - previousPts : 1);
+        endPts = std::min(p.pts + duration, cutPts);
+        previousPts = p.pts;
         ++done;
         progress.count(done, plan.total, kFrames);
-
-        if (!o.inputIsPicture) {
-            av_frame_unref(rgba.get());
-            have = frames.next(rgba.get(), others, error);
-            for (media::PacketPtr& p : others)
-                if (!sink.isSequence() && !clip.writeOther(std::move(p), error)) return fail(error);
-            others.clear();
-            if (!have && !error.empty()) return fail(error);
+        if (sink.kind == media::SinkKind::Clip) {
+            // The drawn picture goes on; its input's memory takes the next one.
+            if (p.image.width == out.width && p.image.height == out.height)
+                std::swap(p.image, out);
+            else
+                p.image = out;
+            if (!drawn.push(std::move(p))) break;
         }
     }
+    // The decoder stops; the encoder writes what was drawn.
+    decoded.close();
+    if (decoder.joinable()) decoder.join();
+    drawn.close();
+    if (encoder.joinable()) encoder.join();
+    if (encodeFailed) return fail(encodeError);
+    if (!decodeError.empty()) return fail(decodeError);
     if (!sink.isSequence()) {
         if (!clip.finish(endPts, error)) return fail(error);
         if (!pending.commit(error)) return fail(error);

@@ -45,6 +45,15 @@ void titleAsHandler(AVDictionary** tags, const AVOutputFormat* format) {
         av_dict_set(tags, "handler_name", title->value, 0);
 }
 
+// Whether the container holds packets of `codec` as they are. MP4 and
+// QuickTime list FLAC and TrueHD but refuse them as experimental when the
+// header is written: those are re-encoded.
+bool takesAsItIs(const AVOutputFormat* format, AVCodecID codec) {
+    const std::string muxer = format->name;
+    if ((muxer == "mp4" || muxer == "mov") && (codec == AV_CODEC_ID_FLAC || codec == AV_CODEC_ID_TRUEHD)) return false;
+    return avformat_query_codec(format, codec, FF_COMPLIANCE_NORMAL) == 1;
+}
+
 AVPixelFormat encoderFormat(const AVCodec* codec, bool alpha) {
     const std::string name = codec->name;
     if (name == "libx264" || name == "mpeg4") return AV_PIX_FMT_YUV420P;
@@ -203,8 +212,7 @@ bool ClipSink::addOtherStreams(std::string& error) {
         }
         auto passage = std::make_unique<Passage>();
         passage->inTimeBase = stream->time_base;
-        const int fits = avformat_query_codec(output->oformat, par->codec_id, FF_COMPLIANCE_NORMAL);
-        passage->copy = fits == 1;
+        passage->copy = takesAsItIs(output->oformat, par->codec_id);
         const std::string streamName = std::string(av_get_media_type_string(type)) + " stream " +
                                        std::to_string(i) + " (" + avcodec_get_name(par->codec_id) + ")";
         if (!passage->copy && !sound) {

@@ -23,4 +23,26 @@ bool copyImageToFrame(const Image& image, AVFrame* frame) {
     return true;
 }
 
+RgbaFramePool::~RgbaFramePool() { av_buffer_pool_uninit(&pool); }
+
+bool RgbaFramePool::copy(const Image& image, AVFrame* frame) {
+    const size_t row = size_t(image.width) * 4;
+    const size_t size = row * size_t(image.height);
+    if (!pool || bytes != size) {
+        av_buffer_pool_uninit(&pool);
+        pool = av_buffer_pool_init(size, av_buffer_alloc);
+        bytes = size;
+    }
+    av_frame_unref(frame);
+    frame->buf[0] = pool ? av_buffer_pool_get(pool) : nullptr;
+    if (!frame->buf[0]) return false;
+    frame->format = AV_PIX_FMT_RGBA;
+    frame->width = image.width;
+    frame->height = image.height;
+    frame->data[0] = frame->buf[0]->data;
+    frame->linesize[0] = int(row);
+    std::memcpy(frame->data[0], image.rgba.data(), size);
+    return true;
+}
+
 }  // namespace media

@@ -2,6 +2,7 @@
 // (rows packed, top first).
 #pragma once
 
+#include "common/no_copies.h"
 #include "media/av_handles.h"
 #include "media/image.h"
 
@@ -11,5 +12,18 @@ namespace media {
 void copyFrameToImage(const AVFrame* frame, Image& image);
 // A new RGBA frame holding `image`; false when out of memory.
 bool copyImageToFrame(const Image& image, AVFrame* frame);
+
+// The same for every frame of a clip: buffers come back to the pool when
+// the encoder lets go of them, so a long clip does not ask the system for
+// fresh pages (zeroed, faulted in) every frame.
+class RgbaFramePool : NoCopies {
+public:
+    ~RgbaFramePool();
+    bool copy(const Image& image, AVFrame* frame);
+
+private:
+    AVBufferPool* pool = nullptr;
+    size_t bytes = 0;
+};
 
 }  // namespace media

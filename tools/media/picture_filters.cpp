@@ -18,7 +18,7 @@ std::string toRgbaFilters(const ToRgbaRequest& r) {
     if (r.rotation == 180) filters += "hflip,vflip,";
     if (r.rotation == 270) filters += "transpose=cclock,";
     filters += "scale=" + std::to_string(r.width) + ":" + std::to_string(r.height) +
-               ":flags=area+accurate_rnd+full_chroma_int:in_color_matrix=" + scaleMatrixName(r.colour.matrix) +
+               ":flags=area:in_color_matrix=" + scaleMatrixName(r.colour.matrix) +
                ":in_range=" + scaleRangeName(r.colour.range) + ":out_range=pc,format=rgba";
     return filters;
 }
@@ -27,7 +27,7 @@ std::string fromRgbaFilters(const ColourDescription& colour, AVPixelFormat forma
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
     const char* name = av_get_pix_fmt_name(format);
     if (d && (d->flags & AV_PIX_FMT_FLAG_RGB)) return std::string("format=") + name;
-    return "scale=flags=accurate_rnd+full_chroma_int:out_color_matrix=" + scaleMatrixName(colour.matrix) +
+    return "scale=out_color_matrix=" + scaleMatrixName(colour.matrix) +
            ":out_range=" + scaleRangeName(colour.range) + ",format=" + name;
 }
 
