@@ -20,16 +20,18 @@ void assignSampler(fx::GlProgram& program, const char* sampler, unsigned unit) {
     glUseProgram(0);
 }
 
-// Every uniform the pipeline sets on a look's program: its own and the controls'.
+// Every uniform the pipeline sets on a look's program: its own and the
+// controls'. Only a look with caustics declares where their grid lies.
 struct UniformNames {
     const char* name[7 + kControlCount];
     size_t count = 0;
 };
 
-UniformNames finalUniformNames() {
+UniformNames finalUniformNames(bool caustics) {
     UniformNames names;
-    for (const char* own : {"uRes", "uMaxUV", "uTexelUV", "uSurfaceUV", "uTime", "uBeatFlash", "uCausticsUV"})
+    for (const char* own : {"uRes", "uMaxUV", "uTexelUV", "uSurfaceUV", "uTime", "uBeatFlash"})
         names.name[names.count++] = own;
+    if (caustics) names.name[names.count++] = "uCausticsUV";
     float defaults[kParameterCount];
     defaultParameters(defaults);
     const ControlUniforms controls = controlUniforms(defaults);
@@ -90,7 +92,7 @@ fx::GlProgram* Programs::look(int look, InputFit fit) {
         lookFailed[f][look] = true;
         return nullptr;
     }
-    const UniformNames uniforms = finalUniformNames();
+    const UniformNames uniforms = finalUniformNames(kLooks[look].caustics);
     if (!program.requireUniforms(uniforms.name, uniforms.count)) {
         program.release();
         lookFailed[f][look] = true;
