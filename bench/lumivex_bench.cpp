@@ -321,7 +321,8 @@ void printLookCosts(const std::vector<int>& looks, const std::vector<bench::Look
 // Where a frame's time goes: each pass of a few looks at each size, from
 // timer queries around the plugin's draws, next to the copy's draw.
 void printPassTimes(bench::BenchHost& host, const std::vector<int>& looks) {
-    std::printf("\nGPU time per pass (timer queries around each draw, median of 9 frames), ms\n");
+    std::printf("\nTime per pass, median of 9 frames, ms: wall clock from a glFinish before the draw to one after\n"
+                "it, then [the timer query's GPU time]\n");
     for (const FrameSize& s : kSizes) {
         std::string error;
         bench::SizedTarget* t = host.target(s.width, s.height, error);
@@ -337,10 +338,12 @@ void printPassTimes(bench::BenchHost& host, const std::vector<int>& looks) {
                 std::printf("  (the driver has no timer queries)\n");
                 return;
             }
-            std::printf("  %-10s %-17s copy %6.2f | passes %6.2f (%.2fx):", sizeName(s).c_str(),
-                        host.lookNames()[look].c_str(), p.copyMs, p.sumMs(), p.copyMs > 0 ? p.sumMs() / p.copyMs : 0.0);
+            std::printf("  %-10s %-15s copy %.2f [%.2f] | passes %.2f (%.2fx) [%.2f]:", sizeName(s).c_str(),
+                        host.lookNames()[look].c_str(), p.copyWallMs, p.copyMs, p.sumWallMs(),
+                        p.copyWallMs > 0 ? p.sumWallMs() / p.copyWallMs : 0.0, p.sumMs());
             for (const bench::PassTime& pass : p.passes)
-                std::printf("  %s %dx%d %.2f", pass.name.c_str(), pass.width, pass.height, pass.ms);
+                std::printf("  %s %dx%d %.2f [%.2f]", pass.name.c_str(), pass.width, pass.height, pass.wallMs,
+                            pass.ms);
             std::printf("\n");
         }
         host.setParameter(*t, 0, 0.0f);

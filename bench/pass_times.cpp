@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "timing.h"
+
 #include "counters/gl_call_counts.h"
 
 namespace bench {
@@ -16,6 +18,8 @@ constexpr int kMaxDraws = 16;
 struct DrawLog {
     GLuint queries[kMaxDraws] = {};
     GLint viewports[kMaxDraws][4] = {};
+    double wallMs[kMaxDraws] = {};
+    double start = 0.0;
     int count = 0;
 };
 DrawLog* drawLog = nullptr;
@@ -25,9 +29,13 @@ void timeDraw(bool before) {
     if (log.count >= kMaxDraws) return;
     if (before) {
         glGetIntegerv(GL_VIEWPORT, log.viewports[log.count]);
+        glFinish();
+        log.start = seconds();
         glBeginQuery(GL_TIME_ELAPSED, log.queries[log.count]);
     } else {
         glEndQuery(GL_TIME_ELAPSED);
+        glFinish();
+        log.wallMs[log.count] = 1000.0 * (seconds() - log.start);
         ++log.count;
     }
 }
@@ -42,9 +50,10 @@ std::vector<std::string> passNames(int draws) {
     return names;
 }
 
-// Milliseconds of each draw of one run of `work`.
+// Milliseconds of each draw of one run of `work`: the timer query's, and
+// the wall clock's from a glFinish before the draw to one after it.
 template <typename Work>
-std::vector<double> timedDraws(DrawLog& log, Work work) {
+std::vector<double> timedDraws(DrawLog& log, Work work, std::vector<double>& wall) {
     log.count = 0;
     drawLog = &log;
     counters::watchDraws(&timeDraw);
@@ -56,6 +65,7 @@ std::vector<double> timedDraws(DrawLog& log, Work work) {
         GLuint64 ns = 0;
         glGetQueryObjectui64v(log.queries[i], GL_QUERY_RESULT, &ns);
         ms.push_back(double(ns) / 1e6);
+        wall.push_back(log.wallMs[i]);
     }
     return ms;
 }
@@ -68,6 +78,12 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
+double FramePasses::sumWallMs() const {
+    double sum = 0.0;
+    for (const PassTime& p : passes) sum += p.wallMs;
+    return sum;
+}
+
 double FramePasses::sumMs() const {
     double sum = 0.0;
     for (const PassTime& p : passes) sum += p.ms;
@@ -79,27 +95,44 @@ FramePasses measurePassTimes(BenchHost& host, const CopyPass& copy, SizedTarget&
     if (!GLEW_ARB_timer_query && !GLEW_VERSION_3_3) return out;
     DrawLog log;
     glGenQueries(kMaxDraws, log.queries);
-    std::vector<std::vector<double>> byPass;
-    std::vector<double> copies;
+    std::vector<std::vector<double>> byPass, wallByPass;
+    std::vector<double> copies, copyWalls;
     for (int f = 0; f < frames; ++f) {
-        const std::vector<double> ms = timedDraws(log, [&] {
-            host.bind(target);
-            host.processFrame(target);
-        });
+        std::vector<double> wall;
+        const std::vector<double> ms = timedDraws(
+            log,
+            [&] {
+                host.bind(target);
+                host.processFrame(target);
+            },
+            wall);
         if (byPass.empty()) {
             byPass.resize(ms.size());
+            wallByPass.resize(ms.size());
             const std::vector<std::string> names = passNames(static_cast<int>(ms.size()));
             for (size_t i = 0; i < ms.size(); ++i)
                 out.passes.push_back({names[i], log.viewports[i][2], log.viewports[i][3], 0.0});
         }
-        for (size_t i = 0; i < ms.size() && i < byPass.size(); ++i) byPass[i].push_back(ms[i]);
-        const std::vector<double> c =
-            timedDraws(log, [&] { copy.draw(target.input.Handle, target.framebuffer.fbo, target.width, target.height); });
-        if (!c.empty()) copies.push_back(c[0]);
+        for (size_t i = 0; i < ms.size() && i < byPass.size(); ++i) {
+            byPass[i].push_back(ms[i]);
+            wallByPass[i].push_back(wall[i]);
+        }
+        std::vector<double> copyWall;
+        const std::vector<double> c = timedDraws(
+            log, [&] { copy.draw(target.input.Handle, target.framebuffer.fbo, target.width, target.height); },
+            copyWall);
+        if (!c.empty()) {
+            copies.push_back(c[0]);
+            copyWalls.push_back(copyWall[0]);
+        }
     }
     glDeleteQueries(kMaxDraws, log.queries);
-    for (size_t i = 0; i < out.passes.size(); ++i) out.passes[i].ms = median(byPass[i]);
+    for (size_t i = 0; i < out.passes.size(); ++i) {
+        out.passes[i].ms = median(byPass[i]);
+        out.passes[i].wallMs = median(wallByPass[i]);
+    }
     out.copyMs = median(copies);
+    out.copyWallMs = median(copyWalls);
     return out;
 }
 

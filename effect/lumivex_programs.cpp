@@ -100,7 +100,7 @@ fx::GlProgram* Programs::look(int look, InputFit fit) {
     }
     assignSampler(program, "uIn", kInputUnit);
     assignSampler(program, "uSurface", kMapUnit);
-    assignSampler(program, "uCaustics", kCausticsUnit);
+    if (kLooks[look].caustics) assignSampler(program, "uCaustics", kCausticsUnit);
     return &program;
 }
 
