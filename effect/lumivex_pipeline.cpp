@@ -76,7 +76,8 @@ void Lumivex::releaseGL() {
 }
 
 void Lumivex::abandonGL() {
-    releasePrograms(fx::GlContextKey{});
+    fx::dropContextObjects(programs);
+    programs = nullptr;
     analysisMap.abandon();
     blurScratch.abandon();
     blurredMaps.abandon();

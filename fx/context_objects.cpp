@@ -54,7 +54,12 @@ ContextObjects* acquireContextObjects(const void* kind, const GlContextKey& cont
     return entries.back().objects.get();
 }
 
-void releaseContextObjects(ContextObjects* objects, const GlContextKey& current) {
+namespace {
+
+// The last holder releases the set's GL objects when `current` is given
+// and is the set's context (or the set's context was never known), and
+// abandons them otherwise.
+void handBack(ContextObjects* objects, const GlContextKey* current) {
     if (!objects) return;
     std::unique_ptr<ContextObjects> last;
     bool release = false;
@@ -63,7 +68,7 @@ void releaseContextObjects(ContextObjects* objects, const GlContextKey& current)
         std::vector<Entry>& entries = registry();
         auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.objects.get() == objects; });
         if (it == entries.end() || --it->holders > 0) return;
-        release = !it->contextGone && (!it->context.known() || it->context == current);
+        release = current && !it->contextGone && (!it->context.known() || it->context == *current);
         last = std::move(it->objects);
         entries.erase(it);
     }
@@ -74,6 +79,12 @@ void releaseContextObjects(ContextObjects* objects, const GlContextKey& current)
     else
         last->abandonGL();
 }
+
+}  // namespace
+
+void releaseContextObjects(ContextObjects* objects, const GlContextKey& current) { handBack(objects, &current); }
+
+void dropContextObjects(ContextObjects* objects) { handBack(objects, nullptr); }
 
 size_t contextObjectSetCount() {
     const std::lock_guard<std::mutex> lock(registryLock);

@@ -37,9 +37,12 @@ ContextObjects* acquireContextObjects(const void* kind, const GlContextKey& cont
                                       bool& shared);
 
 // Hands a set back. The last holder releases its GL objects when `current`
-// is the set's context (or the set's context was never known, when the
-// caller vouches that it is current), and abandons them otherwise.
+// is the set's context (or the set's context was never known: the caller
+// vouches that it is current), and abandons them otherwise.
 void releaseContextObjects(ContextObjects* objects, const GlContextKey& current);
+// Hands a set back without any GL call: the last holder abandons its GL
+// objects (a destroyed context, or a destructor).
+void dropContextObjects(ContextObjects* objects);
 
 // How many sets exist now, for tests.
 size_t contextObjectSetCount();

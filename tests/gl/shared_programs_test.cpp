@@ -2,6 +2,8 @@
 // builds nothing, the last one out deletes them, and an instance whose
 // context the host destroyed leaves every other context's objects alone.
 
+#include <memory>
+
 #include "effect/lumivex.h"
 #include "counters/gl_call_counter.h"
 #include "ffgl_host/gl_images.h"
@@ -120,6 +122,22 @@ TEST_F(SharedPrograms, AnInstanceWhoseContextWasDestroyedTouchesNoOtherContext) 
     }
     EXPECT_EQ(glIsProgram(ours), GL_TRUE);
     glDeleteProgram(ours);
+}
+
+TEST_F(SharedPrograms, AnInstanceDestroyedWithoutDeinitialisingLetsGoOfItsSetWithoutAGlCall) {
+    Lumivex kept;
+    init(kept);
+    {
+        auto dropped = std::make_unique<Lumivex>();
+        init(*dropped);
+        counters::GlCallCounter calls;
+        dropped.reset();
+        EXPECT_EQ(calls.total(), 0u);
+    }
+    EXPECT_EQ(fx::contextObjectSetCount(), setsBefore + 1);
+    counters::GlCallCounter calls;
+    kept.DeInitGL();
+    EXPECT_EQ(calls.count("glDeleteProgram"), 5) << "the set is still the kept instance's to delete";
 }
 
 }  // namespace
