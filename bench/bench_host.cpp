@@ -121,4 +121,15 @@ bool BenchHost::recreateInstance(SizedTarget& t) const {
     return t.instance != nullptr;
 }
 
+FFInstanceID BenchHost::addInstance(SizedTarget& t) const {
+    bind(t);
+    return ffglhost::instantiate(module, FFGLViewportStruct{0, 0, FFUInt32(t.width), FFUInt32(t.height)});
+}
+
+bool BenchHost::processFrameWith(SizedTarget& t, FFInstanceID instance) const {
+    return module.callPtr(FF_PROCESS_OPENGL, &t.frame, instance).UIntValue == FF_SUCCESS;
+}
+
+void BenchHost::removeInstance(FFInstanceID instance) const { ffglhost::deinstantiate(module, instance); }
+
 }  // namespace bench

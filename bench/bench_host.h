@@ -41,6 +41,11 @@ public:
     // Replaces the target's instance by a new one, as hosts do when the
     // output size changes. False when the plugin refuses.
     bool recreateInstance(SizedTarget& t) const;
+    // One more instance drawing into the target, as a second layer of the
+    // effect in the same context; null when the plugin refuses.
+    FFInstanceID addInstance(SizedTarget& t) const;
+    bool processFrameWith(SizedTarget& t, FFInstanceID instance) const;
+    void removeInstance(FFInstanceID instance) const;
     const std::string& pluginPath() const { return path; }
     // The element names of the plugin's first parameter ("Look"), as a host
     // lists them.

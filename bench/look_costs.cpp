@@ -11,6 +11,19 @@ constexpr unsigned kLookParameter = 0;
 constexpr int kWarmFrames = 3;  // the first frame of a look builds its program
 }  // namespace
 
+double medianOf(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double LookCost::medianEffectMs() const { return medianOf(effectMs); }
+double LookCost::medianRatio() const { return medianOf(ratios); }
+double LookCost::lowestRatio() const { return ratios.empty() ? 0.0 : *std::min_element(ratios.begin(), ratios.end()); }
+double LookCost::highestRatio() const {
+    return ratios.empty() ? 0.0 : *std::max_element(ratios.begin(), ratios.end());
+}
+
 std::vector<LookCost> measureLookCosts(BenchHost& host, const CopyPass& copy, const std::vector<int>& looks,
                                        int width, int height, int rounds, double secondsPerRun, std::string& error) {
     SizedTarget* t = host.target(width, height, error);
@@ -31,8 +44,9 @@ std::vector<LookCost> measureLookCosts(BenchHost& host, const CopyPass& copy, co
             const double e = msPerFrame(effectFrame, secondsPerRun);
             const double c = msPerFrame(copyFrame, secondsPerRun);
             LookCost& cost = costs[look];
-            cost.effectMs = round == 0 ? e : std::min(cost.effectMs, e);
-            cost.copyMs = round == 0 ? c : std::min(cost.copyMs, c);
+            cost.effectMs.push_back(e);
+            cost.copyMs.push_back(c);
+            cost.ratios.push_back(c > 0.0 ? e / c : 0.0);
         }
     }
     host.setParameter(*t, kLookParameter, 0.0f);

@@ -9,17 +9,23 @@
 
 namespace bench {
 
+// One look's rounds: each round times the look's frames and, right after,
+// the copy's, so each round's ratio compares runs made moments apart.
 struct LookCost {
-    double effectMs = 0.0;  // best run of the look's frames
-    double copyMs = 0.0;    // best run of copy frames next to it
-    double ratio() const { return copyMs > 0.0 ? effectMs / copyMs : 0.0; }
+    std::vector<double> effectMs, copyMs, ratios;  // one per round
+    double medianEffectMs() const;
+    double medianRatio() const;
+    double lowestRatio() const;
+    double highestRatio() const;
 };
 
-// One entry per look, by index; looks not in `looks` stay at zero. Effect and
+// One entry per look, by index; looks not in `looks` stay empty. Effect and
 // copy runs alternate look by look and round by round, so a machine whose
-// speed drifts (shared, throttled) moves both figures together; each keeps
-// its best run.
+// speed drifts (shared, throttled) moves both figures together.
 std::vector<LookCost> measureLookCosts(BenchHost& host, const CopyPass& copy, const std::vector<int>& looks,
                                        int width, int height, int rounds, double secondsPerRun, std::string& error);
+
+// The median of a list (the upper one of an even count); 0 when empty.
+double medianOf(std::vector<double> values);
 
 }  // namespace bench

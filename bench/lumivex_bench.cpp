@@ -38,6 +38,7 @@
 #include "gl_call_counter.h"
 #include "look_costs.h"
 #include "module_imports.h"
+#include "pass_times.h"
 #include "start_costs.h"
 #include "timing.h"
 
@@ -197,7 +198,8 @@ struct Options {
     bool start = true;
     bool shaderCache = false;
     bool version = false;
-    int rounds = 2;
+    int rounds = 3;
+    bool passes = true;
     std::vector<int> looks;  // empty: every look
     std::string plugin = LUMIVEX_PLUGIN_PATH;
 };
@@ -231,6 +233,8 @@ Options takeOptions(int& argc, char** argv) {
             o.sweep = false;
         } else if (std::strcmp(a, "--no-start") == 0) {
             o.start = false;
+        } else if (std::strcmp(a, "--no-passes") == 0) {
+            o.passes = false;
         } else if (std::strcmp(a, "--shader-cache") == 0) {
             o.shaderCache = true;
         } else if (std::strncmp(a, "--plugin=", 9) == 0) {
@@ -257,7 +261,8 @@ void printUsage() {
         "  --plugin=PATH    the module to measure (default: the one built with the benchmark)\n"
         "  --no-looks       leave out the per-look sweep\n"
         "  --looks=0,13     sweep only these looks (by index)\n"
-        "  --rounds=N       rounds of the per-look sweep, the best of them counts (default 2)\n"
+        "  --rounds=N       interleaved rounds of the per-look sweep; the median counts (default 3)\n"
+        "  --no-passes      leave out the GPU time per pass (timer queries)\n"
         "  --no-start       leave out starting and switching\n"
         "  --shader-cache   keep the driver's shader cache on (off by default: a first start)\n"
         "  --only-steady    only the steady-frame check, no timing\n"
@@ -273,31 +278,76 @@ void printUsage() {
 void printStartCosts(const bench::StartCosts& s, bool shaderCache, const std::vector<std::string>& names) {
     std::printf("\nStarting and switching at 1280x720%s\n",
                 shaderCache ? " (driver's shader cache on)" : " (driver's shader cache off)");
-    std::printf("  first instance: instantiate + first frame   %7.3f s\n", s.coldSeconds);
+    std::printf("  first instance: instantiate + first frame   %7.3f s  (target 0.35 s: %s)\n", s.coldSeconds,
+                s.coldSeconds <= 0.35 ? "met" : "NOT met");
+    std::printf("  second instance in the same context: same   %7.3f s  (target 0.1 s: %s)\n", s.secondSeconds,
+                s.secondSeconds <= 0.1 ? "met" : "NOT met");
     std::printf("  re-created instance: the same               %7.3f s\n", s.recreatedSeconds);
-    std::printf("  look not shown before: first frame over its steady frame, worst  +%.3f s (%s)\n",
-                s.newLookExtraSeconds, names[s.newLookWorst].c_str());
+    std::printf("  look not shown before: first frame over its steady frame, every look, s:\n   ");
+    for (size_t look = 0; look < s.newLookExtra.size(); ++look)
+        std::printf(" %s%s +%.3f", look % 6 == 0 && look ? "\n    " : "", names[look].c_str(), s.newLookExtra[look]);
+    std::printf("\n    worst +%.3f s (%s), median +%.3f s (target +0.060 s: %s)\n", s.newLookExtraSeconds,
+                names[s.newLookWorst].c_str(), bench::medianOf(s.newLookExtra),
+                s.newLookExtraSeconds <= 0.060 ? "met" : "NOT met");
     std::printf("  look shown before: first frame / its steady frame, worst          %.2f (%s), median %.2f\n",
                 s.shownLookRatio, names[s.shownLookWorst].c_str(), s.shownLookMedian);
 }
 
+// Targets: every look at most this many copies.
+constexpr double kHdTarget = 2.0, kUhdTarget = 1.5;
+
 void printLookCosts(const std::vector<int>& looks, const std::vector<bench::LookCost>& hd,
-                    const std::vector<bench::LookCost>& uhd, const std::vector<std::string>& names) {
-    std::printf("\nEvery look over the copy pass (best runs)\n");
-    std::printf("  %-3s %-17s %10s %8s %10s %8s\n", "#", "look", "1080p ms", "ratio", "2160p ms", "ratio");
+                    const std::vector<bench::LookCost>& uhd, const std::vector<std::string>& names, int rounds) {
+    std::printf("\nEvery look over the copy pass: median of %d interleaved rounds (lowest .. highest)\n", rounds);
+    std::printf("  %-3s %-17s %9s %7s %15s %9s %7s %15s\n", "#", "look", "1080p ms", "ratio", "spread", "2160p ms",
+                "ratio", "spread");
     double worstHd = 0.0, worstUhd = 0.0;
     int worstHdLook = 0, worstUhdLook = 0;
     for (int look : looks) {
         if (look < 0 || look >= static_cast<int>(names.size())) continue;
         const bench::LookCost& a = hd[look];
         const bench::LookCost& b = uhd[look];
-        std::printf("  %-3d %-17s %10.2f %7.2fx %10.2f %7.2fx\n", look, names[look].c_str(), a.effectMs, a.ratio(),
-                    b.effectMs, b.ratio());
-        if (a.ratio() > worstHd) worstHd = a.ratio(), worstHdLook = look;
-        if (b.ratio() > worstUhd) worstUhd = b.ratio(), worstUhdLook = look;
+        std::printf("  %-3d %-17s %9.2f %6.2fx %6.2f .. %5.2f %9.2f %6.2fx %6.2f .. %5.2f\n", look,
+                    names[look].c_str(), a.medianEffectMs(), a.medianRatio(), a.lowestRatio(), a.highestRatio(),
+                    b.medianEffectMs(), b.medianRatio(), b.lowestRatio(), b.highestRatio());
+        if (a.medianRatio() > worstHd) worstHd = a.medianRatio(), worstHdLook = look;
+        if (b.medianRatio() > worstUhd) worstUhd = b.medianRatio(), worstUhdLook = look;
     }
-    std::printf("  worst: 1920x1080 %.2fx (%s), 3840x2160 %.2fx (%s)\n", worstHd, names[worstHdLook].c_str(),
-                worstUhd, names[worstUhdLook].c_str());
+    std::printf("  worst: 1920x1080 %.2fx (%s; target %.1fx: %s), 3840x2160 %.2fx (%s; target %.1fx: %s)\n", worstHd,
+                names[worstHdLook].c_str(), kHdTarget, worstHd <= kHdTarget ? "met" : "NOT met", worstUhd,
+                names[worstUhdLook].c_str(), kUhdTarget, worstUhd <= kUhdTarget ? "met" : "NOT met");
+}
+
+// Where a frame's time goes: each pass of a few looks at each size, from
+// timer queries around the plugin's draws, next to the copy's draw.
+void printPassTimes(bench::BenchHost& host, const std::vector<int>& looks) {
+    std::printf("\nTime per pass, median of 9 frames, ms: wall clock from a glFinish before the draw to one after\n"
+                "it, then [the timer query's GPU time]\n");
+    for (const FrameSize& s : kSizes) {
+        std::string error;
+        bench::SizedTarget* t = host.target(s.width, s.height, error);
+        if (!t) continue;
+        for (int look : looks) {
+            host.setParameter(*t, 0, static_cast<float>(look));
+            for (int i = 0; i < kWarmFrames; ++i) {
+                host.bind(*t);
+                host.processFrame(*t);
+            }
+            const bench::FramePasses p = bench::measurePassTimes(host, copyPass, *t, 9);
+            if (p.passes.empty()) {
+                std::printf("  (the driver has no timer queries)\n");
+                return;
+            }
+            std::printf("  %-10s %-15s copy %.2f [%.2f] | passes %.2f (%.2fx) [%.2f]:", sizeName(s).c_str(),
+                        host.lookNames()[look].c_str(), p.copyWallMs, p.copyMs, p.sumWallMs(),
+                        p.copyWallMs > 0 ? p.sumWallMs() / p.copyWallMs : 0.0, p.sumMs());
+            for (const bench::PassTime& pass : p.passes)
+                std::printf("  %s %dx%d %.2f [%.2f]", pass.name.c_str(), pass.width, pass.height, pass.wallMs,
+                            pass.ms);
+            std::printf("\n");
+        }
+        host.setParameter(*t, 0, 0.0f);
+    }
 }
 
 }  // namespace
@@ -347,6 +397,10 @@ int main(int argc, char** argv) {
         }
         benchmark::RunSpecifiedBenchmarks();
         printCostTable();
+        if (options.passes) {
+            // A one-light look, a pattern look, the laser grid and the one with the caustic grid.
+            printPassTimes(benchHost, {0, 9, 20, 13});
+        }
         if (options.sweep) {
             std::vector<int> looks = options.looks;
             if (looks.empty())
@@ -359,7 +413,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "lumivex-bench: %s\n", error.c_str());
                 measured = false;
             } else {
-                printLookCosts(looks, hd, uhd, benchHost.lookNames());
+                printLookCosts(looks, hd, uhd, benchHost.lookNames(), options.rounds);
             }
         }
         if (options.start && measured) printStartCosts(start, options.shaderCache, benchHost.lookNames());

@@ -28,6 +28,14 @@ bool measureStartCosts(BenchHost& host, int width, int height, StartCosts& out, 
         });
     };
     out.coldSeconds = startInstance();
+    // A second layer of the effect in the same host context.
+    FFInstanceID second = nullptr;
+    out.secondSeconds = timeFinished([&] {
+        host.bind(*t);
+        second = host.addInstance(*t);
+        ok = second != nullptr && host.processFrameWith(*t, second) && ok;
+    });
+    if (second) host.removeInstance(second);
     out.recreatedSeconds = startInstance();
     if (!ok) {
         error = "the plugin failed to start";
@@ -38,6 +46,7 @@ bool measureStartCosts(BenchHost& host, int width, int height, StartCosts& out, 
     // Every look once, in order, as a user stepping through the list; look 0
     // is already shown.
     std::vector<double> steady(lookCount, 0.0);
+    out.newLookExtra.assign(lookCount, 0.0);
     out.newLookExtraSeconds = -1.0;
     for (int look = 0; look < lookCount; ++look) {
         host.setParameter(*t, kLookParameter, static_cast<float>(look));
@@ -45,6 +54,7 @@ bool measureStartCosts(BenchHost& host, int width, int height, StartCosts& out, 
         double best = first;
         for (int i = 0; i < kSteadyFrames; ++i) best = std::min(best, timeFinished(frame));
         steady[look] = best;
+        if (look > 0) out.newLookExtra[look] = first - best;
         if (look > 0 && first - best > out.newLookExtraSeconds) {
             out.newLookExtraSeconds = first - best;
             out.newLookWorst = look;

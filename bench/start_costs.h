@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "bench_host.h"
 
@@ -10,10 +11,12 @@ namespace bench {
 
 struct StartCosts {
     double coldSeconds = 0.0;       // the process's first instance: instantiate + first frame
-    double recreatedSeconds = 0.0;  // the same again after deinstantiating it
+    double secondSeconds = 0.0;     // another instance made while the first lives, in its context
+    double recreatedSeconds = 0.0;  // the first again after deinstantiating it
     // A look not shown before in the instance: its first frame minus its
     // steady frame, the worst look.
-    double newLookExtraSeconds = 0.0;
+    std::vector<double> newLookExtra;  // by look; look 0 was shown at the start
+    double newLookExtraSeconds = 0.0;  // the worst look's
     int newLookWorst = 0;
     // A look shown before: its first frame after a switch over its steady
     // frame, the worst look.

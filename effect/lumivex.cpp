@@ -44,7 +44,9 @@ Lumivex::Lumivex() : fx::FxPlugin(descriptor) {
 }
 
 // Frees names and caches only; GL objects went with releaseGL.
-Lumivex::~Lumivex() = default;
+// A host that never deinstantiated GL still gets the instance's hold on its
+// context's programs back, without a GL call: the last holder forgets them.
+Lumivex::~Lumivex() { fx::dropContextObjects(programs); }
 
 void Lumivex::readParameters(float (&values)[lumivex::kParameterCount]) const {
     for (int i = 0; i < lumivex::kParameterCount; ++i) values[i] = paramValue(i);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "effect/looks.h"
+#include "effect/lumivex_programs.h"
 #include "effect/stage_texts.h"
 #include "effect/uniform_values.h"
 #include "fx/fx_plugin.h"
@@ -19,6 +20,7 @@ public:
 
     bool buildPrograms() override;
     void releaseGL() override;
+    void abandonGL() override;
     void render() override;
     GLuint sampledTextureUnits() const override;
 
@@ -30,26 +32,18 @@ public:
     static const fx::EffectDescriptor descriptor;
 
 private:
-    // The program of a look, built on its first use and kept: a look shown
-    // once switches back without a pause. Null when it does not build.
-    fx::GlProgram* lookProgram(int look, lumivex::InputFit fit);
+    // The programs of this instance's context, shared with every instance
+    // drawing there; null outside GL initialisation.
+    lumivex::Programs* programs = nullptr;
+    void releasePrograms(const fx::GlContextKey& current);
 
-    // GL objects, made at GL initialisation and by the first drawn frame.
-    fx::GlProgram anaProgram;
-    fx::GlProgram blurXProgram;
-    fx::GlProgram blurYProgram;
-    fx::GlProgram surfaceProgram;
-    fx::GlProgram causticsProgram;  // built with the first look that needs it
-    // By input fit, then look.
-    fx::GlProgram lookPrograms[lumivex::kInputFitCount][lumivex::kLookCount];
-    bool lookBuildFailed[lumivex::kInputFitCount][lumivex::kLookCount] = {};
+    // GL objects of this instance, made by the first drawn frame.
     // The maps hold two texels in one (see blur.glsl).
     fx::RenderTarget analysisMap;  // (luma, alpha) x 2 of the input, with a border
     fx::RenderTarget blurScratch;  // blurred along x: fine luma x 2, coarse (luma, alpha) x 2 in `second`
     fx::RenderTarget blurredMaps;  // blurred both ways, the same
     fx::RenderTarget surfaceMap;   // (tilt x, tilt y, fine luma), one texel of border
     fx::RenderTarget causticGrid;  // the caustic waves' products, for the looks that use them
-    bool causticsBuildFailed = false;
 
     double animationClock = 0.0;
 };

@@ -31,20 +31,9 @@ constexpr int kSmoothParameter = parameterUsedFor(lumivex::ControlUse::blur);
 constexpr int kDepthParameter = parameterUsedFor(lumivex::ControlUse::depth);
 constexpr int kPatternParameter = lumivex::parameterNamed("Pattern Size");
 
-// Texture units: the input on 0 (the active unit throughout), a map on 1,
-// the caustic waves' grid on 2.
-const unsigned kInputUnit = 0;
-const unsigned kMapUnit = 1;
-const unsigned kCausticsUnit = 2;
-
-// Samplers keep their unit for the program's life: set once after a build,
-// not every frame.
-void assignSampler(fx::GlProgram& program, const char* sampler, unsigned unit) {
-    if (program.id == 0) return;
-    glUseProgram(program.id);
-    program.setInt(sampler, static_cast<int>(unit));
-    glUseProgram(0);
-}
+using lumivex::kCausticsUnit;
+using lumivex::kInputUnit;
+using lumivex::kMapUnit;
 
 // One blur pass into the bound target.
 void blurPass(fx::GlProgram& program, const lumivex::BlurSteps& steps, int rows) {
@@ -55,101 +44,45 @@ void blurPass(fx::GlProgram& program, const lumivex::BlurSteps& steps, int rows)
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-// Every uniform render() sets on a look's program: its own and the controls'.
-struct UniformNames {
-    const char* name[7 + lumivex::kControlCount];
-    size_t count = 0;
-};
-
-UniformNames finalUniformNames() {
-    UniformNames names;
-    for (const char* own : {"uRes", "uMaxUV", "uTexelUV", "uSurfaceUV", "uTime", "uBeatFlash", "uCausticsUV"})
-        names.name[names.count++] = own;
-    float defaults[lumivex::kParameterCount];
-    lumivex::defaultParameters(defaults);
-    const lumivex::ControlUniforms controls = lumivex::controlUniforms(defaults);
-    for (int i = 0; i < controls.count; ++i) names.name[names.count++] = controls.uniform[i].name;
-    return names;
-}
-
 }  // namespace
 
 GLuint Lumivex::sampledTextureUnits() const { return kCausticsUnit + 1; }
 
 bool Lumivex::buildPrograms() {
-    // All are always built so that every failing stage is logged. The
+    // A set another instance in this context built is taken as it is; a new
+    // one builds every map pass, so that every failing stage is logged. The
     // selected look is built now, so a new instance's first frame does not
     // pay for it; the others are built when first shown.
-    const bool ana =
-        anaProgram.build(fx::fullscreenVertexShader, lumivex::analysisFragmentStage().c_str(), "lumivex-ana");
-    const bool blurX = blurXProgram.build(lumivex::blurVertexStage().c_str(), lumivex::blurFragmentStage(false).c_str(),
-                                          "lumivex-blur (x)");
-    const bool blurY = blurYProgram.build(lumivex::blurVertexStage().c_str(), lumivex::blurFragmentStage(true).c_str(),
-                                          "lumivex-blur (y)");
-    const bool blur = blurX && blurY;
-    assignSampler(blurXProgram, "uSrc", kInputUnit);
-    assignSampler(blurYProgram, "uFineSrc", kInputUnit);
-    assignSampler(blurYProgram, "uCoarseSrc", kMapUnit);
-    const bool surface = surfaceProgram.build(fx::fullscreenVertexShader, lumivex::surfaceFragmentStage().c_str(),
-                                              "lumivex-surface");
-    assignSampler(surfaceProgram, "uFine", kInputUnit);
-    assignSampler(surfaceProgram, "uCoarse", kMapUnit);
-    for (auto& looks : lookBuildFailed)
-        for (bool& failed : looks) failed = false;
-    causticsBuildFailed = false;
+    releasePrograms(glContextKey());
+    programs = lumivex::Programs::acquire(glContextKey());
     // Hosts nearly always hand in a frame of the output's size.
     const int selected = lumivex::lookIndex(paramValue(kLookParameter));
-    const bool look = lookProgram(selected, lumivex::InputFit::fillsOutput) != nullptr;
-    return ana && blur && surface && look;
+    const bool look = programs->look(selected, lumivex::InputFit::fillsOutput) != nullptr;
+    return programs->mapPassesBuilt() && look;
 }
 
-fx::GlProgram* Lumivex::lookProgram(int look, lumivex::InputFit fit) {
-    const int f = static_cast<int>(fit);
-    fx::GlProgram& program = lookPrograms[f][look];
-    if (program.id != 0) return &program;
-    // A look that failed to build is not retried every frame: its log line
-    // was written once, and its frames stay clear.
-    if (lookBuildFailed[f][look]) return nullptr;
-    if (lumivex::kLooks[look].caustics && causticsProgram.id == 0) {
-        if (causticsBuildFailed) return nullptr;
-        if (!causticsProgram.build(lumivex::causticsVertexStage().c_str(), lumivex::causticsFragmentStage().c_str(),
-                                   "lumivex-caustics")) {
-            causticsBuildFailed = true;
-            return nullptr;
-        }
-    }
-    const std::string name = std::string("lumivex-final (") + lumivex::kLooks[look].name +
-                             (fit == lumivex::InputFit::scaled ? ", scaled input)" : ")");
-    if (!program.build(lumivex::finalVertexStage(look).c_str(), lumivex::finalFragmentStage(look, fit).c_str(),
-                       name.c_str())) {
-        lookBuildFailed[f][look] = true;
-        return nullptr;
-    }
-    const UniformNames uniforms = finalUniformNames();
-    if (!program.requireUniforms(uniforms.name, uniforms.count)) {
-        program.release();
-        lookBuildFailed[f][look] = true;
-        return nullptr;
-    }
-    assignSampler(program, "uIn", kInputUnit);
-    assignSampler(program, "uSurface", kMapUnit);
-    assignSampler(program, "uCaustics", kCausticsUnit);
-    return &program;
+void Lumivex::releasePrograms(const fx::GlContextKey& current) {
+    fx::releaseContextObjects(programs, current);
+    programs = nullptr;
 }
 
 void Lumivex::releaseGL() {
-    anaProgram.release();
-    blurXProgram.release();
-    blurYProgram.release();
-    surfaceProgram.release();
-    causticsProgram.release();
-    for (auto& looks : lookPrograms)
-        for (fx::GlProgram& program : looks) program.release();
+    releasePrograms(glContextKey());
     analysisMap.release();
     blurScratch.release();
     blurredMaps.release();
     surfaceMap.release();
     causticGrid.release();
+}
+
+void Lumivex::abandonGL() {
+    fx::dropContextObjects(programs);
+    programs = nullptr;
+    analysisMap.abandon();
+    blurScratch.abandon();
+    blurredMaps.abandon();
+    surfaceMap.abandon();
+    causticGrid.abandon();
 }
 
 void Lumivex::render() {
@@ -163,7 +96,7 @@ void Lumivex::render() {
         static_cast<int64_t>(inputWidth) == outputWidth && static_cast<int64_t>(inputHeight) == outputHeight;
     const lumivex::InputFit fit = fills ? lumivex::InputFit::fillsOutput : lumivex::InputFit::scaled;
     const int look = lumivex::lookIndex(stored[kLookParameter]);
-    fx::GlProgram* finalProgram = lookProgram(look, fit);
+    fx::GlProgram* finalProgram = programs ? programs->look(look, fit) : nullptr;
     if (finalProgram == nullptr) {
         // The look's program did not build: its frames stay clear, as the
         // effect's are when GL initialisation fails.
@@ -187,11 +120,11 @@ void Lumivex::render() {
 
     // Analysis: luma and alpha of the input at map size.
     analysisMap.bind();
-    glUseProgram(anaProgram.id);
+    glUseProgram(programs->analysis.id);
     glBindTexture(GL_TEXTURE_2D, inputTexture);
-    anaProgram.setVec2("uMaxUV", inputMaxUV[0], inputMaxUV[1]);
-    anaProgram.setVec2("uTexelUV", inputTexelUV[0], inputTexelUV[1]);
-    anaProgram.setInt("uColumns", mw);
+    programs->analysis.setVec2("uMaxUV", inputMaxUV[0], inputMaxUV[1]);
+    programs->analysis.setVec2("uTexelUV", inputTexelUV[0], inputTexelUV[1]);
+    programs->analysis.setInt("uColumns", mw);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 
     // Separable blurs, along x then along y: a small step for the fine map
@@ -201,23 +134,23 @@ void Lumivex::render() {
     const lumivex::BlurSteps steps = lumivex::blurSteps(stored[kSmoothParameter]);
     blurScratch.bind();
     glBindTexture(GL_TEXTURE_2D, analysisMap.texture.id);
-    blurPass(blurXProgram, steps, mh);
+    blurPass(programs->blurX, steps, mh);
     blurredMaps.bind();
     glActiveTexture(GL_TEXTURE0 + kMapUnit);
     glBindTexture(GL_TEXTURE_2D, blurScratch.second.id);
     glActiveTexture(GL_TEXTURE0 + kInputUnit);
     glBindTexture(GL_TEXTURE_2D, blurScratch.texture.id);
-    blurPass(blurYProgram, steps, mh);
+    blurPass(programs->blurY, steps, mh);
 
     // The relief's tilt, once per map texel.
     surfaceMap.bind();
-    glUseProgram(surfaceProgram.id);
+    glUseProgram(programs->surface.id);
     glActiveTexture(GL_TEXTURE0 + kMapUnit);
     glBindTexture(GL_TEXTURE_2D, blurredMaps.second.id);
     glActiveTexture(GL_TEXTURE0 + kInputUnit);
     glBindTexture(GL_TEXTURE_2D, blurredMaps.texture.id);
-    surfaceProgram.setIVec2("uMapSize", mw, mh);
-    surfaceProgram.setFloat("uShape", stored[kDepthParameter]);
+    programs->surface.setIVec2("uMapSize", mw, mh);
+    programs->surface.setFloat("uShape", stored[kDepthParameter]);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
 
@@ -232,6 +165,7 @@ void Lumivex::render() {
     if (caustics) {
         causticGrid.ensure(grid.width, grid.height, kCausticFormat, GL_LINEAR, GL_CLAMP_TO_EDGE);
         causticGrid.bind();
+        fx::GlProgram& causticsProgram = programs->caustics;
         glUseProgram(causticsProgram.id);
         causticsProgram.setVec2("uRes", static_cast<float>(outputWidth), static_cast<float>(outputHeight));
         causticsProgram.setVec2("uGrid", static_cast<float>(grid.width), static_cast<float>(grid.height));

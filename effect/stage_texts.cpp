@@ -68,6 +68,24 @@ std::string controlDeclarations() {
     return perDraw + "#ifdef VERTEX_STAGE\n" + uniforms + "#define CONTROLS_TO_PIXELS " + copies + "\n#endif\n";
 }
 
+// The final stage's text holding one look only: what comes before the
+// looks, that look's section (from its `// --- "Name"` line to the next
+// section) and what follows the last look. The driver then parses and
+// checks one look's code instead of all of them.
+std::string finalBodyOf(int look) {
+    const std::string body = finalBody;
+    const std::string marker = "\n// --- \"";
+    const size_t firstLook = body.find(marker);
+    const size_t own = body.find(marker + kLooks[look].name + "\"");
+    if (firstLook == std::string::npos || own == std::string::npos) return body;
+    const size_t lastLook = body.rfind(marker);
+    const size_t tail = body.find("\n// =====", lastLook);
+    if (tail == std::string::npos) return body;
+    size_t ownEnd = body.find(marker, own + 1);
+    if (ownEnd == std::string::npos || ownEnd > tail) ownEnd = tail;
+    return body.substr(0, firstLook) + body.substr(own, ownEnd - own) + body.substr(tail);
+}
+
 std::string borderDefine() { return "#define ANALYSIS_BORDER " + std::to_string(kAnalysisBorder) + "\n"; }
 
 }  // namespace
@@ -86,12 +104,13 @@ std::string causticsFragmentStage() { return stageText(causticsBody, kFragmentSt
 std::string pixelValueName(const char* uniform) { return std::string("d") + (uniform[0] ? uniform + 1 : ""); }
 
 std::string finalVertexStage(int look) {
-    return stageText(finalBody, kVertexStageDefines + lookDefines(look) + controlDeclarations());
+    return stageText(finalBodyOf(look).c_str(), kVertexStageDefines + lookDefines(look) + controlDeclarations());
 }
 
 std::string finalFragmentStage(int look, InputFit fit) {
     const char* fitDefine = fit == InputFit::fillsOutput ? "#define INPUT_FILLS_OUTPUT\n" : "";
-    return stageText(finalBody, kFragmentStageDefines + lookDefines(look) + fitDefine + controlDeclarations());
+    return stageText(finalBodyOf(look).c_str(),
+                     kFragmentStageDefines + lookDefines(look) + fitDefine + controlDeclarations());
 }
 
 }  // namespace lumivex

@@ -90,6 +90,7 @@ FFResult FxPlugin::InitGL(const FFGLViewportStruct* viewport) {
 
     if (emptyVertexArray == 0) glGenVertexArrays(1, &emptyVertexArray);
 
+    glContext = currentGlContext();
     glReady = true;
     glFailed = !buildPrograms();
     if (glFailed) logMessage("Vando %s: GL init failed - output stays clear", descriptor.pluginName);
@@ -99,7 +100,14 @@ FFResult FxPlugin::InitGL(const FFGLViewportStruct* viewport) {
 }
 
 FFResult FxPlugin::DeInitGL() {
-    if (glReady) {
+    // A context we cannot tell apart is taken to be ours, as hosts promise.
+    if (glReady && glContext.known() && currentGlContext() != glContext) {
+        // The host destroyed our context (or left another one current): our
+        // objects went with it, and neither its state nor another context's
+        // objects are ours to touch.
+        abandonGL();
+        emptyVertexArray = 0;
+    } else if (glReady) {
         const FFGLViewportStruct vp = hostViewport(nullptr);
         const SavedHostState saved = saveHostState(vp.width, vp.height);
         releaseGL();

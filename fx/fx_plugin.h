@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fx/gl.h"
+#include "fx/gl_context_key.h"
 #include "fx/shared_value.h"
 #include "host/ffgl_plugin.h"
 
@@ -58,6 +59,11 @@ public:
     // Hooks the effect implements.
     virtual bool buildPrograms() = 0;
     virtual void releaseGL() = 0;
+    // Instead of releaseGL when the context GL was initialised in is no
+    // longer current at de-initialisation (the host destroyed it under us):
+    // forget the GL objects without a GL call, since their names may now
+    // belong to another context's objects.
+    virtual void abandonGL() {}
     virtual void render() = 0;
     virtual void onTextParamChanged(int handle);
     // How many texture units, from 0, the effect's passes sample from.
@@ -83,6 +89,8 @@ public:
     double hostTimeSeconds() const { return hostTime.load(std::memory_order_relaxed); }
     bool isGlReady() const { return glReady; }
     bool hasGlFailed() const { return glFailed; }
+    // The context that was current at the last InitGL.
+    const GlContextKey& glContextKey() const { return glContext; }
 
 protected:
     // Declarations, from the effect's constructor only. Each returns the handle.
@@ -157,6 +165,7 @@ private:
     std::atomic<double> hostTime{0.0};
     bool glReady = false;
     bool glFailed = false;
+    GlContextKey glContext;
 };
 
 }  // namespace fx

@@ -140,6 +140,12 @@ void GlProgram::release() {
     declaredUniforms.clear();
 }
 
+void GlProgram::abandon() {
+    id = 0;
+    clearCache();
+    declaredUniforms.clear();
+}
+
 void GlProgram::clearCache() {
     // The table keeps its size: a rebuilt program usually asks for the same
     // names again.

@@ -21,6 +21,8 @@ public:
 
     bool build(const char* vertexSource, const char* fragmentSource, const char* programName);
     void release();
+    // Forgets the program without a GL call: its context is gone.
+    void abandon();
 
     // Location of a uniform in id, or -1. Asks GL once per name and build.
     // A name neither stage text declares is logged (once per build): the

@@ -76,6 +76,12 @@ void GlTexture::release() {
     height = 0;
 }
 
+void GlTexture::abandon() {
+    id = 0;
+    width = 0;
+    height = 0;
+}
+
 bool RenderTarget::ensure(int w, int h, GLenum format, GLenum filter, GLenum wrap, GLenum secondFormat) {
     bool changed = texture.ensure(w, h, format, filter, wrap);
     if (secondFormat != 0) changed = second.ensure(w, h, secondFormat, filter, wrap) || changed;
@@ -123,6 +129,12 @@ void RenderTarget::release() {
     fbo = 0;
     texture.release();
     second.release();
+}
+
+void RenderTarget::abandon() {
+    fbo = 0;
+    texture.abandon();
+    second.abandon();
 }
 
 }  // namespace fx

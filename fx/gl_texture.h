@@ -15,6 +15,8 @@ struct GlTexture {
     // True when level 0 was (re)allocated now; false when it already matched.
     bool ensure(int w, int h, GLenum format, GLenum filter, GLenum wrap);
     void release();
+    // Forgets the texture without a GL call: its context is gone.
+    void abandon();
 };
 
 // Pixel format and type used to allocate a level without data.
@@ -32,6 +34,8 @@ struct RenderTarget {
     // Binds the framebuffer and sets the viewport to the target's size.
     void bind() const;
     void release();
+    // Forgets both objects without a GL call: their context is gone.
+    void abandon();
 };
 
 }  // namespace fx

@@ -1,5 +1,6 @@
 # Fails unless the module's dynamic symbol table defines exactly plugMain and
-# SetLogCallback, and needs nothing at run time beyond GLEW, GL and the C/C++ runtime.
+# SetLogCallback, and needs nothing at run time beyond GLEW, GL and the C/C++
+# runtime (libdl: the module asks already loaded libraries which context is current).
 execute_process(COMMAND nm -D --defined-only ${MODULE} OUTPUT_VARIABLE syms RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${MODULE}")
@@ -18,7 +19,7 @@ execute_process(COMMAND objdump -p ${MODULE} OUTPUT_VARIABLE dyn)
 string(REGEX MATCHALL "NEEDED +[^\n]+" needed "${dyn}")
 foreach(n ${needed})
   string(REGEX REPLACE "NEEDED +" "" lib "${n}")
-  if(NOT lib MATCHES "^(libGLEW|libGL\\.|libOpenGL|libGLX|libstdc\\+\\+|libm\\.|libgcc_s|libc\\.|libasan|libubsan|ld-linux)")
+  if(NOT lib MATCHES "^(libGLEW|libGL\\.|libOpenGL|libGLX|libdl\\.|libstdc\\+\\+|libm\\.|libgcc_s|libc\\.|libasan|libubsan|ld-linux)")
     message(FATAL_ERROR "unexpected run-time dependency ${lib}")
   endif()
 endforeach()

@@ -4,7 +4,8 @@
 //
 // A program is built per look: LOOK_SETUP and LOOK_SHADE are defined to the
 // names of the look's two functions below, so a frame runs only its own
-// look. A look chosen at run time would make every pixel pay for all of them on
+// look, and its text keeps only that look's section (each starts with a
+// `// --- "Name"` line), so the driver parses and checks no other look's code. A look chosen at run time would make every pixel pay for all of them on
 // drivers that shade on the CPU, and costs registers and occupancy on GPUs.
 // INPUT_FILLS_OUTPUT is defined when the input frame has the output's size.
 //

@@ -32,12 +32,34 @@ vec3 mapTexel(ivec2 texel)
     return (t.x & 1) == 1 ? vec3(fine.y, coarse.zw) : vec3(fine.x, coarse.xy);
 }
 
+// Texel x of the row's two pairs, the one at pair index `first` or the next.
+vec3 inPairs(int x, int first, vec2 fineA, vec4 coarseA, vec2 fineB, vec4 coarseB)
+{
+    vec2 fine = (x >> 1) == first ? fineA : fineB;
+    vec4 coarse = (x >> 1) == first ? coarseA : coarseB;
+    return (x & 1) == 1 ? vec3(fine.y, coarse.zw) : vec3(fine.x, coarse.xy);
+}
+
 void main()
 {
     ivec2 texel = ivec2(gl_FragCoord.xy) - 1;
-    vec3 centre = mapTexel(texel);
-    vec3 right = mapTexel(texel + ivec2(1, 0));
-    vec3 left = mapTexel(texel - ivec2(1, 0));
+    // Left, centre and right, held to the edge, lie within three texels and
+    // so within two pairs: those are read once each (every read costs on
+    // drivers that shade on the CPU).
+    int row = clamp(texel.y, 0, uMapSize.y - 1);
+    int leftX = clamp(texel.x - 1, 0, uMapSize.x - 1);
+    int centreX = clamp(texel.x, 0, uMapSize.x - 1);
+    int rightX = clamp(texel.x + 1, 0, uMapSize.x - 1);
+    int firstPair = leftX >> 1;
+    ivec2 pairA = ivec2(firstPair, row);
+    ivec2 pairB = ivec2(rightX >> 1, row);
+    vec2 fineA = texelFetch(uFine, pairA, 0).xy;
+    vec4 coarseA = texelFetch(uCoarse, pairA, 0);
+    vec2 fineB = texelFetch(uFine, pairB, 0).xy;
+    vec4 coarseB = texelFetch(uCoarse, pairB, 0);
+    vec3 centre = inPairs(centreX, firstPair, fineA, coarseA, fineB, coarseB);
+    vec3 right = inPairs(rightX, firstPair, fineA, coarseA, fineB, coarseB);
+    vec3 left = inPairs(leftX, firstPair, fineA, coarseA, fineB, coarseB);
     vec3 up = mapTexel(texel + ivec2(0, 1));
     vec3 down = mapTexel(texel - ivec2(0, 1));
 

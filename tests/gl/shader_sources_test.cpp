@@ -491,6 +491,20 @@ TEST_F(ShaderTest, EveryProgramBuildsAndKeepsItsUniforms) {
         EXPECT_EQ(text.rfind("#version 410 core\n", 0), 0u);
 }
 
+TEST(ShaderTexts, ALooksProgramHoldsOnlyItsOwnLook) {
+    // Less text for the driver to parse and check when a look is first shown.
+    for (int look = 0; look < lumivex::kLookCount; ++look)
+        for (const std::string& text :
+             {lumivex::finalVertexStage(look), lumivex::finalFragmentStage(look, lumivex::InputFit::scaled)}) {
+            SCOPED_TRACE(lumivex::kLooks[look].name);
+            for (int other = 0; other < lumivex::kLookCount; ++other) {
+                const std::string shading = std::string("void ") + lumivex::kLooks[other].function + "()";
+                EXPECT_EQ(text.find(shading) != std::string::npos, other == look) << shading;
+            }
+            EXPECT_NE(text.find("void main()"), std::string::npos);
+        }
+}
+
 TEST_F(ShaderTest, TheFinalFragmentStageReadsNoUniformValue) {
     // Every pixel of a look reads its textures and what the vertex stage
     // hands it, never a uniform value: drivers that shade on the CPU pay for

@@ -33,7 +33,6 @@
     X(void, glDepthMask, (GLboolean a), (a))                                                                   \
     X(void, glDepthRange, (GLclampd a, GLclampd b), (a, b))                                                    \
     X(void, glDisable, (GLenum a), (a))                                                                        \
-    X(void, glDrawArrays, (GLenum a, GLint b, GLsizei c), (a, b, c))                                           \
     X(void, glDrawBuffer, (GLenum a), (a))                                                                     \
     X(void, glDrawElements, (GLenum a, GLsizei b, GLenum c, const void* d), (a, b, c, d))                      \
     X(void, glEnable, (GLenum a), (a))                                                                         \
@@ -85,8 +84,10 @@
       (a, b, c, d, e, f, g, h, i))                                                                             \
     X(void, glViewport, (GLint a, GLint b, GLsizei c, GLsizei d), (a, b, c, d))
 
-// glGetError is written out below: it can answer with a queued error.
-#define LUMIVEX_GL11_FUNCTIONS(X) LUMIVEX_GL11_FORWARDED(X) X(GLenum, glGetError, (), ())
+// glGetError and glDrawArrays are written out below: the first can answer
+// with a queued error, the second tells a watcher of draws.
+#define LUMIVEX_GL11_FUNCTIONS(X) \
+    LUMIVEX_GL11_FORWARDED(X) X(GLenum, glGetError, (), ()) X(void, glDrawArrays, (GLenum a, GLint b, GLsizei c), (a, b, c))
 
 namespace counters {
 namespace {
@@ -106,6 +107,10 @@ const char* const kGl11Names[] = {
 uint64_t gl11Calls[kGl11Count] = {};
 
 }  // namespace
+
+DrawWatcher drawWatcher = nullptr;
+
+void watchDraws(DrawWatcher watcher) { drawWatcher = watcher; }
 
 namespace detail {
 void resetGl11Counts() { std::fill(std::begin(gl11Calls), std::end(gl11Calls), 0); }
@@ -147,4 +152,15 @@ LUMIVEX_GL11_EXPORT GLenum GLAPIENTRY glGetError() {
         return code;
     }
     return next();
+}
+
+LUMIVEX_GL11_EXPORT void GLAPIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    using Fn = void(GLAPIENTRY*)(GLenum, GLint, GLsizei);
+    static const Fn next = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "glDrawArrays"));
+    if (counters::detail::countingGlCalls)
+        counters::detail::noteGlCall("glDrawArrays", counters::gl11Calls[counters::k_glDrawArrays]);
+    const counters::DrawWatcher watcher = counters::drawWatcher;
+    if (watcher) watcher(true);
+    next(mode, first, count);
+    if (watcher) watcher(false);
 }

@@ -37,6 +37,12 @@ void resetGlCallCounts();
 // The functions called while counting, most called first.
 std::vector<GlCallCount> glCallCounts();
 
+// Called right before (true) and right after (false) every glDrawArrays
+// that reaches the executable's definition, the plugin's included, while
+// set (null: none). The benchmark times each pass of a frame with it.
+using DrawWatcher = void (*)(bool before);
+void watchDraws(DrawWatcher watcher);
+
 // Whether a symbol a module imports ("glDrawArrays", "__glewUseProgram")
 // is one the counter sees.
 bool isCountedGlSymbol(const std::string& symbol);

@@ -1,0 +1,94 @@
+#include "fx/context_objects.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace fx {
+
+namespace {
+
+struct Entry {
+    const void* kind = nullptr;
+    GlContextKey context;
+    // Set when a new context took the old one's handle: the objects died
+    // with their context, and no holder may delete by their names.
+    bool contextGone = false;
+    int holders = 0;
+    std::unique_ptr<ContextObjects> objects;
+};
+
+// Instances are set up and torn down from any host thread, each with its
+// own context current; the list and the counts are guarded.
+std::mutex registryLock;
+std::vector<Entry>& registry() {
+    static std::vector<Entry>* entries = new std::vector<Entry>();  // outlives every instance at exit
+    return *entries;
+}
+
+}  // namespace
+
+ContextObjects* acquireContextObjects(const void* kind, const GlContextKey& context, ContextObjectsFactory make,
+                                      bool& shared) {
+    shared = false;
+    const std::lock_guard<std::mutex> lock(registryLock);
+    std::vector<Entry>& entries = registry();
+    if (context.known()) {
+        for (Entry& e : entries) {
+            if (e.kind != kind || e.contextGone || e.context != context) continue;
+            if (!e.objects->presentInCurrentContext()) {
+                e.contextGone = true;
+                continue;
+            }
+            ++e.holders;
+            shared = true;
+            return e.objects.get();
+        }
+    }
+    Entry e;
+    e.kind = kind;
+    e.context = context;
+    e.holders = 1;
+    e.objects = make();
+    entries.push_back(std::move(e));
+    return entries.back().objects.get();
+}
+
+namespace {
+
+// The last holder releases the set's GL objects when `current` is given
+// and is the set's context (or the set's context was never known), and
+// abandons them otherwise.
+void handBack(ContextObjects* objects, const GlContextKey* current) {
+    if (!objects) return;
+    std::unique_ptr<ContextObjects> last;
+    bool release = false;
+    {
+        const std::lock_guard<std::mutex> lock(registryLock);
+        std::vector<Entry>& entries = registry();
+        auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.objects.get() == objects; });
+        if (it == entries.end() || --it->holders > 0) return;
+        release = current && !it->contextGone && (!it->context.known() || it->context == *current);
+        last = std::move(it->objects);
+        entries.erase(it);
+    }
+    // Only this thread can still reach the set, and its context is current
+    // when it is released: no lock needed for the GL calls.
+    if (release)
+        last->releaseGL();
+    else
+        last->abandonGL();
+}
+
+}  // namespace
+
+void releaseContextObjects(ContextObjects* objects, const GlContextKey& current) { handBack(objects, &current); }
+
+void dropContextObjects(ContextObjects* objects) { handBack(objects, nullptr); }
+
+size_t contextObjectSetCount() {
+    const std::lock_guard<std::mutex> lock(registryLock);
+    return registry().size();
+}
+
+}  // namespace fx
