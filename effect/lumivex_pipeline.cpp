@@ -112,7 +112,8 @@ void Lumivex::render() {
     const int mh = map.height;
     const int pairs = (mw + 1) / 2;
     analysisMap.ensure((mw + 2 * lumivex::kAnalysisBorder + 1) / 2, mh, kMapFormat, GL_NEAREST, GL_CLAMP_TO_EDGE);
-    blurScratch.ensure(pairs, mh, kFineMapFormat, GL_NEAREST, GL_CLAMP_TO_EDGE, kMapFormat);
+    // Linear: the pass along y filters its coarse taps in the sampler.
+    blurScratch.ensure(pairs, mh, kFineMapFormat, GL_LINEAR, GL_CLAMP_TO_EDGE, kMapFormat);
     blurredMaps.ensure(pairs, mh, kFineMapFormat, GL_NEAREST, GL_CLAMP_TO_EDGE, kMapFormat);
     surfaceMap.ensure(mw + 2, mh + 2, kSurfaceFormat, GL_LINEAR, GL_CLAMP_TO_EDGE);
 

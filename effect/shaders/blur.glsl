@@ -22,7 +22,10 @@
 // - the fine taps are at most a texel apart, so they overlap: folded into
 //   one weight per texel, 13 texels;
 // - the coarse taps are one to four texels apart: each is two texels and
-//   their mix.
+//   their mix. Along y, though, a read is a call into the driver's sampling
+//   code whatever it does, and one filtered read at the column's centre
+//   costs less than two whole texels and their mix: there the sampler
+//   filters them (the coarse map the x pass draws is linearly filtered).
 // Rows past the map's edges are the edge row, as the sampler's clamp gives
 // them.
 //
@@ -123,12 +126,14 @@ void main()
     // Along y: both texels of a packed texel at once, rows held to the edge.
     ivec2 pixel = ivec2(gl_FragCoord.xy);
 #define ROW(map, k) texelFetch(map, ivec2(pixel.x, clamp(pixel.y + (k), 0, dLastRow)), 0)
+    // The coarse taps filtered by the sampler, at the column's centre; its
+    // clamp to the edge rows is the one ROW makes.
     vec4 coarse = kTap[0] * ROW(uCoarseSrc, 0);
+    vec2 coarseTexel = 1.0 / vec2(textureSize(uCoarseSrc, 0));
     for (int i = 1; i < 7; ++i) {
-        int near = dCoarseNear[i - 1];
-        float frac = dCoarseMix[i - 1];
-        vec4 ahead = mix(ROW(uCoarseSrc, near), ROW(uCoarseSrc, near + 1), frac);
-        vec4 behind = mix(ROW(uCoarseSrc, -near), ROW(uCoarseSrc, -near - 1), frac);
+        float at = float(dCoarseNear[i - 1]) + dCoarseMix[i - 1];
+        vec4 ahead = texture(uCoarseSrc, vec2(gl_FragCoord.x, gl_FragCoord.y + at) * coarseTexel);
+        vec4 behind = texture(uCoarseSrc, vec2(gl_FragCoord.x, gl_FragCoord.y - at) * coarseTexel);
         coarse += kTap[i] * (ahead + behind);
     }
     vec2 fine = dFine[0] * ROW(uFineSrc, 0).xy;

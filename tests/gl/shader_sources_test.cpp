@@ -715,7 +715,7 @@ TEST_F(ShaderTest, BlurGivesTheLinearlyFilteredTapsHeldAtTheEdges) {
             }
             const TwoOutputs out = drawTwo(blurProgram(true, steps.fine, steps.coarse, n), 1, n,
                                            {{"uFineSrc", 0, texture(1, n, fineIn)},
-                                            {"uCoarseSrc", 1, texture(1, n, coarseIn)}});
+                                            {"uCoarseSrc", 1, texture(1, n, coarseIn, GL_LINEAR)}});
             const std::vector<Texel>& fine = out.first;
             const std::vector<Texel>& coarse = out.second;
             for (int y = 0; y < n; ++y)
