@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace fx {
@@ -21,8 +22,14 @@ struct Entry {
 // Instances are set up and torn down from any host thread, each with its
 // own context current; the list and the counts are guarded.
 std::mutex registryLock;
+// Never destroyed: a host may tear its instances down after the module's
+// static destructors ran at exit. It lives in the module's own storage and
+// gives its memory back whenever it empties (handBack), so once every
+// instance is gone nothing of it is left on the heap, even after the module
+// is unloaded.
 std::vector<Entry>& registry() {
-    static std::vector<Entry>* entries = new std::vector<Entry>();  // outlives every instance at exit
+    alignas(std::vector<Entry>) static unsigned char storage[sizeof(std::vector<Entry>)];
+    static std::vector<Entry>* entries = new (storage) std::vector<Entry>();
     return *entries;
 }
 
@@ -71,6 +78,7 @@ void handBack(ContextObjects* objects, const GlContextKey* current) {
         release = current && !it->contextGone && (!it->context.known() || it->context == *current);
         last = std::move(it->objects);
         entries.erase(it);
+        if (entries.empty()) std::vector<Entry>().swap(entries);
     }
     // Only this thread can still reach the set, and its context is current
     // when it is released: no lock needed for the GL calls.
