@@ -220,7 +220,8 @@ TEST_F(ClipTable, AspectAndFields) {
     EXPECT_NE(said.find("is interlaced"), std::string::npos) << said;
 }
 
-// A VP9 WebM with alpha: the alpha reaches a PNG sequence and a WebM.
+// A VP9 WebM with alpha: the alpha reaches a PNG sequence and every clip
+// format that holds it.
 TEST_F(ClipTable, AlphaReachesOutputsThatHoldIt) {
     make({"-f", "lavfi", "-i", "color=c=red@0.5:size=64x36:rate=25:duration=0.12,format=yuva420p", "-c:v",
           "libvpx-vp9", "-pix_fmt", "yuva420p", "-auto-alt-ref", "0"},
@@ -237,6 +238,16 @@ TEST_F(ClipTable, AlphaReachesOutputsThatHoldIt) {
     EXPECT_EQ(facts.first(AVMEDIA_TYPE_VIDEO)->tags.count("alpha_mode"), 1u);  // the WebM's own alpha flag
     ASSERT_TRUE(firstPicture(path("alpha-out.webm"), frame, error)) << error;
     EXPECT_NEAR(frame.pixel(32, 18)[3], 128, 12);
+
+    // The other clips that hold alpha: ProRes 4444 in .mov, FFV1 in .mkv.
+    const std::pair<const char*, const char*> clips[] = {{"alpha-out.mov", "prores"}, {"alpha-out.mkv", "ffv1"}};
+    for (const auto& [name, codec] : clips) {
+        const ClipFacts out = rendered("alpha.webm", name, {"--set", "Amount=0"});
+        ASSERT_TRUE(out.read) << name << ": " << out.error;
+        EXPECT_EQ(out.first(AVMEDIA_TYPE_VIDEO)->codec, codec) << name;
+        ASSERT_TRUE(firstPicture(path(name), frame, error)) << name << ": " << error;
+        EXPECT_NEAR(frame.pixel(32, 18)[3], 128, 8) << name;
+    }
 }
 
 // A picture sequence other than PNG: one whole file per frame, each a
