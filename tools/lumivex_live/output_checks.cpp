@@ -45,8 +45,7 @@ bool checkNotRead(const std::string& output, const std::string& what, const std:
     media::SameFile same;
     const std::vector<std::string> inputs = input.empty() ? std::vector<std::string>() : media::filesOfInput(input);
     if (media::findSameFile({output}, inputs, same)) {
-        error = what + " " + output + " is the same file as the input" +
-                (same.input == input ? " " + input : " frame " + same.input) +
+        error = media::sameAsInputText(same, what + " " + output, input) +
                 ": writing it would destroy the input; choose another name";
         return false;
     }

@@ -111,10 +111,8 @@ bool checkJobFiles(const Options& o, JobFiles& files, std::string& error) {
     for (const media::SequenceFile& f : files.inputFrames) inputs.push_back(f.path);
     media::SameFile same;
     if (media::findSameFile(outputs, inputs, same)) {
-        const std::string& b = same.input;
-        error = (same.output == o.output ? same.output : same.output + " (named by " + o.output + ")") +
-                " is the same file as the input" + (b == o.input ? " " + b : " frame " + b) +
-                "; writing it would destroy the input: choose another output";
+        const std::string shown = same.output == o.output ? same.output : same.output + " (named by " + o.output + ")";
+        error = media::sameAsInputText(same, shown, o.input) + "; writing it would destroy the input: choose another output";
         return false;
     }
     files.firstGap = 0;

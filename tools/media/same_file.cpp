@@ -24,6 +24,10 @@ bool findSameFile(const std::vector<std::string>& outputs, const std::vector<std
     return false;
 }
 
+std::string sameAsInputText(const SameFile& same, const std::string& shownOutput, const std::string& input) {
+    return shownOutput + " is the same file as the input" + (same.input == input ? " " + input : " frame " + same.input);
+}
+
 std::vector<std::string> filesOfInput(const std::string& input) {
     // A file that exists under the name as typed is that file, even when its
     // name holds a '%'.

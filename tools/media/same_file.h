@@ -19,6 +19,11 @@ struct SameFile {
 // that do not exist (yet) are never the same as anything.
 bool findSameFile(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs, SameFile& found);
 
+// "OUTPUT is the same file as the input INPUT" (or "... frame F" when the
+// file is a frame of the input sequence `input`), the start of every
+// refusal; `shownOutput` is the output as the user should read it.
+std::string sameAsInputText(const SameFile& same, const std::string& shownOutput, const std::string& input);
+
 // The files an input names: a sequence pattern's existing frames, else the
 // name itself.
 std::vector<std::string> filesOfInput(const std::string& input);
