@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <ctime>
+#include <thread>
 #include <tuple>
 #include <cstdlib>
 #include <fstream>
@@ -27,6 +30,7 @@
 #include "lumivex_live/output_checks.h"
 #include "lumivex_live/output_names.h"
 #include "lumivex_live/panel_model.h"
+#include "lumivex_live/periodic_sync.h"
 #include "lumivex_live/presets.h"
 #include "lumivex_live/record_pacer.h"
 #include "lumivex_live/status_log.h"
@@ -374,6 +378,19 @@ TEST(LiveRecording, FramesKeepRealTimeWhateverTheDrawingRate) {
     EXPECT_EQ(pacer.framesDue(0.2), 4);  // drawn slower: the frame is held
     EXPECT_EQ(pacer.written(), 6);
     EXPECT_EQ(pacer.framesDue(10.0), 245);
+}
+
+// A recording's data is put on the disk again and again while it is
+// written, and never once its file is being closed.
+TEST(LiveRecording, DataGoesToTheDiskUntilStopped) {
+    std::atomic<int> syncs{0};
+    PeriodicSync onDisk([&] { ++syncs; }, std::chrono::milliseconds(1));
+    for (int waited = 0; syncs < 3 && waited < 10000; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(syncs.load(), 3);
+    onDisk.stop();
+    const int atStop = syncs;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(syncs.load(), atStop);
 }
 
 TEST(LiveFigures, FramesPerSecondAndSmoothedGpuTime) {

@@ -294,6 +294,14 @@ TEST_F(ClipTable, NamesAndRepeatableBytes) {
 
     rendered("take%03d.mp4", "again.mp4");
     EXPECT_EQ(run({"cmp", path(longName), path("again.mp4")}).exitCode, 0) << "two renders of one job differ";
+    // Every other container too: Matroska's segment id and the encoders'
+    // threads are where a second run could differ.
+    for (const char* extension : {"webm", "mkv", "mov"}) {
+        const std::string once = std::string("once.") + extension, twice = std::string("twice.") + extension;
+        rendered("take%03d.mp4", once);
+        rendered("take%03d.mp4", twice);
+        EXPECT_EQ(run({"cmp", path(once), path(twice)}).exitCode, 0) << "two renders of one job differ: " << extension;
+    }
 
     ASSERT_EQ(chmod(path("again.mp4").c_str(), 0444), 0);
     if (access(path("again.mp4").c_str(), W_OK) != 0) {  // not as root

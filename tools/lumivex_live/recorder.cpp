@@ -16,6 +16,7 @@ namespace live {
 namespace {
 
 constexpr int kKeyframeSeconds = 1;
+constexpr std::chrono::milliseconds kSyncPeriod{1000};
 
 // Formats whose file is playable at any moment while it is written.
 bool writtenAsItGoes(const std::string& extension, media::EncoderOptions& muxerOptions) {
@@ -64,6 +65,10 @@ bool Recorder::start(const std::string& path, int w, int h, double now, std::str
         unlink(path.c_str());  // nothing of it was written yet
         return false;
     }
+    // Fragments reach the file as they are made, but a power cut takes
+    // whatever the system still holds in memory: half a minute of it,
+    // unless it is put on the disk as it comes.
+    onDisk = std::make_unique<PeriodicSync>([descriptor = fd] { fdatasync(descriptor); }, kSyncPeriod);
     output = path;
     width = w;
     height = h;
@@ -103,6 +108,7 @@ bool Recorder::stop(std::string& message) {
 }
 
 void Recorder::close() {
+    onDisk.reset();  // before the descriptor it syncs is closed
     sink.reset();
     if (fd >= 0) {
         fsync(fd);

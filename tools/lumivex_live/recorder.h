@@ -4,13 +4,15 @@
 // it goes, directly under the name asked for (created new, never replacing
 // a file): fragmented MP4 (a keyframe and a fragment every second) or
 // Matroska, so a crash, a kill or a power cut leaves a playable file with
-// all but its last second or so. A normal stop finishes it properly.
+// all but its last second or so (the data is put on the disk every second,
+// periodic_sync.h). A normal stop finishes it properly.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "common/no_copies.h"
+#include "lumivex_live/periodic_sync.h"
 #include "lumivex_live/record_pacer.h"
 #include "media/clip_sink.h"
 #include "media/image.h"
@@ -43,6 +45,7 @@ private:
     void close();
 
     std::unique_ptr<media::ClipSink> sink;
+    std::unique_ptr<PeriodicSync> onDisk;
     media::FramePtr frame = media::newFrame();
     int fd = -1;
     RecordPacer pacer{kRecordFps};
