@@ -817,6 +817,26 @@ TEST_F(LiveWindow, TheOutputWindowOpensOnScreenAfterAFailedMonitor) {
 // SIGKILL (a crash, a power cut) mid-recording: the file under the name
 // asked for plays, holding all but its last second or so; a second
 // recording to the same name never replaces it.
+// A clip with sound is shown, and the window says once that it does not
+// play the sound (it would otherwise be dropped without a word).
+TEST_F(LiveWindow, AClipsSoundIsNamedOnce) {
+    if (findOnPath("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg (to make the clip) is not installed";
+    const std::string clip = path("talk.mp4");
+    const RunResult made = run({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                                "testsrc2=size=160x90:rate=24:duration=2", "-f", "lavfi", "-i", "sine=duration=2",
+                                "-pix_fmt", "yuv420p", "-c:a", "aac", clip});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    std::vector<std::string> args = scripted("talk.png");
+    args[0] = clip;
+    args[4] = "10";  // --frames: enough for the clip's first pictures to arrive
+    const RunResult r = live(args);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string note = "has sound, which the window does not play";
+    const size_t at = r.output.find(note);
+    EXPECT_NE(at, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(note, at + 1), std::string::npos) << "said more than once\n" << r.output;
+}
+
 TEST_F(LiveWindow, KilledRecordingLeavesAPlayableFile) {
     ChildProcess window;
     std::string error;
