@@ -837,6 +837,29 @@ TEST_F(LiveWindow, AClipsSoundIsNamedOnce) {
     EXPECT_EQ(r.output.find(note, at + 1), std::string::npos) << "said more than once\n" << r.output;
 }
 
+// A disk that fills during a recording: one error, which says what became
+// of the clip, and the clip plays. A tmpfs of 16 KB in a namespace of the
+// test's own; skipped where the system allows none.
+TEST_F(LiveWindow, AFullDiskStopsTheRecordingWithOneErrorAndKeepsTheClip) {
+    const std::string full = path("full");
+    ASSERT_EQ(mkdir(full.c_str(), 0755), 0);
+    const std::string mount = "mount -t tmpfs -o size=16k none \"$1\"";
+    if (run({"unshare", "-rm", "sh", "-c", mount, "sh", full}).exitCode != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::string script = mount + " && \"$2\" \"$3\" --size 640x400 --frames 900 --record \"$1/show.mp4\" "
+                               "--presets \"$4\"; echo \"exit=$?\"; ffprobe -v quiet \"$1/show.mp4\" && echo playable";
+    const RunResult r =
+        run({"unshare", "-rm", "sh", "-c", script, "sh", full, LUMIVEX_LIVE_PATH, kSample, path("presets.json")});
+    EXPECT_NE(r.output.find("exit=1"), std::string::npos) << r.output;
+    // Whether the disk fills while a frame is written or as the clip is
+    // finished: the same words.
+    const std::string said = full + "/show.mp4: no space left on device; " + full + "/show.mp4 keeps what was recorded";
+    const size_t at = r.output.find(said);
+    EXPECT_NE(at, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("no space", at + said.size()), std::string::npos) << "said more than once\n" << r.output;
+    EXPECT_NE(r.output.find("playable"), std::string::npos) << r.output;
+}
+
 TEST_F(LiveWindow, KilledRecordingLeavesAPlayableFile) {
     ChildProcess window;
     std::string error;

@@ -48,6 +48,12 @@ Rect scaled(const Rect& r, float factor) {
                 int(float(r.height) * factor)};
 }
 
+// A clip that could not be finished (a full disk cannot take its end
+// either) still plays up to its last whole fragment.
+std::string keptText(const std::string& clip) {
+    return clip + " keeps what was recorded up to its last whole second";
+}
+
 }  // namespace
 
 LiveApp::LiveApp(const LiveOptions& o, const std::string& plugin)
@@ -695,8 +701,9 @@ void LiveApp::record(double now) {
     if (!recorder.add(recordFrame, now, error)) {
         // One failure, one message: what went wrong, and what became of the clip.
         std::string message;
-        const bool kept = recorder.stop(message);
-        report("recording stopped: " + error + (kept ? "; " + message : ""), true);
+        const std::string clip = recorder.path();
+        const bool finished = recorder.stop(message);
+        report("recording stopped: " + error + "; " + (finished ? message : keptText(clip)), true);
     }
 }
 
@@ -728,7 +735,9 @@ void LiveApp::toggleRecording() {
 void LiveApp::stopRecording(const std::string& why) {
     if (!recorder.active()) return;
     std::string message;
+    const std::string clip = recorder.path();
     const bool ok = recorder.stop(message);
+    if (!ok) message += "; " + keptText(clip);
     report((why.empty() ? "" : "recording stopped (" + why + "): ") + message, !ok);
 }
 
