@@ -154,9 +154,12 @@ ClipSource::Read ClipSource::next(AVFrame* frame, std::vector<PacketPtr>& others
             continue;
         }
         if (rc < 0) {
-            if (picturesOut > 0) {
+            if (packetsSent > 0) {
                 // Damage past the start: the rest of the clip is lost, the
-                // rest of the job goes on with what came.
+                // rest of the job goes on with what came. The decoder may
+                // still hold every picture sent so far (a frame-threaded
+                // decoder gives none back before it has one packet per
+                // thread), so the test is what was sent, not what came out.
                 draining = true;
                 avcodec_send_packet(decoder.get(), nullptr);
                 continue;
