@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "ffgl_host/gl_state.h"
 #include "ffgl_host/host.h"
@@ -27,6 +28,8 @@ void EffectSession::stop() {
     }
     if (context.valid() || sharedContext) {
         ffglhost::deleteTexture(input);
+        ffglhost::deleteTexture(otherInput);
+        transfers.release();
         ffglhost::deleteFramebuffer(output);
         ffglhost::deleteFramebuffer(scratch);
     }
@@ -105,6 +108,7 @@ bool EffectSession::resize(int w, int h, std::string& error) {
                 std::to_string(maxTexture) + " pixels a side";
         return false;
     }
+    transfers.dropReads();  // of the old size
     ffglhost::deleteFramebuffer(output);
     output = ffglhost::createFramebuffer(FFUInt32(w), FFUInt32(h));
     if (!output.fbo) {
@@ -169,6 +173,35 @@ void EffectSession::setInput(const media::Image& picture) {
     }
     ffglhost::deleteTexture(input);
     input = ffglhost::createInputTextureRGBA8(FFUInt32(picture.width), FFUInt32(picture.height), upload.data());
+}
+
+bool EffectSession::setInputRows(int w, int h, const uint8_t* rows, ptrdiff_t stride, std::string& error) {
+    std::swap(input, otherInput);
+    if (!input.Handle || input.Width != FFUInt32(w) || input.Height != FFUInt32(h)) {
+        ffglhost::deleteTexture(input);
+        input = ffglhost::createInputTextureRGBA8(FFUInt32(w), FFUInt32(h), nullptr);
+    }
+    if (!input.Handle || !transfers.upload(input.Handle, w, h, rows, stride)) {
+        error = "the GL driver gave no memory for a " + std::to_string(w) + "x" + std::to_string(h) + " picture";
+        return false;
+    }
+    return true;
+}
+
+bool EffectSession::startReadFrame(std::string& error) {
+    if (!transfers.startRead(output.fbo, width, height)) {
+        error = "two frames are being read back already";
+        return false;
+    }
+    return true;
+}
+
+bool EffectSession::finishReadFrame(uint8_t* rows, ptrdiff_t stride, std::string& error) {
+    if (!transfers.finishRead(rows, stride)) {
+        error = "the GL driver could not give back a drawn frame";
+        return false;
+    }
+    return true;
 }
 
 bool EffectSession::process(const ffglhost::HostFramebuffer& target, std::string& error) {
