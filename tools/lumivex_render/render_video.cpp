@@ -163,7 +163,8 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
     // Three stages: the decoder's thread reads and converts pictures ahead,
     // premultiplied where they have alpha; this thread only copies each into
     // a pixel buffer, draws, and copies the frame out into an encoder buffer
-    // a frame later, so its read-back overlaps the next frame's drawing; the
+    // two frames later, so its read-back overlaps the next frame's drawing
+    // (EffectSession::startReadFrame); the
     // encoder's thread turns frames back to straight alpha where that is kept
     // and writes them. GL's rows are bottom-up: the two copies walk the rows
     // from the last, so the flip costs nothing. Small queues between the
@@ -255,7 +256,7 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
     }
 
     // Frames drawn and still being read back, oldest first; each goes on to
-    // the encoder once the next one is drawn. A false return with no error:
+    // the encoder once the frames after it are drawn. A false return with no error:
     // the encoder stopped (its own error says why).
     media::RgbaFramePool encoderBuffers;
     std::deque<Picture> beingRead;
@@ -357,7 +358,7 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
         if (sink.kind == media::SinkKind::Clip) {
             if (!session.startReadFrame(error)) return fail(error);
             beingRead.push_back(std::move(p));
-            if (beingRead.size() > 1 && !handOn(readError)) break;
+            if (session.framesBeingRead() > session::EffectSession::kFramesHeld && !handOn(readError)) break;
         }
     }
     // The frames still being read back go on; the decoder stops; the encoder

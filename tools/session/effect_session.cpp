@@ -31,6 +31,7 @@ void EffectSession::stop() {
         ffglhost::deleteTexture(otherInput);
         transfers.release();
         ffglhost::deleteFramebuffer(output);
+        ffglhost::deleteFramebuffer(heldOutput);
         ffglhost::deleteFramebuffer(scratch);
     }
     if (initialised) {
@@ -109,6 +110,8 @@ bool EffectSession::resize(int w, int h, std::string& error) {
         return false;
     }
     transfers.dropReads();  // of the old size
+    holding = false;
+    ffglhost::deleteFramebuffer(heldOutput);
     ffglhost::deleteFramebuffer(output);
     output = ffglhost::createFramebuffer(FFUInt32(w), FFUInt32(h));
     if (!output.fbo) {
@@ -189,14 +192,31 @@ bool EffectSession::setInputRows(int w, int h, const uint8_t* rows, ptrdiff_t st
 }
 
 bool EffectSession::startReadFrame(std::string& error) {
-    if (!transfers.startRead(output.fbo, width, height)) {
+    // This frame's drawing starts now; the read below is of the frame before.
+    glFlush();
+    if (holding && !transfers.startRead(heldOutput.fbo, width, height)) {
         error = "two frames are being read back already";
         return false;
     }
+    if (!heldOutput.fbo) heldOutput = ffglhost::createFramebuffer(FFUInt32(width), FFUInt32(height));
+    if (!heldOutput.fbo) {
+        error = "cannot make a " + std::to_string(width) + "x" + std::to_string(height) + " framebuffer";
+        return false;
+    }
+    std::swap(output, heldOutput);
+    holding = true;
     return true;
 }
 
 bool EffectSession::finishReadFrame(uint8_t* rows, ptrdiff_t stride, std::string& error) {
+    // The last frames of a clip: nothing is drawn after them to wait for.
+    if (transfers.readsWaiting() == 0 && holding) {
+        holding = false;
+        if (!transfers.startRead(heldOutput.fbo, width, height)) {
+            error = "two frames are being read back already";
+            return false;
+        }
+    }
     if (!transfers.finishRead(rows, stride)) {
         error = "the GL driver could not give back a drawn frame";
         return false;

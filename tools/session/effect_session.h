@@ -90,9 +90,17 @@ public:
     // between two textures: a picture's upload does not wait for the plugin
     // to have drawn from the last one.
     bool setInputRows(int width, int height, const uint8_t* rows, ptrdiff_t stride, std::string& error);
-    // After renderFrame(): starts reading the frame back; at most two wait.
+    // After renderFrame(): the frame stays in its framebuffer and the next
+    // is drawn into another one; the frame before it is read into a pixel
+    // buffer now. So no read waits for the frame being drawn: llvmpipe
+    // copies the older frame while its threads shade the newer, and a GPU
+    // copies it while the host goes on. outputFramebuffer() then no longer
+    // shows the last frame.
     bool startReadFrame(std::string& error);
-    int framesBeingRead() const { return transfers.readsWaiting(); }
+    // Frames started and not finished; kFramesHeld of them can wait, the
+    // host finishes the oldest once there are more.
+    static constexpr int kFramesHeld = 2;
+    int framesBeingRead() const { return transfers.readsWaiting() + (holding ? 1 : 0); }
     // The oldest started frame into `rows`, outputWidth() x outputHeight(),
     // as drawn (premultiplied).
     bool finishReadFrame(uint8_t* rows, ptrdiff_t stride, std::string& error);
@@ -115,6 +123,8 @@ private:
     FFGLTextureStruct otherInput{};  // the pipelined way's second input texture
     ffglhost::PixelBuffers transfers;
     ffglhost::HostFramebuffer output;
+    ffglhost::HostFramebuffer heldOutput;  // the last frame, once startReadFrame() moved on
+    bool holding = false;
     ffglhost::HostFramebuffer scratch;
     std::vector<uint8_t> upload;
     std::map<unsigned, ParamSetting> sent;  // the last value sent to each parameter
