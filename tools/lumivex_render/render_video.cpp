@@ -164,11 +164,11 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
     // premultiplied where they have alpha; this thread only copies each into
     // a pixel buffer, draws, and copies the frame out into an encoder buffer
     // two frames later, so its read-back overlaps the next frame's drawing
-    // (EffectSession::startReadFrame); the
-    // encoder's thread turns frames back to straight alpha where that is kept
-    // and writes them. GL's rows are bottom-up: the two copies walk the rows
-    // from the last, so the flip costs nothing. Small queues between the
-    // stages: no stage waits for another's whole frame, none runs far ahead.
+    // (EffectSession::startReadFrame); the encoder's thread turns frames back
+    // to straight alpha where that is kept and writes them. GL's rows are
+    // bottom-up: the two copies walk the rows from the last, so the flip
+    // costs nothing. Small queues between the stages: no stage waits for
+    // another's whole frame, none runs far ahead.
     constexpr size_t kQueued = 3;
     struct Picture {
         media::FramePtr frame;          // RGBA, top row first, premultiplied
@@ -176,6 +176,7 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
         AVRational aspect{1, 1};
         std::vector<media::PacketPtr> others;
     };
+    media::RgbaFramePool encoderBuffers;  // outlives the stages that hold its frames
     media::BoundedQueue<Picture> decoded(kQueued), drawn(kQueued);
     std::string decodeError, encodeError;
     std::atomic<bool> encodeFailed{false};
@@ -256,9 +257,8 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
     }
 
     // Frames drawn and still being read back, oldest first; each goes on to
-    // the encoder once the frames after it are drawn. A false return with no error:
-    // the encoder stopped (its own error says why).
-    media::RgbaFramePool encoderBuffers;
+    // the encoder once the frames after it are drawn. A false return with no
+    // error: the encoder stopped (its own error says why).
     std::deque<Picture> beingRead;
     std::string readError;
     auto handOn = [&](std::string& error) {
