@@ -13,6 +13,12 @@
 # each round's own ratio: on a shared machine the load changes from minute
 # to minute, and a round's runs share it.
 #
+# CLIP_SPEED_CPUS=0,1 runs every timed command (ffmpeg too) on those CPUs
+# only (taskset), e.g. to stand for a two-core machine on a bigger one.
+# Each run's CPU seconds (user + system, all its threads) are printed
+# beside its wall time: on few cores the wall time follows the CPU time,
+# and the CPU time is less disturbed by other work on the machine.
+#
 # Needs the ffmpeg program (to make the clip and for the reference run);
 # lumivex-render itself does not.
 set -euo pipefail
@@ -28,6 +34,8 @@ renderer_in() {
 }
 render=$(renderer_in "$build")
 [ -z "$other" ] || render_other=$(renderer_in "$other")
+pin=()
+[ -z "${CLIP_SPEED_CPUS:-}" ] || pin=(taskset -c "$CLIP_SPEED_CPUS")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -36,47 +44,52 @@ ffmpeg -v error -f lavfi -i testsrc2=size=1280x720:rate=30:duration=10 \
   -f lavfi -i sine=frequency=440:duration=10 -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest "$clip"
 ffmpeg -v error -f lavfi -i testsrc2=size=1280x720:rate=1:duration=1 -frames:v 1 "$work/still.png"
 
-seconds() {  # wall seconds of the command
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
+measure() {  # "WALL CPU": wall seconds and user + system seconds of the command
+  local TIMEFORMAT='%R %U %S' out
+  out=$( { time "${pin[@]}" "$@" >/dev/null 2>&1; } 2>&1 ) || { echo "failed: $*" >&2; exit 1; }
+  awk '{printf "%s %.3f\n", $1, $2 + $3}' <<<"$out"
 }
 
 declare -a plain static water still ratio_static ratio_water ostatic owater ostill oratio_static oratio_water
+declare -a cplain cstatic cwater cstill costatic cowater costill
 for ((i = 0; i < rounds; i++)); do
-  p1=$(seconds ffmpeg -v error -y -i "$clip" -c:v libx264 -c:a copy "$work/plain.mp4")
-  s1=$(seconds "$render" --quiet --look "High Key" "$clip" "$work/static.mp4")
-  w1=$(seconds "$render" --quiet --look Underwater "$clip" "$work/water.mp4")
-  f1=$(seconds "$render" --quiet --look Underwater "$work/still.png" "$work/still-out.png")
+  read -r p1 pc <<<"$(measure ffmpeg -v error -y -i "$clip" -c:v libx264 -c:a copy "$work/plain.mp4")"
+  read -r s1 sc <<<"$(measure "$render" --quiet --look "High Key" "$clip" "$work/static.mp4")"
+  read -r w1 wc <<<"$(measure "$render" --quiet --look Underwater "$clip" "$work/water.mp4")"
+  read -r f1 fc <<<"$(measure "$render" --quiet --look Underwater "$work/still.png" "$work/still-out.png")"
   plain+=("$p1") static+=("$s1") water+=("$w1") still+=("$f1")
+  cplain+=("$pc") cstatic+=("$sc") cwater+=("$wc") cstill+=("$fc")
   ratio_static+=("$(echo "$s1 / $p1" | bc -l)") ratio_water+=("$(echo "$w1 / $p1" | bc -l)")
   if [ -n "$other" ]; then
-    s2=$(seconds "$render_other" --quiet --look "High Key" "$clip" "$work/static.mp4")
-    w2=$(seconds "$render_other" --quiet --look Underwater "$clip" "$work/water.mp4")
-    f2=$(seconds "$render_other" --quiet --look Underwater "$work/still.png" "$work/still-out.png")
+    read -r s2 sc2 <<<"$(measure "$render_other" --quiet --look "High Key" "$clip" "$work/static.mp4")"
+    read -r w2 wc2 <<<"$(measure "$render_other" --quiet --look Underwater "$clip" "$work/water.mp4")"
+    read -r f2 fc2 <<<"$(measure "$render_other" --quiet --look Underwater "$work/still.png" "$work/still-out.png")"
     ostatic+=("$s2") owater+=("$w2") ostill+=("$f2")
+    costatic+=("$sc2") cowater+=("$wc2") costill+=("$fc2")
     oratio_static+=("$(echo "$s2 / $p1" | bc -l)") oratio_water+=("$(echo "$w2 / $p1" | bc -l)")
   fi
 done
 
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 spread() { printf '%s\n' "$@" | sort -g | awk 'NR==1{lo=$1} {hi=$1} END {printf "%.2f-%.2f", lo, hi}'; }
+row() {  # LABEL, then the name of the wall times' array and of the CPU times' array
+  local -n walls=$2 cpus=$3
+  printf '%-40s %8.2f  %-11s %6.2f\n' "$1" "$(median "${walls[@]}")" "$(spread "${walls[@]}")" "$(median "${cpus[@]}")"
+}
 
 p=$(median "${plain[@]}")
 s=$(median "${static[@]}")
 w=$(median "${water[@]}")
-f=$(median "${still[@]}")
-printf '%-34s %8s  %s\n' "run ($rounds rounds, 1280x720 30 fps 10 s)" "median s" "range"
-printf '%-34s %8.2f  %s\n' "ffmpeg -c:v libx264 -c:a copy" "$p" "$(spread "${plain[@]}")"
-printf '%-34s %8.2f  %s\n' "lumivex-render, High Key" "$s" "$(spread "${static[@]}")"
-printf '%-34s %8.2f  %s\n' "lumivex-render, Underwater" "$w" "$(spread "${water[@]}")"
-printf '%-34s %8.2f  %s\n' "one-frame picture render" "$f" "$(spread "${still[@]}")"
+[ -z "${CLIP_SPEED_CPUS:-}" ] || echo "on CPUs $CLIP_SPEED_CPUS only"
+printf '%-40s %8s  %-11s %6s\n' "run ($rounds rounds, 1280x720 30 fps 10 s)" "median s" "range" "cpu s"
+row "ffmpeg -c:v libx264 -c:a copy" plain cplain
+row "lumivex-render, High Key" static cstatic
+row "lumivex-render, Underwater" water cwater
+row "one-frame picture render" still cstill
 if [ -n "$other" ]; then
-  printf '%-34s %8.2f  %s\n' "$other: High Key" "$(median "${ostatic[@]}")" "$(spread "${ostatic[@]}")"
-  printf '%-34s %8.2f  %s\n' "$other: Underwater" "$(median "${owater[@]}")" "$(spread "${owater[@]}")"
-  printf '%-34s %8.2f  %s\n' "$other: one-frame picture render" "$(median "${ostill[@]}")" "$(spread "${ostill[@]}")"
+  row "$other: High Key" ostatic costatic
+  row "$other: Underwater" owater cowater
+  row "$other: one-frame picture render" ostill costill
 fi
 printf 'ratio static     %.2f  (median of the rounds %.2f, range %s; target <= 1.3)\n' "$(echo "$s / $p" | bc -l)" \
   "$(median "${ratio_static[@]}")" "$(spread "${ratio_static[@]}")"

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <thread>
 
@@ -160,18 +161,23 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
     }
 
     // Three stages: the decoder's thread reads and converts pictures ahead,
-    // this thread draws them (the GL context is its own), the encoder's
-    // thread converts and writes what was drawn. Small queues between them:
-    // no stage waits for another's whole frame, none runs far ahead.
+    // premultiplied where they have alpha; this thread only copies each into
+    // a pixel buffer, draws, and copies the frame out into an encoder buffer
+    // two frames later, so its read-back overlaps the next frame's drawing
+    // (EffectSession::startReadFrame); the encoder's thread turns frames back
+    // to straight alpha where that is kept and writes them. GL's rows are
+    // bottom-up: the two copies walk the rows from the last, so the flip
+    // costs nothing. Small queues between the stages: no stage waits for
+    // another's whole frame, none runs far ahead.
     constexpr size_t kQueued = 3;
     struct Picture {
-        media::Image image;
+        media::FramePtr frame;          // RGBA, top row first, premultiplied
         int64_t pts = 0, duration = 0;  // in timeBase, from the first picture
         AVRational aspect{1, 1};
         std::vector<media::PacketPtr> others;
     };
+    media::RgbaFramePool encoderBuffers;  // outlives the stages that hold its frames
     media::BoundedQueue<Picture> decoded(kQueued), drawn(kQueued);
-    media::BoundedQueue<media::Image> spare(2 * kQueued + 2);  // pictures' memory, used again
     std::string decodeError, encodeError;
     std::atomic<bool> encodeFailed{false};
     std::thread decoder, encoder;
@@ -187,21 +193,29 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
     } stopAtExit{stopStages};
 
     if (!o.inputIsPicture) {
-        decoder = std::thread([&, first = std::move(rgba), firstOthers = std::move(others)]() mutable {
+        const bool premultiplyIn = frames.carriesAlpha();
+        decoder = std::thread([&, premultiplyIn, first = std::move(rgba), firstOthers = std::move(others)]() mutable {
             media::FramePtr frame = std::move(first);
             std::vector<media::PacketPtr> met = std::move(firstOthers);
             int64_t previous = -1;
             for (bool have = true; have;) {
                 Picture p;
-                spare.tryPop(p.image);
                 p.pts = (frame->pts == AV_NOPTS_VALUE ? previous + 1 + originPts : frame->pts) - originPts;
                 p.duration = frames.durationOf(frame.get());
                 p.aspect = frame->sample_aspect_ratio;
-                media::copyFrameToImage(frame.get(), p.image);
+                if (premultiplyIn) {
+                    if (av_frame_make_writable(frame.get()) < 0) {
+                        decodeError = "out of memory";
+                        break;
+                    }
+                    for (int y = 0; y < frame->height; ++y)
+                        media::premultiply(frame->data[0] + ptrdiff_t(y) * frame->linesize[0], size_t(frame->width));
+                }
+                p.frame = std::move(frame);
+                frame = media::newFrame();
                 p.others = std::move(met);
                 met.clear();
                 previous = p.pts;
-                av_frame_unref(frame.get());
                 if (!decoded.push(std::move(p))) return;
                 have = frames.next(frame.get(), met, decodeError);
             }
@@ -217,20 +231,21 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
     }
     if (sink.kind == media::SinkKind::Clip) {
         encoder = std::thread([&] {
-            media::FramePtr frame = media::newFrame();
-            media::RgbaFramePool buffers;
             for (Picture p; drawn.pop(p);) {
                 std::string error;
                 bool ok = true;
                 for (media::PacketPtr& packet : p.others) ok = ok && clip.writeOther(std::move(packet), error);
                 if (ok && p.pts >= 0) {
-                    ok = buffers.copy(p.image, frame.get());
-                    if (!ok) error = "out of memory";
-                    spare.tryPush(std::move(p.image));
+                    AVFrame* frame = p.frame.get();
+                    if (keepAlpha)
+                        for (int y = 0; y < frame->height; ++y)
+                            media::unpremultiply(frame->data[0] + ptrdiff_t(y) * frame->linesize[0],
+                                                 size_t(frame->width));
                     frame->pts = p.pts;
                     frame->sample_aspect_ratio = p.aspect;
-                    ok = ok && clip.writePicture(frame.get(), error);
+                    ok = clip.writePicture(frame, error);
                 }
+                p.frame.reset();  // its buffer back to the pool
                 if (!ok) {
                     encodeError = error;
                     encodeFailed = true;
@@ -240,6 +255,31 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
             }
         });
     }
+
+    // Frames drawn and still being read back, oldest first; each goes on to
+    // the encoder once the frames after it are drawn. A false return with no
+    // error: the encoder stopped (its own error says why).
+    std::deque<Picture> beingRead;
+    std::string readError;
+    auto handOn = [&](std::string& error) {
+        Picture p = std::move(beingRead.front());
+        beingRead.pop_front();
+        p.frame = media::newFrame();
+        if (!p.frame || !encoderBuffers.make(width, height, p.frame.get())) {
+            error = "out of memory";
+            return false;
+        }
+        AVFrame* f = p.frame.get();
+        if (!session.finishReadFrame(f->data[0] + ptrdiff_t(height - 1) * f->linesize[0], -ptrdiff_t(f->linesize[0]),
+                                     error))
+            return false;
+        return drawn.push(std::move(p));
+    };
+    auto handOnAll = [&](std::string& error) {
+        while (!beingRead.empty())
+            if (!handOn(error)) return false;
+        return true;
+    };
 
     media::Image out;
     media::ProgressLine progress(!o.quiet);
@@ -258,17 +298,22 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
             p.duration = 1;
         } else {
             if (!decoded.pop(p)) break;
-            if (p.pts < 0) {  // the last packets of the other streams
+            if (p.pts < 0) {  // the last packets of the other streams, after every frame
+                if (!handOnAll(readError)) break;
                 if (!drawn.push(std::move(p))) break;
                 continue;
             }
-            session.setInput(p.image);
+            const AVFrame* f = p.frame.get();
+            if (!session.setInputRows(f->width, f->height, f->data[0] + ptrdiff_t(f->height - 1) * f->linesize[0],
+                                      -ptrdiff_t(f->linesize[0]), error))
+                return fail(error);
+            p.frame.reset();  // its buffer back to the decoder's pool
         }
         if (encodeFailed) break;
         if (p.pts >= cutPts) {
             // Past the cut: only the other streams' packets met before it go on.
+            if (!handOnAll(readError)) break;
             p.pts = -1;
-            p.image = media::Image();
             drawn.push(std::move(p));
             break;
         }
@@ -294,12 +339,13 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
             lastStart = now;
             if (!session.renderFrame(error)) return fail(error);
         }
-        session.readFrameInto(out, !keepAlpha);
         if (sink.kind == media::SinkKind::PngSequence) {
+            session.readFrameInto(out, !keepAlpha);
             const std::string name = (pngNames.folder.empty() ? "" : pngNames.folder + "/") +
                                      media::sequenceName(pngNames, done + 1);  // numbered from 1, as ffmpeg does
             if (!writeWholePng(name, out, error)) return fail(error);
         } else if (sink.kind == media::SinkKind::PictureSequence) {
+            session.readFrameInto(out, !keepAlpha);
             media::FramePtr frame = media::newFrame();
             if (!media::copyImageToFrame(out, frame.get())) return fail("out of memory");
             if (!pictures.writePicture(frame.get(), done + 1, error)) return fail(error);
@@ -310,15 +356,15 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
         ++done;
         progress.count(done, plan.total, kFrames);
         if (sink.kind == media::SinkKind::Clip) {
-            // The drawn picture goes on; its input's memory takes the next one.
-            if (p.image.width == out.width && p.image.height == out.height)
-                std::swap(p.image, out);
-            else
-                p.image = out;
-            if (!drawn.push(std::move(p))) break;
+            if (!session.startReadFrame(error)) return fail(error);
+            beingRead.push_back(std::move(p));
+            if (session.framesBeingRead() > session::EffectSession::kFramesHeld && !handOn(readError)) break;
         }
     }
-    // The decoder stops; the encoder writes what was drawn.
+    // The frames still being read back go on; the decoder stops; the encoder
+    // writes what was drawn.
+    if (readError.empty() && !encodeFailed) handOnAll(readError);
+    if (!readError.empty()) return fail(readError);
     decoded.close();
     if (decoder.joinable()) decoder.join();
     drawn.close();

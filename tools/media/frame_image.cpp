@@ -26,8 +26,14 @@ bool copyImageToFrame(const Image& image, AVFrame* frame) {
 RgbaFramePool::~RgbaFramePool() { av_buffer_pool_uninit(&pool); }
 
 bool RgbaFramePool::copy(const Image& image, AVFrame* frame) {
-    const size_t row = size_t(image.width) * 4;
-    const size_t size = row * size_t(image.height);
+    if (!make(image.width, image.height, frame)) return false;
+    std::memcpy(frame->data[0], image.rgba.data(), image.rgba.size());
+    return true;
+}
+
+bool RgbaFramePool::make(int width, int height, AVFrame* frame) {
+    const size_t row = size_t(width) * 4;
+    const size_t size = row * size_t(height);
     if (!pool || bytes != size) {
         av_buffer_pool_uninit(&pool);
         pool = av_buffer_pool_init(size, av_buffer_alloc);
@@ -37,11 +43,10 @@ bool RgbaFramePool::copy(const Image& image, AVFrame* frame) {
     frame->buf[0] = pool ? av_buffer_pool_get(pool) : nullptr;
     if (!frame->buf[0]) return false;
     frame->format = AV_PIX_FMT_RGBA;
-    frame->width = image.width;
-    frame->height = image.height;
+    frame->width = width;
+    frame->height = height;
     frame->data[0] = frame->buf[0]->data;
     frame->linesize[0] = int(row);
-    std::memcpy(frame->data[0], image.rgba.data(), size);
     return true;
 }
 

@@ -20,6 +20,9 @@ class RgbaFramePool : NoCopies {
 public:
     ~RgbaFramePool();
     bool copy(const Image& image, AVFrame* frame);
+    // A width x height RGBA frame with rows packed, its pixels left as the
+    // pool had them, for the caller to fill.
+    bool make(int width, int height, AVFrame* frame);
 
 private:
     AVBufferPool* pool = nullptr;

@@ -6,16 +6,20 @@
 
 namespace media {
 
-void premultiply(std::vector<uint8_t>& rgba) {
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+void premultiply(std::vector<uint8_t>& rgba) { premultiply(rgba.data(), rgba.size() / 4); }
+
+void premultiply(uint8_t* rgba, size_t pixels) {
+    for (size_t i = 0; i < pixels * 4; i += 4) {
         const unsigned a = rgba[i + 3];
         if (a == 255) continue;
         for (int c = 0; c < 3; ++c) rgba[i + c] = uint8_t((rgba[i + c] * a + 127) / 255);
     }
 }
 
-void unpremultiply(std::vector<uint8_t>& rgba) {
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+void unpremultiply(std::vector<uint8_t>& rgba) { unpremultiply(rgba.data(), rgba.size() / 4); }
+
+void unpremultiply(uint8_t* rgba, size_t pixels) {
+    for (size_t i = 0; i < pixels * 4; i += 4) {
         const unsigned a = rgba[i + 3];
         if (a == 255) continue;
         if (a == 0) {

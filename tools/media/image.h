@@ -23,9 +23,11 @@ struct Image {
 
 // Straight to premultiplied alpha, in place (what an FFGL host hands over).
 void premultiply(std::vector<uint8_t>& rgba);
+void premultiply(uint8_t* rgba, size_t pixels);
 // Premultiplied back to straight alpha, in place; fully transparent pixels
 // become transparent black.
 void unpremultiply(std::vector<uint8_t>& rgba);
+void unpremultiply(uint8_t* rgba, size_t pixels);
 // Turns the rows upside down: GL reads and writes rows bottom-up.
 void flipRows(std::vector<uint8_t>& rgba, int width, int height);
 

@@ -5,6 +5,10 @@
 #include "media/av_errors.h"
 #include "media/picture_filters.h"
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 namespace media {
 
 bool RgbaFrames::next(AVFrame* rgba, std::vector<PacketPtr>& others, std::string& error) {
@@ -67,6 +71,8 @@ bool RgbaFrames::openChain(std::string& error) {
     if (decoded->color_trc != AVCOL_TRC_UNSPECIFIED) tagged.transfer = decoded->color_trc;
     readAs = resolveColour(tagged, shape.width, shape.height, shape.format);
     interlaced = v.interlaced || decoded->interlaced_frame;
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(shape.format);
+    alpha = format && (format->flags & AV_PIX_FMT_FLAG_ALPHA);
     ToRgbaRequest request;
     request.interlaced = interlaced;
     request.rotation = v.rotation;

@@ -30,6 +30,9 @@ public:
     bool next(AVFrame* rgba, std::vector<PacketPtr>& others, std::string& error);
 
     bool deinterlaced() const { return interlaced; }
+    // Whether the decoded pictures have alpha at all: an opaque clip's RGBA
+    // is premultiplied already.
+    bool carriesAlpha() const { return alpha; }
     // How the source's numbers were read (resolved).
     const ColourDescription& colour() const { return readAs; }
     AVRational timeBase() const { return chain.outputTimeBase(); }
@@ -45,7 +48,7 @@ private:
     FilterChain chain;
     FramePtr decoded = newFrame();
     ColourDescription readAs;
-    bool chainOpen = false, ended = false, interlaced = false;
+    bool chainOpen = false, ended = false, interlaced = false, alpha = false;
     int64_t lastPts = 0, inputEnd = AV_NOPTS_VALUE;  // in the source's time base
 };
 

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "ffgl_host/gl_state.h"
 #include "ffgl_host/host.h"
@@ -27,7 +28,10 @@ void EffectSession::stop() {
     }
     if (context.valid() || sharedContext) {
         ffglhost::deleteTexture(input);
+        ffglhost::deleteTexture(otherInput);
+        transfers.release();
         ffglhost::deleteFramebuffer(output);
+        ffglhost::deleteFramebuffer(heldOutput);
         ffglhost::deleteFramebuffer(scratch);
     }
     if (initialised) {
@@ -105,6 +109,9 @@ bool EffectSession::resize(int w, int h, std::string& error) {
                 std::to_string(maxTexture) + " pixels a side";
         return false;
     }
+    transfers.dropReads();  // of the old size
+    holding = false;
+    ffglhost::deleteFramebuffer(heldOutput);
     ffglhost::deleteFramebuffer(output);
     output = ffglhost::createFramebuffer(FFUInt32(w), FFUInt32(h));
     if (!output.fbo) {
@@ -169,6 +176,52 @@ void EffectSession::setInput(const media::Image& picture) {
     }
     ffglhost::deleteTexture(input);
     input = ffglhost::createInputTextureRGBA8(FFUInt32(picture.width), FFUInt32(picture.height), upload.data());
+}
+
+bool EffectSession::setInputRows(int w, int h, const uint8_t* rows, ptrdiff_t stride, std::string& error) {
+    std::swap(input, otherInput);
+    if (!input.Handle || input.Width != FFUInt32(w) || input.Height != FFUInt32(h)) {
+        ffglhost::deleteTexture(input);
+        input = ffglhost::createInputTextureRGBA8(FFUInt32(w), FFUInt32(h), nullptr);
+    }
+    if (!input.Handle || !transfers.upload(input.Handle, w, h, rows, stride)) {
+        error = "the GL driver gave no memory for a " + std::to_string(w) + "x" + std::to_string(h) + " picture";
+        return false;
+    }
+    return true;
+}
+
+bool EffectSession::startReadFrame(std::string& error) {
+    // This frame's drawing starts now; the read below is of the frame before.
+    glFlush();
+    if (holding && !transfers.startRead(heldOutput.fbo, width, height)) {
+        error = "two frames are being read back already";
+        return false;
+    }
+    if (!heldOutput.fbo) heldOutput = ffglhost::createFramebuffer(FFUInt32(width), FFUInt32(height));
+    if (!heldOutput.fbo) {
+        error = "cannot make a " + std::to_string(width) + "x" + std::to_string(height) + " framebuffer";
+        return false;
+    }
+    std::swap(output, heldOutput);
+    holding = true;
+    return true;
+}
+
+bool EffectSession::finishReadFrame(uint8_t* rows, ptrdiff_t stride, std::string& error) {
+    // The last frames of a clip: nothing is drawn after them to wait for.
+    if (transfers.readsWaiting() == 0 && holding) {
+        holding = false;
+        if (!transfers.startRead(heldOutput.fbo, width, height)) {
+            error = "two frames are being read back already";
+            return false;
+        }
+    }
+    if (!transfers.finishRead(rows, stride)) {
+        error = "the GL driver could not give back a drawn frame";
+        return false;
+    }
+    return true;
 }
 
 bool EffectSession::process(const ffglhost::HostFramebuffer& target, std::string& error) {

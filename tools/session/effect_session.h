@@ -2,9 +2,12 @@
 // plugin module loaded and driven only through plugMain (via ffglhost), one
 // instance, the input texture it hands over and the framebuffer it gets
 // drawn into. Pictures go in with straight alpha and are uploaded
-// premultiplied, as hosts do; frames come back top row first.
+// premultiplied, as hosts do; frames come back top row first. A clip's
+// frames can go the pipelined way instead: rows prepared by other threads,
+// through pixel buffers, each frame read back while the next is drawn.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "ffgl_host/gl_context.h"
 #include "ffgl_host/gl_images.h"
 #include "ffgl_host/module_clock.h"
+#include "ffgl_host/pixel_buffers.h"
 #include "ffgl_host/plugin_module.h"
 #include "media/image.h"
 #include "session/param_catalog.h"
@@ -79,6 +83,28 @@ public:
     // Same into a caller's buffer (straight RGBA), reused across frames.
     void readFrameInto(media::Image& frame, bool premultiplied);
 
+    // The pipelined way, for hosts that prepare pictures and finish frames
+    // on threads of their own. Rows are premultiplied RGBA in GL order
+    // (pixel_buffers.h: a top-first picture is passed as its last row and
+    // minus its stride), so the GL thread only copies. The input alternates
+    // between two textures: a picture's upload does not wait for the plugin
+    // to have drawn from the last one.
+    bool setInputRows(int width, int height, const uint8_t* rows, ptrdiff_t stride, std::string& error);
+    // After renderFrame(): the frame stays in its framebuffer and the next
+    // is drawn into another one; the frame before it is read into a pixel
+    // buffer now. So no read waits for the frame being drawn: llvmpipe
+    // copies the older frame while its threads shade the newer, and a GPU
+    // copies it while the host goes on. outputFramebuffer() then no longer
+    // shows the last frame.
+    bool startReadFrame(std::string& error);
+    // Frames started and not finished; kFramesHeld of them can wait, the
+    // host finishes the oldest once there are more.
+    static constexpr int kFramesHeld = 2;
+    int framesBeingRead() const { return transfers.readsWaiting() + (holding ? 1 : 0); }
+    // The oldest started frame into `rows`, outputWidth() x outputHeight(),
+    // as drawn (premultiplied).
+    bool finishReadFrame(uint8_t* rows, ptrdiff_t stride, std::string& error);
+
 private:
     bool process(const ffglhost::HostFramebuffer& target, std::string& error);
     bool instantiate(std::string& error);
@@ -94,7 +120,11 @@ private:
     int width = 0, height = 0;
     int maxTexture = 0;
     FFGLTextureStruct input{};
+    FFGLTextureStruct otherInput{};  // the pipelined way's second input texture
+    ffglhost::PixelBuffers transfers;
     ffglhost::HostFramebuffer output;
+    ffglhost::HostFramebuffer heldOutput;  // the last frame, once startReadFrame() moved on
+    bool holding = false;
     ffglhost::HostFramebuffer scratch;
     std::vector<uint8_t> upload;
     std::map<unsigned, ParamSetting> sent;  // the last value sent to each parameter
