@@ -29,6 +29,16 @@ PER_DRAW vec2 dMaxUV;       // texture coordinate of the frame's far corner in u
 PER_DRAW vec2 dTexelUV;     // one texel of uIn in texture coordinates
 PER_DRAW vec4 dLight[2];    // the look's lights, see lightFrom
 PER_DRAW vec4 dMotion;      // the look's animated values, as each look says
+// The user's light and colour controls folded into the gains the pixels
+// apply, so a pixel does no arithmetic on them and never branches on
+// "Colors" (llvmpipe runs both sides of such a branch): with "Custom" the
+// look's own light and ambient count zero and their brightest channel,
+// recoloured, counts instead. The 1.15 is the final mix's fixed lift.
+PER_DRAW float dLightGain;  // times the look's light
+PER_DRAW float dAmbGain;    // times the look's ambient
+PER_DRAW vec3 dKeyGain;     // times the look's light's brightest channel
+PER_DRAW vec3 dFillGain;    // times the look's ambient's brightest channel
+PER_DRAW vec2 dTintLight;   // the shadow tint's light: (times the look's, times its brightest channel)
 // The controls' values (the user's gains and colours) come as d... from
 // their u... uniforms, declared from the control table ahead of this text.
 
@@ -630,6 +640,12 @@ void main()
     dLight[1] = vec4(0.0);
     dMotion = vec4(0.0);
     CONTROLS_TO_PIXELS;
+    float custom = uCustom == 1 ? 1.0 : 0.0;
+    dLightGain = (1.0 - custom) * 1.15 * uIntensity;
+    dAmbGain = (1.0 - custom) * 1.15 * uAmbient;
+    dKeyGain = custom * 1.15 * uIntensity * uKeyCol;
+    dFillGain = custom * 2.0 * 1.15 * uAmbient * uFillCol;
+    dTintLight = vec2(1.0 - custom, custom * (uKeyCol.r + uKeyCol.g + uKeyCol.b));
     LOOK_SETUP();
 }
 
@@ -663,31 +679,32 @@ void main()
 
     LOOK_SHADE();
 
-    // Keep the look's brightness pattern, swap only its colours.
-    if (dCustom == 1) {
-        float li = max(light.r, max(light.g, light.b));
-        float ai = max(amb.r, max(amb.g, amb.b));
-        light = dKeyCol * li;
-        amb = dFillCol * ai * 2.0;
-    }
-
-    vec3 lit = albedo * (amb * dAmbient + light * dIntensity) * 1.15 + spec;
-    // The shadow tint follows the look's own light, before the user's gain.
-    lit += tintShadow * (1.0 - clamp(0.33 * (light.r + light.g + light.b), 0.0, 1.0));
+    // With "Custom" colours the look keeps its brightness pattern and only
+    // its colours change (dKeyGain and dFillGain are zero otherwise).
+    float lightPeak = max(light.r, max(light.g, light.b));
+    float ambPeak = max(amb.r, max(amb.g, amb.b));
+    vec3 lit = albedo * (amb * dAmbGain + dFillGain * ambPeak + light * dLightGain + dKeyGain * lightPeak) + spec;
+    // The shadow tint follows the look's light, recoloured or not, before
+    // the user's gain.
+    float tintLight = (light.r + light.g + light.b) * dTintLight.x + lightPeak * dTintLight.y;
+    lit += tintShadow * (1.0 - clamp(0.33 * tintLight, 0.0, 1.0));
     lit *= grade;
 
-    // Taken once, before saturation: the glow below uses it too.
+    // Saturation and contrast as one scale and one offset per pixel:
+    // mix(vec3(l2), lit, s) = lit * s + l2 * (1 - s), and (x - 0.5) * k + 0.5
+    // of that. l2 is taken once, before saturation: the glow below uses it too.
     float l2 = 0.2126 * lit.r + 0.7152 * lit.g + 0.0722 * lit.b;
-    lit = mix(vec3(l2), lit, sat * dSat);
-    lit = (lit - 0.5) * (contrast * dContrast) + 0.5;
-    lit = max(lit, 0.0);  // no upper clamp: highlights may still glow
+    float s = sat * dSat;
+    float k = contrast * dContrast;
+    lit = max(lit * (s * k) + (l2 * ((1.0 - s) * k) + 0.5 - 0.5 * k), 0.0);  // no upper clamp: highlights may still glow
 
-    // Distance from the centre in output heights, times 0.9.
+    // The vignette (distance from the centre in output heights, times 0.9),
+    // the glow (lit + lit * glow) and the Amount's share of the lit picture
+    // all scale lit: one factor for the three.
     float r = length(vCentre);
-    lit *= 1.0 - clamp(vign * dVignette, 0.0, 1.0) * smoothstep(0.25, 0.85, r);
-    lit += lit * glowAdd * dGlow * smoothstep(0.5, 1.2, l2);
-
-    vec3 outc = mix(col, lit, dAmount);
+    float vignette = 1.0 - clamp(vign * dVignette, 0.0, 1.0) * smoothstep(0.25, 0.85, r);
+    float glow = 1.0 + glowAdd * dGlow * smoothstep(0.5, 1.2, l2);
+    vec3 outc = lit * (vignette * glow * dAmount) + col * (1.0 - dAmount);
     fragColor = vec4(clamp(outc, 0.0, 1.0) * a, a);
 }
 
