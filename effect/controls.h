@@ -85,12 +85,12 @@ inline constexpr Control kControls[] = {
      ControlUse::uniform, "uKeyCol", 0, false, nullptr, 0},
     {"Fill Color", ControlKind::colour, "Color", {0.1f, 0.3f, 0.6f}, 0, 1,
      ControlUse::uniform, "uFillCol", 0, false, nullptr, 0},
-    {"Saturation", ControlKind::slider, "Color", {1.0f}, 0.0f, 2.0f, ControlUse::uniform, "uSat", 0, true, nullptr, 0},
+    {"Saturation", ControlKind::slider, "Color", {1.0f}, 0.0f, 2.0f, ControlUse::uniform, "uSat", 0, false, nullptr, 0},
     {"Contrast", ControlKind::slider, "Color", {1.0f}, 0.5f, 2.0f,
-     ControlUse::uniform, "uContrast", 0, true, nullptr, 0},
+     ControlUse::uniform, "uContrast", 0, false, nullptr, 0},
     {"Vignette", ControlKind::slider, "Color", {1.0f}, 0.0f, 2.0f,
-     ControlUse::uniform, "uVignette", 0, true, nullptr, 0},
-    {"Glow", ControlKind::slider, "Color", {1.0f}, 0.0f, 3.0f, ControlUse::uniform, "uGlow", 0, true, nullptr, 0},
+     ControlUse::uniform, "uVignette", 0, false, nullptr, 0},
+    {"Glow", ControlKind::slider, "Color", {1.0f}, 0.0f, 3.0f, ControlUse::uniform, "uGlow", 0, false, nullptr, 0},
     {"Depth", ControlKind::slider, "Shape", {1.0f}, 0.0f, 3.0f, ControlUse::depth, nullptr, 0, false, nullptr, 0},
     // The blur folds its taps into texel weights that reach as far as its
     // range's steps do, no further.
