@@ -118,6 +118,10 @@ void printCostTable() {
     }
 }
 
+// GL calls a steady frame may make: as many as before the final pass's
+// work was cut, so that no cut trades the pixels' work for calls.
+constexpr int kSteadyGlCallTarget = 103;
+
 // One frame after warm-up, counted: GL calls by function and heap
 // allocations on the host thread during the plugMain call. Returns false
 // when the plugin allocated or the counter cannot see all its GL imports.
@@ -148,11 +152,20 @@ bool countSteadyFrame(const FrameSize& size) {
     for (const auto& c : calls) total += c.calls;
     std::printf("\nOne steady-state frame at %s (after %d warm-up frames)%s\n", sizeName(size).c_str(), kWarmFrames,
                 drawn ? "" : " - the plugin FAILED the frame");
-    std::printf("  GL calls: %llu\n", static_cast<unsigned long long>(total));
+    std::printf("  GL calls: %llu  (target at most %d: %s)\n",
+                static_cast<unsigned long long>(total), kSteadyGlCallTarget,
+                total <= static_cast<uint64_t>(kSteadyGlCallTarget) ? "met" : "NOT met");
     for (const auto& c : calls) std::printf("    %6llu  %s\n", static_cast<unsigned long long>(c.calls), c.name.c_str());
     bool finishes = false;
     for (const auto& c : calls) finishes = finishes || c.name == "glFinish" || c.name == "glFlush";
     std::printf("  glFinish/glFlush in the frame: %s\n", finishes ? "YES (the plugin must not wait for the GPU)" : "none");
+    // A query makes the driver answer before the frame goes on; a steady
+    // frame knows everything it needs already.
+    uint64_t queries = 0;
+    for (const auto& c : calls)
+        if (c.name.rfind("glGet", 0) == 0 || c.name.rfind("glIs", 0) == 0) queries += c.calls;
+    std::printf("  queries (glGet*, glIs*) in the frame: %llu  (target none: %s)\n",
+                static_cast<unsigned long long>(queries), queries == 0 ? "met" : "NOT met");
     // Allocations are blamed on the module that called malloc or operator
     // new. The plugin's share is what its own code asked for, directly or
     // through the C and C++ runtimes; the rest is the GL driver's business.
@@ -168,8 +181,9 @@ bool countSteadyFrame(const FrameSize& size) {
                     ours ? "" : " (GL driver)");
     }
     if (allocations > 256) pluginAllocations = allocations;  // not all traced: blame the plugin
-    std::printf("  heap allocations by the plugin: %llu%s\n", static_cast<unsigned long long>(pluginAllocations),
-                pluginAllocations ? "  (FAIL: a steady frame must not allocate)" : "");
+    std::printf("  heap allocations by the plugin: %llu  (target none: %s)\n",
+                static_cast<unsigned long long>(pluginAllocations),
+                pluginAllocations ? "NOT met, a steady frame must not allocate" : "met");
 
     // Completeness of the count: every GL entry point the plugin imports
     // must be one the counter wraps.

@@ -163,8 +163,15 @@ void Lumivex::render() {
     // The caustic waves on their grid, for the looks that filter them.
     const bool caustics = lumivex::kLooks[look].caustics;
     const lumivex::CausticGrid grid = lumivex::causticGrid(outputWidth, outputHeight, stored[kPatternParameter]);
-    if (caustics) {
-        causticGrid.ensure(grid.width, grid.height, kCausticFormat, GL_LINEAR, GL_CLAMP_TO_EDGE);
+    // Another look's first frame in this context draws a one-texel grid
+    // instead (see Programs::causticsDrawn); a later "Underwater" resizes it.
+    const bool warmCaustics = !caustics && !programs->causticsDrawn && programs->causticsProgram() != nullptr;
+    if (caustics || warmCaustics) {
+        if (warmCaustics)
+            causticGrid.ensure(1, 1, kCausticFormat, GL_LINEAR, GL_CLAMP_TO_EDGE);
+        else
+            causticGrid.ensure(grid.width, grid.height, kCausticFormat, GL_LINEAR, GL_CLAMP_TO_EDGE);
+        programs->causticsDrawn = true;
         causticGrid.bind();
         fx::GlProgram& causticsProgram = programs->caustics;
         glUseProgram(causticsProgram.id);

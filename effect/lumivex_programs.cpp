@@ -79,13 +79,7 @@ fx::GlProgram* Programs::look(int look, InputFit fit) {
     // A look that failed to build is not retried every frame: its log line
     // was written once, and its frames stay clear.
     if (lookFailed[f][look]) return nullptr;
-    if (kLooks[look].caustics && caustics.id == 0) {
-        if (causticsFailed) return nullptr;
-        if (!caustics.build(causticsVertexStage().c_str(), causticsFragmentStage().c_str(), "lumivex-caustics")) {
-            causticsFailed = true;
-            return nullptr;
-        }
-    }
+    if (kLooks[look].caustics && causticsProgram() == nullptr) return nullptr;
     const std::string name =
         std::string("lumivex-final (") + kLooks[look].name + (fit == InputFit::scaled ? ", scaled input)" : ")");
     if (!program.build(finalVertexStage(look).c_str(), finalFragmentStage(look, fit).c_str(), name.c_str())) {
@@ -102,6 +96,16 @@ fx::GlProgram* Programs::look(int look, InputFit fit) {
     assignSampler(program, "uSurface", kMapUnit);
     if (kLooks[look].caustics) assignSampler(program, "uCaustics", kCausticsUnit);
     return &program;
+}
+
+fx::GlProgram* Programs::causticsProgram() {
+    if (caustics.id != 0) return &caustics;
+    if (causticsFailed) return nullptr;
+    if (!caustics.build(causticsVertexStage().c_str(), causticsFragmentStage().c_str(), "lumivex-caustics")) {
+        causticsFailed = true;
+        return nullptr;
+    }
+    return &caustics;
 }
 
 void Programs::releaseGL() {

@@ -32,6 +32,17 @@ public:
     // does not build; a look that failed is not tried again every frame.
     fx::GlProgram* look(int look, InputFit fit);
 
+    // The caustic grid's program, built on its first use and kept; null when
+    // it does not build.
+    fx::GlProgram* causticsProgram();
+
+    // Whether the caustic grid's program has drawn once in this context. Its
+    // first draw is when a driver that shades on the CPU turns it into
+    // machine code, so the first frame of the set draws it once anyway
+    // (into a one-texel grid): the first frame of "Underwater" then pays
+    // only for its own look.
+    bool causticsDrawn = false;
+
     void releaseGL() override;
     void abandonGL() override;
     bool presentInCurrentContext() const override;

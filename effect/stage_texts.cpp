@@ -32,8 +32,11 @@ std::string stageText(const char* body, const std::string& defines = std::string
 // A text that holds both stages of a program reads VERTEX_STAGE, and names
 // what the vertex stage hands the pixels with PER_DRAW (the same for every
 // pixel) and PER_PIXEL (interpolated), which each stage spells its own way.
-const char* const kVertexStageDefines = "#define VERTEX_STAGE\n#define PER_DRAW flat out\n#define PER_PIXEL out\n";
-const char* const kFragmentStageDefines = "#define PER_DRAW flat in\n#define PER_PIXEL in\n";
+// Interpolated values are noperspective: every corner of the full-screen
+// triangle has w = 1, so they come out the same, and a driver that shades on
+// the CPU no longer divides each of them by w in every pixel.
+const char* const kVertexStageDefines = "#define VERTEX_STAGE\n#define PER_DRAW flat out\n#define PER_PIXEL noperspective out\n";
+const char* const kFragmentStageDefines = "#define PER_DRAW flat in\n#define PER_PIXEL noperspective in\n";
 
 // Names the look's setup and shading functions for the final stage's main.
 std::string lookDefines(int look) {

@@ -29,6 +29,20 @@ PER_DRAW vec2 dMaxUV;       // texture coordinate of the frame's far corner in u
 PER_DRAW vec2 dTexelUV;     // one texel of uIn in texture coordinates
 PER_DRAW vec4 dLight[2];    // the look's lights, see lightFrom
 PER_DRAW vec4 dMotion;      // the look's animated values, as each look says
+// The look's constants and the user's controls folded into what the pixels
+// apply, so a pixel does no arithmetic that is the same for all of them and
+// never branches on "Colors" (llvmpipe runs both sides of such a branch):
+// with "Custom" the look's own light counts zero and its brightest channel,
+// recoloured, counts instead. A value that comes out a constant (a grade of
+// 1, no glow) is a constant in the pixels too, once the stages are linked.
+PER_DRAW vec3 dAmb;         // the lit ambient: colour, Ambient, grade, the final mix's lift
+PER_DRAW vec3 dLightGain;   // times the look's light
+PER_DRAW vec3 dKeyGain;     // times the look's light's brightest channel
+PER_DRAW vec2 dTintLight;   // the shadow tint's light: (times the look's, times its brightest channel)
+PER_DRAW vec3 dGrade;       // the look's grade, for its highlight and shadow tint
+PER_DRAW vec3 dTone;        // saturation and contrast: (scale, luma's share, offset), see main
+PER_DRAW float dVignetteStrength;  // the vignette's strength, held to 0 .. 1
+PER_DRAW float dGlowStrength;      // the glow's strength
 // The controls' values (the user's gains and colours) come as d... from
 // their u... uniforms, declared from the control table ahead of this text.
 
@@ -51,6 +65,16 @@ vec2 p;        // this corner in pattern space: units of the output height, y do
 float t;       // animation time
 float aspect;  // output width / height
 float wrap;    // terminator softness: 0.15 .. 0.9
+
+// What a look's setup sets: amb always, the rest where it differs. They are
+// the same for every pixel, so main folds them with the user's controls
+// into the gains the pixels apply.
+vec3 amb;                  // ambient colour
+vec3 grade = vec3(1.0);    // per-channel colour grade
+float sat = 1.0;           // the look's saturation
+float contrast = 1.0;      // the look's contrast
+float vign = 0.25;         // the look's vignette strength
+float glowAdd = 0.0;       // the look's glow strength
 
 // Unit vector towards a light at the given yaw (0 right, 1.5708 above,
 // 3.14159 left, counter-clockwise on screen) and pitch (sine of its elevation
@@ -86,16 +110,11 @@ out vec4 fragColor;
 vec3 n;    // unit surface normal
 float nz;  // n.z, held to [0, 1]
 
-// What a look sets: light and amb always, the rest where it differs.
+// What a look's shading sets: light always, the rest where it differs.
 vec3 light;                    // sum of the look's lights: colour x shading x gain
-vec3 amb;                      // ambient colour
 vec3 spec = vec3(0.0);         // highlight, added after the albedo multiply
-vec3 grade = vec3(1.0);        // per-channel colour grade
-float sat = 1.0;               // the look's saturation
-float contrast = 1.0;          // the look's contrast
-float vign = 0.25;             // the look's vignette strength
-float glowAdd = 0.0;           // the look's glow strength
 vec3 tintShadow = vec3(0.0);   // colour added where the light is weak
+float glowScale = 1.0;         // the glow's strength in this pixel, times the setup's
 
 // Wrap-around Lambert of a light from lightFrom: clamp((n.L + wrap) /
 // (1 + wrap), 0, 1). Wrap 0 is plain Lambert; a larger wrap lets the light
@@ -110,7 +129,8 @@ float diffuse(vec4 lightAndWrap)
 // =============================================================================
 // The looks, in the order of the "Look" list. Each look below has a setup,
 // run by the vertex stage (its lights, its animation, its pattern
-// coordinates), and a shading, run per pixel, named after the look. W in the
+// coordinates, its ambient and grade), and a shading, run per pixel, named
+// after the look. W in the
 // comments is the user's wrap, `wrap`.
 
 // --- "Split Lighting": one hard key from the side ----------------------------
@@ -118,14 +138,14 @@ float diffuse(vec4 lightAndWrap)
 void splitLightingSetup()
 {
     dLight[0] = lightFrom(lightDir(0.0, 0.1), 0.35 * wrap);
+    amb = vec3(0.03);
+    contrast = 1.25;
+    vign = 0.35;
 }
 #else
 void splitLighting()
 {
     light = vec3(1.0, 0.97, 0.93) * diffuse(dLight[0]) * 1.5;
-    amb = vec3(0.03);
-    contrast = 1.25;
-    vign = 0.35;
 }
 #endif
 
@@ -135,15 +155,15 @@ void neonPinkSetup()
 {
     dLight[0] = lightFrom(lightDir(2.6, 0.35), wrap);
     dLight[1] = lightFrom(lightDir(-0.3, 0.1), wrap);
+    amb = vec3(0.06, 0.03, 0.1);
+    sat = 1.35;
+    glowAdd = 0.25;
 }
 #else
 void neonPink()
 {
     light = vec3(1.0, 0.18, 0.65) * diffuse(dLight[0]) * 1.5
           + vec3(0.2, 0.35, 1.0) * diffuse(dLight[1]) * 0.7;
-    amb = vec3(0.06, 0.03, 0.1);
-    sat = 1.35;
-    glowAdd = 0.25;
 }
 #endif
 
@@ -152,16 +172,16 @@ void neonPink()
 void goldenHourSetup()
 {
     dLight[0] = lightFrom(lightDir(2.8, 0.25), wrap);
+    amb = vec3(0.12, 0.08, 0.06);
+    sat = 1.15;
+    glowAdd = 0.35;
+    grade = vec3(1.05, 0.98, 0.88);
 }
 #else
 void goldenHour()
 {
     light = vec3(1.0, 0.62, 0.25) * diffuse(dLight[0]) * 1.55
           + vec3(0.35, 0.3, 0.45) * 0.25;
-    amb = vec3(0.12, 0.08, 0.06);
-    sat = 1.15;
-    glowAdd = 0.35;
-    grade = vec3(1.05, 0.98, 0.88);
 }
 #endif
 
@@ -177,6 +197,9 @@ void stageSpotlightSetup()
     // inner edge and 1 / its width, for the smoothstep in every pixel.
     dMotion.xy = vec2(0.22 * uPattern, 1.0 / (0.42 * uPattern - 0.22 * uPattern));
     dLight[0] = lightFrom(lightDir(1.5708, 0.55), wrap);
+    amb = vec3(0.02);
+    contrast = 1.2;
+    vign = 0.5;
 }
 #else
 void stageSpotlight()
@@ -184,9 +207,6 @@ void stageSpotlight()
     float edge = clamp((length(vSpot) - dMotion.x) * dMotion.y, 0.0, 1.0);
     float cone = 1.0 - edge * edge * (3.0 - 2.0 * edge);
     light = vec3(1.0, 0.98, 0.94) * diffuse(dLight[0]) * 1.6 * cone;
-    amb = vec3(0.02);
-    contrast = 1.2;
-    vign = 0.5;
 }
 #endif
 
@@ -201,15 +221,15 @@ void lightningStormSetup()
     // Each slot's flash comes from its own direction, from upper right to left.
     dLight[0] = lightFrom(lightDir(1.2 + 1.5 * hash11(ft), 0.3), wrap);
     dLight[1] = lightFrom(lightDir(1.5708, 0.4), wrap);
+    amb = vec3(0.07, 0.1, 0.2);
+    sat = 0.8;
+    grade = vec3(0.85, 0.95, 1.15);
 }
 #else
 void lightningStorm()
 {
     light = vec3(0.85, 0.9, 1.0) * diffuse(dLight[0]) * 2.4 * dMotion.x
           + vec3(0.2, 0.3, 0.6) * diffuse(dLight[1]) * 0.6;
-    amb = vec3(0.07, 0.1, 0.2);
-    sat = 0.8;
-    grade = vec3(0.85, 0.95, 1.15);
 }
 #endif
 
@@ -217,6 +237,9 @@ void lightningStorm()
 #ifdef VERTEX_STAGE
 void directFlashSetup()
 {
+    amb = vec3(0.04);
+    contrast = 1.15;
+    vign = 0.55;
 }
 #else
 void directFlash()
@@ -229,9 +252,6 @@ void directFlash()
     float nz32 = nz8 * nz8;
     nz32 *= nz32;
     spec = vec3(0.35 * nz32 * nz8);
-    amb = vec3(0.04);
-    contrast = 1.15;
-    vign = 0.55;
 }
 #endif
 
@@ -241,14 +261,14 @@ void tealAndOrangeSetup()
 {
     dLight[0] = lightFrom(lightDir(0.4, 0.3), wrap);
     dLight[1] = lightFrom(lightDir(2.9, 0.2), wrap);
+    amb = vec3(0.02, 0.09, 0.1);
+    sat = 1.2;
 }
 #else
 void tealAndOrange()
 {
     light = vec3(1.0, 0.6, 0.3) * diffuse(dLight[0]) * 1.35
           + vec3(0.1, 0.55, 0.6) * diffuse(dLight[1]) * 0.8;
-    amb = vec3(0.02, 0.09, 0.1);
-    sat = 1.2;
     tintShadow = vec3(0.0, 0.07, 0.08);
 }
 #endif
@@ -258,15 +278,15 @@ void tealAndOrange()
 void highKeySetup()
 {
     dLight[0] = lightFrom(lightDir(1.2, 0.7), 0.9);
+    amb = vec3(0.35);
+    contrast = 0.8;
+    vign = 0.0;
+    glowAdd = 0.2;
 }
 #else
 void highKey()
 {
     light = vec3(1.0) * diffuse(dLight[0]) * 1.15 + vec3(0.55);
-    amb = vec3(0.35);
-    contrast = 0.8;
-    vign = 0.0;
-    glowAdd = 0.2;
 }
 #endif
 
@@ -275,16 +295,16 @@ void highKey()
 void lowKeySetup()
 {
     dLight[0] = lightFrom(lightDir(0.6, 0.45), 0.5 * wrap);
+    amb = vec3(0.01);
+    sat = 0.9;
+    contrast = 1.35;
+    vign = 0.6;
 }
 #else
 void lowKey()
 {
     float key = diffuse(dLight[0]);
     light = vec3(1.0, 0.95, 0.9) * (key * sqrt(key)) * 1.35;  // key^1.5
-    amb = vec3(0.01);
-    sat = 0.9;
-    contrast = 1.35;
-    vign = 0.6;
 }
 #endif
 
@@ -298,6 +318,8 @@ void discoBallSetup()
     // p, so the grid position is worked out at the corners and interpolated.
     vDisco = mat2(cos(theta), -sin(theta), sin(theta), cos(theta)) * (p * 9.0 / uPattern) + vec2(0.8 * t, 0.0);
     dLight[0] = lightFrom(lightDir(1.5708, 0.4), wrap);
+    amb = vec3(0.1, 0.05, 0.15);
+    sat = 1.3;
 }
 #else
 void discoBall()
@@ -313,8 +335,6 @@ void discoBall()
     float frontal = clamp((n.z + 0.5) / 1.5, 0.0, 1.0);
     light = spotCol * spot * 2.6 * (0.5 + 0.5 * frontal)
           + vec3(0.35, 0.15, 0.5) * diffuse(dLight[0]) * 0.6;
-    amb = vec3(0.1, 0.05, 0.15);
-    sat = 1.3;
 }
 #endif
 
@@ -324,15 +344,15 @@ void halloweenSetup()
 {
     dLight[0] = lightFrom(lightDir(-1.2, 0.2), wrap);
     dLight[1] = lightFrom(lightDir(-1.9, 0.2), wrap);
+    amb = vec3(0.03, 0.05, 0.02);
+    sat = 1.25;
+    vign = 0.5;
 }
 #else
 void halloween()
 {
     light = vec3(0.25, 1.0, 0.2) * diffuse(dLight[0]) * 1.3
           + vec3(1.0, 0.4, 0.05) * diffuse(dLight[1]) * 0.9;
-    amb = vec3(0.03, 0.05, 0.02);
-    sat = 1.25;
-    vign = 0.5;
 }
 #endif
 
@@ -341,6 +361,10 @@ void halloween()
 void rimLightSetup()
 {
     dLight[0] = lightFrom(lightDir(1.5708, 0.6), wrap);
+    amb = vec3(0.02);
+    contrast = 1.2;
+    vign = 0.4;
+    glowAdd = 0.4;
 }
 #else
 void rimLight()
@@ -348,10 +372,6 @@ void rimLight()
     float rim = pow(1.0 - nz, 1.6);
     light = vec3(1.0, 0.96, 0.92) * rim * 3.2
           + vec3(0.25, 0.28, 0.35) * diffuse(dLight[0]) * 0.35;
-    amb = vec3(0.02);
-    contrast = 1.2;
-    vign = 0.4;
-    glowAdd = 0.4;
 }
 #endif
 
@@ -360,15 +380,15 @@ void rimLight()
 void rembrandtSetup()
 {
     dLight[0] = lightFrom(lightDir(0.75, 0.42), 0.5 * wrap);
+    amb = vec3(0.03, 0.025, 0.02);
+    contrast = 1.25;
+    vign = 0.45;
+    grade = vec3(1.04, 1.0, 0.93);
 }
 #else
 void rembrandt()
 {
     light = vec3(1.0, 0.86, 0.68) * diffuse(dLight[0]) * 1.5;
-    amb = vec3(0.03, 0.025, 0.02);
-    contrast = 1.25;
-    vign = 0.45;
-    grade = vec3(1.04, 1.0, 0.93);
 }
 #endif
 
@@ -383,6 +403,9 @@ void underwaterSetup()
 {
     vCausticsUV = vUV * uCausticsUV.xy + uCausticsUV.zw;
     dLight[0] = lightFrom(lightDir(1.5708, 0.5), 0.6);
+    amb = vec3(0.0, 0.08, 0.14);
+    sat = 1.1;
+    grade = vec3(0.75, 0.98, 1.1);
 }
 #else
 uniform sampler2D uCaustics;  // the caustic waves' products (xyz) (unit 2)
@@ -394,9 +417,6 @@ void underwater()
     vec3 d = 1.0 + 8.0 * abs(texture(uCaustics, vCausticsUV).xyz);
     float cs = (d.y * d.z + d.x * (d.y + d.z)) / (3.0 * d.x * d.y * d.z);
     light = vec3(0.25, 0.8, 1.0) * (0.25 + 1.6 * cs) * (0.55 + 0.45 * diffuse(dLight[0]));
-    amb = vec3(0.0, 0.08, 0.14);
-    sat = 1.1;
-    grade = vec3(0.75, 0.98, 1.1);
 }
 #endif
 
@@ -409,6 +429,9 @@ void venetianBlindsSetup()
     // Stripes run across dir, uPattern / 14 heights apart.
     vStripe = dot(p, dir) * 14.0 / uPattern;
     dLight[0] = lightFrom(lightDir(0.5, 0.35), wrap);
+    amb = vec3(0.04, 0.03, 0.03);
+    contrast = 1.15;
+    vign = 0.4;
 }
 #else
 void venetianBlinds()
@@ -419,9 +442,6 @@ void venetianBlinds()
     // The unshaded term keeps some warm light in the shadowed stripes.
     light = vec3(1.0, 0.8, 0.55) * diffuse(dLight[0]) * 1.8 * m
           + vec3(0.25, 0.2, 0.18) * 0.25;
-    amb = vec3(0.04, 0.03, 0.03);
-    contrast = 1.15;
-    vign = 0.4;
 }
 #endif
 
@@ -430,15 +450,15 @@ void venetianBlinds()
 void moonlightSetup()
 {
     dLight[0] = lightFrom(lightDir(1.9, 0.6), wrap);
+    amb = vec3(0.03, 0.05, 0.1);
+    sat = 0.55;
+    vign = 0.45;
+    grade = vec3(0.85, 0.95, 1.15);
 }
 #else
 void moonlight()
 {
     light = vec3(0.55, 0.7, 1.0) * diffuse(dLight[0]) * 1.05;
-    amb = vec3(0.03, 0.05, 0.1);
-    sat = 0.55;
-    vign = 0.45;
-    grade = vec3(0.85, 0.95, 1.15);
 }
 #endif
 
@@ -448,14 +468,14 @@ void candlelightSetup()
 {
     dMotion.x = 0.82 + 0.18 * (1.4 * fbm(vec2(3.0 * t, 1.0), 3) - 0.2);  // the flicker
     dLight[0] = lightFrom(lightDir(-1.3, 0.55), wrap);
+    amb = vec3(0.04, 0.02, 0.01);
+    vign = 0.55;
+    glowAdd = 0.3;
 }
 #else
 void candlelight()
 {
     light = vec3(1.0, 0.55, 0.18) * diffuse(dLight[0]) * 1.6 * dMotion.x;
-    amb = vec3(0.04, 0.02, 0.01);
-    vign = 0.55;
-    glowAdd = 0.3;
 }
 #endif
 
@@ -465,15 +485,15 @@ void neonLightSetup()
 {
     dLight[0] = lightFrom(lightDir(0.0, 0.2), wrap);
     dLight[1] = lightFrom(lightDir(3.14159, 0.2), wrap);
+    amb = vec3(0.03, 0.02, 0.05);
+    sat = 1.35;
+    glowAdd = 0.35;
 }
 #else
 void neonLight()
 {
     light = vec3(0.1, 0.85, 1.0) * diffuse(dLight[0]) * 1.4
           + vec3(1.0, 0.1, 0.8) * diffuse(dLight[1]) * 1.4;
-    amb = vec3(0.03, 0.02, 0.05);
-    sat = 1.35;
-    glowAdd = 0.35;
 }
 #endif
 
@@ -482,15 +502,15 @@ void neonLight()
 void monochromeSetup()
 {
     dLight[0] = lightFrom(lightDir(0.9, 0.5), 0.6 * wrap);
+    amb = vec3(0.05);
+    sat = 0.0;
+    contrast = 1.35;
+    vign = 0.4;
 }
 #else
 void monochrome()
 {
     light = vec3(1.0) * diffuse(dLight[0]) * 1.45;
-    amb = vec3(0.05);
-    sat = 0.0;
-    contrast = 1.35;
-    vign = 0.4;
 }
 #endif
 
@@ -505,14 +525,14 @@ void policeLightsSetup()
     dMotion.y = (1.0 - step(0.5, ph)) * (0.6 + 0.4 * step(0.5, fract(9.0 * t + 0.5)));  // blue
     dLight[0] = lightFrom(lightDir(3.14159, 0.25), wrap);
     dLight[1] = lightFrom(lightDir(0.0, 0.25), wrap);
+    amb = vec3(0.03);
+    sat = 1.2;
 }
 #else
 void policeLights()
 {
     light = vec3(1.0, 0.05, 0.05) * diffuse(dLight[0]) * 2.2 * dMotion.x
           + vec3(0.1, 0.25, 1.0) * diffuse(dLight[1]) * 2.2 * dMotion.y;
-    amb = vec3(0.03);
-    sat = 1.2;
 }
 #endif
 
@@ -535,6 +555,9 @@ void clubLaserSetup()
     dMotion.x = 160.0 / uPattern;  // how fast a beam fades to its side
     dLight[0] = lightFrom(lightDir(1.5708, 0.4), wrap);
     dLight[1] = lightFrom(lightDir(3.0, 0.2), wrap);
+    amb = vec3(0.02, 0.03, 0.05);
+    sat = 1.25;
+    glowAdd = 0.5;  // times the beams, in every pixel
 }
 #else
 void clubLaser()
@@ -543,9 +566,7 @@ void clubLaser()
     float beams = dot(exp(-abs(vBeamAcross) * dMotion.x), step(0.0, vBeamAlong));
     light = vec3(0.1, 1.0, 0.3) * (1.6 * beams + 0.5 * diffuse(dLight[0]))
           + vec3(0.4, 0.1, 0.8) * diffuse(dLight[1]) * 0.5;
-    amb = vec3(0.02, 0.03, 0.05);
-    sat = 1.25;
-    glowAdd = 0.5 * beams;  // the glow follows the beams
+    glowScale = beams;  // the glow follows the beams
 }
 #endif
 
@@ -555,15 +576,15 @@ void sunsetSetup()
 {
     dLight[0] = lightFrom(lightDir(0.2, 0.15), wrap);
     dLight[1] = lightFrom(lightDir(2.6, 0.5), wrap);
+    amb = vec3(0.1, 0.05, 0.1);
+    sat = 1.2;
+    glowAdd = 0.3;
 }
 #else
 void sunset()
 {
     light = vec3(1.0, 0.45, 0.15) * diffuse(dLight[0]) * 1.5
           + vec3(0.55, 0.25, 0.75) * diffuse(dLight[1]) * 0.6;
-    amb = vec3(0.1, 0.05, 0.1);
-    sat = 1.2;
-    glowAdd = 0.3;
 }
 #endif
 
@@ -573,16 +594,16 @@ void fireGlowSetup()
 {
     dMotion.x = 0.7 + 0.3 * fbm(vec2(4.0 * t, 3.0), 4);  // the flicker
     dLight[0] = lightFrom(lightDir(-1.5708, 0.45), wrap);
+    amb = vec3(0.03, 0.01, 0.0);
+    sat = 1.2;
+    vign = 0.45;
+    glowAdd = 0.35;
 }
 #else
 void fireGlow()
 {
     light = vec3(1.0, 0.42, 0.08) * diffuse(dLight[0]) * 1.9 * dMotion.x
           + vec3(1.0, 0.2, 0.0) * 0.1 * dMotion.x;
-    amb = vec3(0.03, 0.01, 0.0);
-    sat = 1.2;
-    vign = 0.45;
-    glowAdd = 0.35;
 }
 #endif
 
@@ -592,15 +613,15 @@ void blueHourSetup()
 {
     dLight[0] = lightFrom(lightDir(1.2, 0.5), wrap);
     dLight[1] = lightFrom(lightDir(3.0, 0.15), wrap);
+    amb = vec3(0.05, 0.07, 0.14);
+    sat = 1.05;
+    grade = vec3(0.9, 0.97, 1.12);
 }
 #else
 void blueHour()
 {
     light = vec3(0.45, 0.6, 1.0) * diffuse(dLight[0]) * 1.1
           + vec3(1.0, 0.65, 0.35) * diffuse(dLight[1]) * 0.5;
-    amb = vec3(0.05, 0.07, 0.14);
-    sat = 1.05;
-    grade = vec3(0.9, 0.97, 1.12);
 }
 #endif
 
@@ -631,6 +652,22 @@ void main()
     dMotion = vec4(0.0);
     CONTROLS_TO_PIXELS;
     LOOK_SETUP();
+
+    // The 1.15 is the final mix's fixed lift.
+    float custom = uCustom == 1 ? 1.0 : 0.0;
+    float ambPeak = max(amb.r, max(amb.g, amb.b));
+    dAmb = mix(amb, 2.0 * ambPeak * uFillCol, custom) * (1.15 * uAmbient) * grade;
+    dLightGain = (1.0 - custom) * 1.15 * uIntensity * grade;
+    dKeyGain = custom * 1.15 * uIntensity * uKeyCol * grade;
+    dTintLight = vec2(1.0 - custom, custom * (uKeyCol.r + uKeyCol.g + uKeyCol.b));
+    dGrade = grade;
+    // mix(vec3(l2), lit, s) = lit * s + l2 * (1 - s), and (x - 0.5) * k + 0.5
+    // of that is lit * s * k + l2 * (1 - s) * k + 0.5 - 0.5 * k.
+    float s = sat * uSat;
+    float k = contrast * uContrast;
+    dTone = vec3(s * k, (1.0 - s) * k, 0.5 - 0.5 * k);
+    dVignetteStrength = clamp(vign * uVignette, 0.0, 1.0);
+    dGlowStrength = glowAdd * uGlow;
 }
 
 #else
@@ -663,31 +700,27 @@ void main()
 
     LOOK_SHADE();
 
-    // Keep the look's brightness pattern, swap only its colours.
-    if (dCustom == 1) {
-        float li = max(light.r, max(light.g, light.b));
-        float ai = max(amb.r, max(amb.g, amb.b));
-        light = dKeyCol * li;
-        amb = dFillCol * ai * 2.0;
-    }
+    // With "Custom" colours the look keeps its brightness pattern and only
+    // its colours change (dKeyGain is zero otherwise).
+    float lightPeak = max(light.r, max(light.g, light.b));
+    vec3 lit = albedo * (dAmb + light * dLightGain + dKeyGain * lightPeak) + spec * dGrade;
+    // The shadow tint follows the look's light, recoloured or not, before
+    // the user's gain.
+    float tintLight = (light.r + light.g + light.b) * dTintLight.x + lightPeak * dTintLight.y;
+    lit += tintShadow * dGrade * (1.0 - clamp(0.33 * tintLight, 0.0, 1.0));
 
-    vec3 lit = albedo * (amb * dAmbient + light * dIntensity) * 1.15 + spec;
-    // The shadow tint follows the look's own light, before the user's gain.
-    lit += tintShadow * (1.0 - clamp(0.33 * (light.r + light.g + light.b), 0.0, 1.0));
-    lit *= grade;
-
-    // Taken once, before saturation: the glow below uses it too.
+    // Saturation and contrast, one scale and one offset per pixel. l2 is
+    // taken once, before saturation: the glow below uses it too.
     float l2 = 0.2126 * lit.r + 0.7152 * lit.g + 0.0722 * lit.b;
-    lit = mix(vec3(l2), lit, sat * dSat);
-    lit = (lit - 0.5) * (contrast * dContrast) + 0.5;
-    lit = max(lit, 0.0);  // no upper clamp: highlights may still glow
+    lit = max(lit * dTone.x + (l2 * dTone.y + dTone.z), 0.0);  // no upper clamp: highlights may still glow
 
-    // Distance from the centre in output heights, times 0.9.
+    // The vignette (distance from the centre in output heights, times 0.9),
+    // the glow (lit + lit * glow) and the Amount's share of the lit picture
+    // all scale lit: one factor for the three.
     float r = length(vCentre);
-    lit *= 1.0 - clamp(vign * dVignette, 0.0, 1.0) * smoothstep(0.25, 0.85, r);
-    lit += lit * glowAdd * dGlow * smoothstep(0.5, 1.2, l2);
-
-    vec3 outc = mix(col, lit, dAmount);
+    float vignette = 1.0 - dVignetteStrength * smoothstep(0.25, 0.85, r);
+    float glow = 1.0 + dGlowStrength * glowScale * smoothstep(0.5, 1.2, l2);
+    vec3 outc = lit * (vignette * glow * dAmount) + col * (1.0 - dAmount);
     fragColor = vec4(clamp(outc, 0.0, 1.0) * a, a);
 }
 

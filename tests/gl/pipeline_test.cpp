@@ -82,7 +82,9 @@ TEST_F(Pipeline, MapsAreReallocatedOnlyWhenTheMapSizeChanges) {
         FFUInt32 w, h;
         int allocations;
     } steps[] = {
-        {1920, 1080, 6},  // first frame: the analysis map, two pairs of blurred maps, the surface map
+        // First frame: the analysis map, two pairs of blurred maps, the
+        // surface map and the one-texel caustic grid its program first draws into.
+        {1920, 1080, 7},
         {2560, 1440, 0},  // same map size
         {1280, 720, 0},
         {1024, 768, 6},   // 341 x 256

@@ -78,8 +78,9 @@ TEST_F(SharedPrograms, TheSecondInstanceBuildsNothingAndTheLastOneOutDeletesThem
     {
         counters::GlCallCounter calls;
         second.DeInitGL();
-        // The map passes (analysis, two blurs, surface) and the look shown.
-        EXPECT_EQ(calls.count("glDeleteProgram"), 5);
+        // The map passes (analysis, two blurs, surface), the caustic grid's
+        // (drawn once in the set's first frame) and the look shown.
+        EXPECT_EQ(calls.count("glDeleteProgram"), 6);
     }
 }
 
