@@ -12,6 +12,46 @@ void copyRows(uint8_t* to, ptrdiff_t toStride, const uint8_t* from, ptrdiff_t fr
     for (int y = 0; y < rows; ++y) std::memcpy(to + y * toStride, from + y * fromStride, row);
 }
 
+// What a transfer changes, read before and put back after: the texture or
+// read framebuffer it goes through, the pixel buffer binding and the pixel
+// store's alignment and row length of its direction.
+struct TransferState {
+    GLenum objectBinding, bufferBinding, alignmentName, rowLengthName;
+    GLint object = 0, buffer = 0, alignment = 4, rowLength = 0;
+
+    static TransferState unpack() {
+        return TransferState{GL_TEXTURE_BINDING_2D, GL_PIXEL_UNPACK_BUFFER_BINDING, GL_UNPACK_ALIGNMENT,
+                             GL_UNPACK_ROW_LENGTH}.read();
+    }
+    static TransferState pack() {
+        return TransferState{GL_READ_FRAMEBUFFER_BINDING, GL_PIXEL_PACK_BUFFER_BINDING, GL_PACK_ALIGNMENT,
+                             GL_PACK_ROW_LENGTH}.read();
+    }
+    TransferState read() {
+        glGetIntegerv(objectBinding, &object);
+        glGetIntegerv(bufferBinding, &buffer);
+        glGetIntegerv(alignmentName, &alignment);
+        glGetIntegerv(rowLengthName, &rowLength);
+        return *this;
+    }
+    // Tightly packed rows for the transfer itself.
+    void packRows() const {
+        glPixelStorei(alignmentName, 1);
+        glPixelStorei(rowLengthName, 0);
+    }
+    void restore() const {
+        if (objectBinding == GL_TEXTURE_BINDING_2D) {
+            glBindTexture(GL_TEXTURE_2D, GLuint(object));
+            glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(buffer));
+        } else {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(object));
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(buffer));
+        }
+        glPixelStorei(alignmentName, alignment);
+        glPixelStorei(rowLengthName, rowLength);
+    }
+};
+
 }  // namespace
 
 void PixelBuffers::prepare(Buffer& b, unsigned target, size_t bytes) {
@@ -26,11 +66,7 @@ void PixelBuffers::prepare(Buffer& b, unsigned target, size_t bytes) {
 bool PixelBuffers::upload(FFUInt32 texture, int width, int height, const uint8_t* rows, ptrdiff_t stride) {
     const size_t row = size_t(width) * 4;
     const size_t bytes = row * size_t(height);
-    GLint bound = 0, buffer = 0, alignment = 4, rowLength = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &buffer);
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+    const TransferState saved = TransferState::unpack();
     Buffer& b = unpack[nextUnpack];
     nextUnpack = (nextUnpack + 1) % kBuffers;
     prepare(b, GL_PIXEL_UNPACK_BUFFER, bytes);
@@ -43,40 +79,28 @@ bool PixelBuffers::upload(FFUInt32 texture, int width, int height, const uint8_t
         ok = glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER) == GL_TRUE;
     }
     if (ok) {
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        saved.packRows();
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     }
-    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
-    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(buffer));
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+    saved.restore();
     return ok;
 }
 
 bool PixelBuffers::startRead(FFUInt32 framebuffer, int width, int height) {
     if (waiting >= kBuffers) return false;
-    GLint readFbo = 0, buffer = 0, alignment = 4, rowLength = 0;
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFbo);
-    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &buffer);
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+    const TransferState saved = TransferState::pack();
     Buffer& b = pack[nextPack];
     nextPack = (nextPack + 1) % kBuffers;
     ++waiting;
     prepare(b, GL_PIXEL_PACK_BUFFER, size_t(width) * 4 * size_t(height));
     b.width = width;
     b.height = height;
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    saved.packRows();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFbo));
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(buffer));
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+    saved.restore();
     // The driver starts the frame's work now, not when the buffer is mapped
     // a frame later.
     glFlush();
