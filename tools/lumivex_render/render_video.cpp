@@ -208,8 +208,7 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
                         decodeError = "out of memory";
                         break;
                     }
-                    for (int y = 0; y < frame->height; ++y)
-                        media::premultiply(frame->data[0] + ptrdiff_t(y) * frame->linesize[0], size_t(frame->width));
+                    media::premultiplyFrame(frame.get());
                 }
                 p.frame = std::move(frame);
                 frame = media::newFrame();
@@ -237,10 +236,7 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
                 for (media::PacketPtr& packet : p.others) ok = ok && clip.writeOther(std::move(packet), error);
                 if (ok && p.pts >= 0) {
                     AVFrame* frame = p.frame.get();
-                    if (keepAlpha)
-                        for (int y = 0; y < frame->height; ++y)
-                            media::unpremultiply(frame->data[0] + ptrdiff_t(y) * frame->linesize[0],
-                                                 size_t(frame->width));
+                    if (keepAlpha) media::unpremultiplyFrame(frame);
                     frame->pts = p.pts;
                     frame->sample_aspect_ratio = p.aspect;
                     ok = clip.writePicture(frame, error);
@@ -269,10 +265,8 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
             error = "out of memory";
             return false;
         }
-        AVFrame* f = p.frame.get();
-        if (!session.finishReadFrame(f->data[0] + ptrdiff_t(height - 1) * f->linesize[0], -ptrdiff_t(f->linesize[0]),
-                                     error))
-            return false;
+        const media::RowsBottomUp rows = media::rowsBottomUp(p.frame.get());
+        if (!session.finishReadFrame(rows.first, rows.stride, error)) return false;
         return drawn.push(std::move(p));
     };
     auto handOnAll = [&](std::string& error) {
@@ -303,9 +297,8 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
                 if (!drawn.push(std::move(p))) break;
                 continue;
             }
-            const AVFrame* f = p.frame.get();
-            if (!session.setInputRows(f->width, f->height, f->data[0] + ptrdiff_t(f->height - 1) * f->linesize[0],
-                                      -ptrdiff_t(f->linesize[0]), error))
+            const media::RowsBottomUp rows = media::rowsBottomUp(p.frame.get());
+            if (!session.setInputRows(p.frame->width, p.frame->height, rows.first, rows.stride, error))
                 return fail(error);
             p.frame.reset();  // its buffer back to the decoder's pool
         }

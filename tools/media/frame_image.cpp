@@ -23,6 +23,20 @@ bool copyImageToFrame(const Image& image, AVFrame* frame) {
     return true;
 }
 
+void premultiplyFrame(AVFrame* frame) {
+    for (int y = 0; y < frame->height; ++y)
+        premultiply(frame->data[0] + ptrdiff_t(y) * frame->linesize[0], size_t(frame->width));
+}
+
+void unpremultiplyFrame(AVFrame* frame) {
+    for (int y = 0; y < frame->height; ++y)
+        unpremultiply(frame->data[0] + ptrdiff_t(y) * frame->linesize[0], size_t(frame->width));
+}
+
+RowsBottomUp rowsBottomUp(const AVFrame* frame) {
+    return {frame->data[0] + ptrdiff_t(frame->height - 1) * frame->linesize[0], -ptrdiff_t(frame->linesize[0])};
+}
+
 RgbaFramePool::~RgbaFramePool() { av_buffer_pool_uninit(&pool); }
 
 bool RgbaFramePool::copy(const Image& image, AVFrame* frame) {
