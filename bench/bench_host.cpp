@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "ffgl_host/gl_state.h"
-#include "ffgl_host/host.h"
+#include "hosting/core/ffgl_calls.h"
 #include "media/image_io.h"
 
 namespace bench {
@@ -34,12 +34,12 @@ media::Image syntheticPicture() {
 BenchHost::~BenchHost() {
     if (context.valid()) context.makeCurrent();
     for (auto& t : targets) {
-        if (t->instance) ffglhost::deinstantiate(module, t->instance);
+        if (t->instance) hosting::deinstantiate(module, t->instance);
         ffglhost::deleteTexture(t->input);
         ffglhost::deleteFramebuffer(t->framebuffer);
     }
     targets.clear();
-    if (initialised) ffglhost::deinitialise(module);
+    if (initialised) hosting::deinitialise(module);
     if (module.loaded()) {
         module.setLogCallback(nullptr);
         module.unload();
@@ -51,13 +51,13 @@ bool BenchHost::open(const std::string& pluginPath, const std::string& picturePa
     if (!context.create(error)) return false;
     if (!module.load(pluginPath, error)) return false;
     module.setLogCallback(&printPluginLog);
-    if (ffglhost::initialise(module) != FF_SUCCESS) {
+    if (hosting::initialise(module) != FF_SUCCESS) {
         error = "the plugin refused to initialise";
         return false;
     }
     initialised = true;
-    const FFUInt32 lookCount = ffglhost::getNumParameterElements(module, 0);
-    for (FFUInt32 i = 0; i < lookCount; ++i) looks.push_back(ffglhost::str(ffglhost::getParameterElementName(module, 0, i)));
+    const FFUInt32 lookCount = hosting::getNumParameterElements(module, 0);
+    for (FFUInt32 i = 0; i < lookCount; ++i) looks.push_back(hosting::str(hosting::getParameterElementName(module, 0, i)));
     if (looks.empty()) {
         error = "the plugin's first parameter lists no looks";
         return false;
@@ -111,25 +111,25 @@ bool BenchHost::processFrame(SizedTarget& t) const {
 }
 
 bool BenchHost::setParameter(SizedTarget& t, unsigned index, float value) const {
-    return ffglhost::setParameterFloat(module, t.instance, index, value) == FF_SUCCESS;
+    return hosting::setParameterFloat(module, t.instance, index, value) == FF_SUCCESS;
 }
 
 bool BenchHost::recreateInstance(SizedTarget& t) const {
-    if (t.instance) ffglhost::deinstantiate(module, t.instance);
+    if (t.instance) hosting::deinstantiate(module, t.instance);
     bind(t);
-    t.instance = ffglhost::instantiate(module, FFGLViewportStruct{0, 0, FFUInt32(t.width), FFUInt32(t.height)});
+    t.instance = hosting::instantiate(module, FFGLViewportStruct{0, 0, FFUInt32(t.width), FFUInt32(t.height)});
     return t.instance != nullptr;
 }
 
 FFInstanceID BenchHost::addInstance(SizedTarget& t) const {
     bind(t);
-    return ffglhost::instantiate(module, FFGLViewportStruct{0, 0, FFUInt32(t.width), FFUInt32(t.height)});
+    return hosting::instantiate(module, FFGLViewportStruct{0, 0, FFUInt32(t.width), FFUInt32(t.height)});
 }
 
 bool BenchHost::processFrameWith(SizedTarget& t, FFInstanceID instance) const {
     return module.callPtr(FF_PROCESS_OPENGL, &t.frame, instance).UIntValue == FF_SUCCESS;
 }
 
-void BenchHost::removeInstance(FFInstanceID instance) const { ffglhost::deinstantiate(module, instance); }
+void BenchHost::removeInstance(FFInstanceID instance) const { hosting::deinstantiate(module, instance); }
 
 }  // namespace bench

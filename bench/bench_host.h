@@ -10,7 +10,7 @@
 
 #include "ffgl_host/gl_context.h"
 #include "ffgl_host/gl_images.h"
-#include "ffgl_host/plugin_module.h"
+#include "hosting/core/plugin_module.h"
 #include "media/image.h"
 
 namespace bench {
@@ -53,7 +53,7 @@ public:
 
 private:
     ffglhost::GlContext context;
-    ffglhost::PluginModule module;
+    hosting::PluginModule module;
     bool initialised = false;
     media::Image picture;
     std::string path;

@@ -40,7 +40,7 @@
 #include "effect/looks.h"
 #include "ffgl_host/gl_context.h"
 #include "ffgl_host/gl_images.h"
-#include "ffgl_host/host.h"
+#include "hosting/core/ffgl_calls.h"
 #include "ffgl_host/hostile_gl_state.h"
 #include "host/ffgl_types.h"
 
@@ -371,10 +371,10 @@ FFUInt32 framebufferChoice(Script& s) {
     }
 }
 
-using ffglhost::pointerValue;
-using ffglhost::uintValue;
+using hosting::pointerValue;
+using hosting::uintValue;
 
-FFMixed floatValue(float f) { return uintValue(ffglhost::floatBits(f)); }
+FFMixed floatValue(float f) { return uintValue(hosting::floatBits(f)); }
 
 // The input value of one call: a number, or a record the code reads (null
 // when the record byte says so).

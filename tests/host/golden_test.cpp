@@ -70,9 +70,9 @@ TEST_F(Golden, AllLooksOnTheSamplePortrait) {
         ffglhost::bindHostTarget(target.fbo, vp);
         FFInstanceID id = instantiate(vp);
         ASSERT_NE(id, nullptr);
-        ffglhost::setParameterFloat(module, id, lumivex::parameterNamed("Speed"), 0.0f);  // look time stays at 0
-        ffglhost::setParameterFloat(module, id, lumivex::parameterNamed("Look"), float(look));
-        ASSERT_EQ(ffglhost::processFrame(module, id, {input}, target.fbo), FF_SUCCESS);
+        hosting::setParameterFloat(module, id, lumivex::parameterNamed("Speed"), 0.0f);  // look time stays at 0
+        hosting::setParameterFloat(module, id, lumivex::parameterNamed("Look"), float(look));
+        ASSERT_EQ(hosting::processFrame(module, id, {input}, target.fbo), FF_SUCCESS);
         deinstantiate(id);
         Image tile(kTile, kTile);
         tile.rgba = ffglhost::readPixelsBytes(target);

@@ -19,9 +19,9 @@
 #include "ffgl_host/gl_context.h"
 #include "ffgl_host/gl_images.h"
 #include "ffgl_host/gl_state.h"
-#include "ffgl_host/host.h"
+#include "hosting/core/ffgl_calls.h"
 #include "ffgl_host/log_capture.h"
-#include "ffgl_host/plugin_module.h"
+#include "hosting/core/plugin_module.h"
 
 namespace hosttest {
 
@@ -50,7 +50,7 @@ protected:
         }
         ffglhost::clearLogLines();
         module.setLogCallback(&ffglhost::captureLogLine);
-        ASSERT_EQ(ffglhost::initialise(module), FF_SUCCESS);
+        ASSERT_EQ(hosting::initialise(module), FF_SUCCESS);
         hostFbo = ffglhost::createFramebuffer(kWidth, kHeight);
         ASSERT_NE(hostFbo.fbo, 0u) << "cannot make the host framebuffer";
         ffglhost::clearFramebuffer(hostFbo, 0, 0, 0, 0);
@@ -59,9 +59,9 @@ protected:
 
     void TearDown() override {
         if (module.loaded()) {
-            for (FFInstanceID id : liveInstances) ffglhost::deinstantiate(module, id);
+            for (FFInstanceID id : liveInstances) hosting::deinstantiate(module, id);
             liveInstances.clear();
-            ffglhost::deinitialise(module);
+            hosting::deinitialise(module);
             module.setLogCallback(nullptr);
             if (unloadAfterEachTest) module.unload();
         }
@@ -81,7 +81,7 @@ protected:
     // FF_INSTANTIATE_GL; a made instance is deinstantiated at TearDown unless
     // deinstantiate() below was called for it.
     FFInstanceID instantiate(const FFGLViewportStruct& viewport = fullViewport()) {
-        FFInstanceID id = ffglhost::instantiate(module, viewport);
+        FFInstanceID id = hosting::instantiate(module, viewport);
         if (id) liveInstances.push_back(id);
         return id;
     }
@@ -93,12 +93,12 @@ protected:
                 break;
             }
         }
-        return ffglhost::deinstantiate(module, id);
+        return hosting::deinstantiate(module, id);
     }
 
     // FF_PROCESS_OPENGL into the host framebuffer.
     FFResult process(FFInstanceID id, const std::vector<FFGLTextureStruct>& frameInputs) {
-        return ffglhost::processFrame(module, id, frameInputs, hostFbo.fbo);
+        return hosting::processFrame(module, id, frameInputs, hostFbo.fbo);
     }
 
     // A solid-colour RGBA8 input (bytes 0..255, premultiplied as the host
@@ -122,18 +122,18 @@ protected:
         return ffglhost::diffGlState(ffglhost::readGlState(), ffglhost::handBackState(hostFbo.fbo, viewport));
     }
 
-    ffglhost::PluginModule& module;
+    hosting::PluginModule& module;
     ffglhost::HostFramebuffer hostFbo;
     std::vector<FFInstanceID> liveInstances;
     std::vector<FFGLTextureStruct> inputs;
 
 private:
-    static ffglhost::PluginModule& processModule() {
-        static ffglhost::PluginModule* kept = new ffglhost::PluginModule;
+    static hosting::PluginModule& processModule() {
+        static hosting::PluginModule* kept = new hosting::PluginModule;
         return *kept;
     }
 
-    ffglhost::PluginModule ownModule;
+    hosting::PluginModule ownModule;
     const bool unloadAfterEachTest;
 };
 

@@ -15,6 +15,7 @@
 #include "host_fixture.h"
 
 using namespace ffglhost;
+using namespace hosting;
 using hosttest::HostFixture;
 using hosttest::joinLines;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/no_copies.h"
-#include "ffgl_host/host.h"
+#include "hosting/core/ffgl_calls.h"
 
 namespace hosttest {
 
@@ -25,8 +25,8 @@ public:
         frame.inputTextures = input ? inputs : nullptr;
         frame.HostFBO = hostFbo;
         setParam.ParameterNumber = 0;
-        setParam.NewParameterValue = ffglhost::uintValue(ffglhost::floatBits(0.5f));
-        setElement.NewParameterValue = ffglhost::uintValue(ffglhost::floatBits(0.5f));
+        setParam.NewParameterValue = hosting::uintValue(hosting::floatBits(0.5f));
+        setElement.NewParameterValue = hosting::uintValue(hosting::floatBits(0.5f));
         getEvents.numEvents = 4;
         getEvents.events = events;
         getString.stringBuffer.address = text;
@@ -34,8 +34,8 @@ public:
     }
 
     std::vector<Call> calls() const {
-        using ffglhost::pointerValue;
-        using ffglhost::uintValue;
+        using hosting::pointerValue;
+        using hosting::uintValue;
         return {
             {FF_GET_PARAMETER_DISPLAY, uintValue(0)},  // answers the pointer value 0xFFFFFFFF
             {FF_SET_PARAMETER, pointerValue(&setParam)},

@@ -83,11 +83,11 @@ protected:
         FFInstanceID id = instantiate(vp);
         EXPECT_NE(id, nullptr);
         if (!id) return {};
-        ffglhost::setParameterFloat(module, id, kSpeed, 0.0f);
-        ffglhost::setParameterFloat(module, id, kLook, look);
-        for (const auto& p : params) ffglhost::setParameterFloat(module, id, p.first, p.second);
-        ffglhost::setBeatInfo(module, id, 120.0f, barPhase);
-        EXPECT_EQ(ffglhost::processFrame(module, id, {in}, target.fbo), FF_SUCCESS);
+        hosting::setParameterFloat(module, id, kSpeed, 0.0f);
+        hosting::setParameterFloat(module, id, kLook, look);
+        for (const auto& p : params) hosting::setParameterFloat(module, id, p.first, p.second);
+        hosting::setBeatInfo(module, id, 120.0f, barPhase);
+        EXPECT_EQ(hosting::processFrame(module, id, {in}, target.fbo), FF_SUCCESS);
         deinstantiate(id);
         EXPECT_TRUE(ffglhost::drainGlErrors().empty());
         return ffglhost::readPixelsFloat(target);

@@ -56,38 +56,38 @@ std::vector<Expected> expectedParameters() {
 TEST_F(Parameters, TheHostListsEveryParameterWithEveryAttribute) {
     const std::vector<Expected> expected = expectedParameters();
     ASSERT_EQ(expected.size(), size_t(lumivex::kParameterCount));
-    ASSERT_EQ(ffglhost::getNumParameters(module), FFUInt32(lumivex::kParameterCount));
+    ASSERT_EQ(hosting::getNumParameters(module), FFUInt32(lumivex::kParameterCount));
     FFInstanceID id = instantiate();
     ASSERT_NE(id, nullptr);
     for (FFUInt32 i = 0; i < expected.size(); ++i) {
         const Expected& e = expected[i];
         SCOPED_TRACE(e.name);
-        EXPECT_EQ(ffglhost::str(ffglhost::getParameterName(module, i)), e.name);
-        EXPECT_EQ(ffglhost::getParameterType(module, i), e.type);
-        EXPECT_EQ(ffglhost::getParameterDefaultFloat(module, i), e.def);
+        EXPECT_EQ(hosting::str(hosting::getParameterName(module, i)), e.name);
+        EXPECT_EQ(hosting::getParameterType(module, i), e.type);
+        EXPECT_EQ(hosting::getParameterDefaultFloat(module, i), e.def);
         RangeStruct range = {-7, -7};
-        EXPECT_EQ(ffglhost::getParameterRange(module, i, range), FF_SUCCESS);
+        EXPECT_EQ(hosting::getParameterRange(module, i, range), FF_SUCCESS);
         EXPECT_EQ(range.min, e.min);
         EXPECT_EQ(range.max, e.max);
         std::string group;
-        EXPECT_EQ(ffglhost::getParameterGroup(module, i, group), FF_SUCCESS);
+        EXPECT_EQ(hosting::getParameterGroup(module, i, group), FF_SUCCESS);
         EXPECT_EQ(group, e.group);
-        EXPECT_EQ(ffglhost::getNumParameterElements(module, i), e.elements);
-        EXPECT_EQ(ffglhost::getParameterVisibility(module, i), 1u);
-        EXPECT_EQ(ffglhost::getParameterUsage(module, i), FF_USAGE_STANDARD);
+        EXPECT_EQ(hosting::getNumParameterElements(module, i), e.elements);
+        EXPECT_EQ(hosting::getParameterVisibility(module, i), 1u);
+        EXPECT_EQ(hosting::getParameterUsage(module, i), FF_USAGE_STANDARD);
         // A new instance holds the defaults the list reports.
-        EXPECT_EQ(ffglhost::getParameterFloat(module, id, i), e.def);
+        EXPECT_EQ(hosting::getParameterFloat(module, id, i), e.def);
     }
     const FFUInt32 look = lumivex::parameterNamed("Look"), colors = lumivex::parameterNamed("Colors");
     for (FFUInt32 k = 0; k < FFUInt32(lumivex::kLookCount); ++k) {
-        EXPECT_EQ(ffglhost::str(ffglhost::getParameterElementName(module, look, k)), lumivex::kLooks[k].name);
-        EXPECT_EQ(ffglhost::getParameterElementValue(module, look, k), float(k));
-        EXPECT_EQ(ffglhost::str(ffglhost::getParameterElementName(module, look, k, id)), lumivex::kLooks[k].name);
+        EXPECT_EQ(hosting::str(hosting::getParameterElementName(module, look, k)), lumivex::kLooks[k].name);
+        EXPECT_EQ(hosting::getParameterElementValue(module, look, k), float(k));
+        EXPECT_EQ(hosting::str(hosting::getParameterElementName(module, look, k, id)), lumivex::kLooks[k].name);
     }
-    EXPECT_EQ(ffglhost::getParameterElementName(module, look, lumivex::kLookCount), nullptr);
-    EXPECT_EQ(ffglhost::str(ffglhost::getParameterElementName(module, colors, 0)), "Look");
-    EXPECT_EQ(ffglhost::str(ffglhost::getParameterElementName(module, colors, 1)), "Custom");
-    EXPECT_EQ(ffglhost::getParameterElementValue(module, colors, 1), 1.0f);
+    EXPECT_EQ(hosting::getParameterElementName(module, look, lumivex::kLookCount), nullptr);
+    EXPECT_EQ(hosting::str(hosting::getParameterElementName(module, colors, 0)), "Look");
+    EXPECT_EQ(hosting::str(hosting::getParameterElementName(module, colors, 1)), "Custom");
+    EXPECT_EQ(hosting::getParameterElementValue(module, colors, 1), 1.0f);
 }
 
 TEST_F(Parameters, BadIndicesGetNeutralAnswers) {
@@ -95,20 +95,20 @@ TEST_F(Parameters, BadIndicesGetNeutralAnswers) {
     ASSERT_NE(id, nullptr);
     for (FFUInt32 i : {FFUInt32(lumivex::kParameterCount), 1000u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(ffglhost::getParameterName(module, i), nullptr);
-        EXPECT_EQ(ffglhost::getParameterType(module, i), FF_FAIL);
-        EXPECT_EQ(ffglhost::floatBits(ffglhost::getParameterDefaultFloat(module, i)), FF_FAIL);
+        EXPECT_EQ(hosting::getParameterName(module, i), nullptr);
+        EXPECT_EQ(hosting::getParameterType(module, i), FF_FAIL);
+        EXPECT_EQ(hosting::floatBits(hosting::getParameterDefaultFloat(module, i)), FF_FAIL);
         RangeStruct range = {-7, -7};
-        EXPECT_EQ(ffglhost::getParameterRange(module, i, range), FF_SUCCESS);
+        EXPECT_EQ(hosting::getParameterRange(module, i, range), FF_SUCCESS);
         EXPECT_EQ(range.min, 0.0f);
         EXPECT_EQ(range.max, 1.0f);
         std::string group = "x";
-        EXPECT_EQ(ffglhost::getParameterGroup(module, i, group), FF_SUCCESS);
+        EXPECT_EQ(hosting::getParameterGroup(module, i, group), FF_SUCCESS);
         EXPECT_EQ(group, "");
-        EXPECT_EQ(ffglhost::getNumParameterElements(module, i), FF_FAIL);
-        EXPECT_EQ(ffglhost::setParameterFloat(module, id, i, 0.5f), FF_FAIL);
-        EXPECT_EQ(ffglhost::getParameterFloat(module, id, i), 0.0f);
-        EXPECT_EQ(ffglhost::str(ffglhost::getParameterDisplay(module, id, i)), "");
+        EXPECT_EQ(hosting::getNumParameterElements(module, i), FF_FAIL);
+        EXPECT_EQ(hosting::setParameterFloat(module, id, i, 0.5f), FF_FAIL);
+        EXPECT_EQ(hosting::getParameterFloat(module, id, i), 0.0f);
+        EXPECT_EQ(hosting::str(hosting::getParameterDisplay(module, id, i)), "");
     }
 }
 
@@ -136,15 +136,15 @@ TEST_F(Parameters, ValuesRoundTripInDeclaredUnitsWithDisplayTexts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sent);
-        EXPECT_EQ(ffglhost::setParameterFloat(module, id, c.index, c.sent), FF_SUCCESS);
-        EXPECT_EQ(ffglhost::getParameterFloat(module, id, c.index), c.stored);
-        EXPECT_EQ(ffglhost::str(ffglhost::getParameterDisplay(module, id, c.index)), c.display);
+        EXPECT_EQ(hosting::setParameterFloat(module, id, c.index, c.sent), FF_SUCCESS);
+        EXPECT_EQ(hosting::getParameterFloat(module, id, c.index), c.stored);
+        EXPECT_EQ(hosting::str(hosting::getParameterDisplay(module, id, c.index)), c.display);
     }
     // Two instances keep their own values.
     FFInstanceID other = instantiate();
     ASSERT_NE(other, nullptr);
-    EXPECT_EQ(ffglhost::getParameterFloat(module, other, 3), 0.0f);
-    EXPECT_EQ(ffglhost::getParameterFloat(module, id, 3), 123.4f);
+    EXPECT_EQ(hosting::getParameterFloat(module, other, 3), 0.0f);
+    EXPECT_EQ(hosting::getParameterFloat(module, id, 3), 123.4f);
 }
 
 }  // namespace

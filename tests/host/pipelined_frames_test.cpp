@@ -13,7 +13,7 @@
 
 #include "media/image.h"
 #include "session/effect_session.h"
-#include "session/param_values.h"
+#include "hosting/core/param_values.h"
 
 namespace {
 
@@ -38,14 +38,14 @@ protected:
         std::string error;
         ASSERT_TRUE(session.load(LUMIVEX_PLUGIN_PATH, error)) << error;
         ASSERT_TRUE(session.start(kWidth, kHeight, error)) << error;
-        std::vector<session::ParamSetting> settings;
-        ASSERT_TRUE(session::resolveSetting(session.catalog(), "Speed=0", settings, error)) << error;
+        std::vector<hosting::ParamSetting> settings;
+        ASSERT_TRUE(hosting::resolveSetting(session.catalog(), "Speed=0", settings, error)) << error;
         session.apply(settings);
     }
     void useLook(const std::string& name) {
-        session::ParamSetting look;
+        hosting::ParamSetting look;
         std::string error;
-        ASSERT_TRUE(session::resolveLook(session.catalog(), name, look, error)) << error;
+        ASSERT_TRUE(hosting::resolveLook(session.catalog(), name, look, error)) << error;
         session.apply(look);
     }
 

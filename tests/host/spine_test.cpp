@@ -17,6 +17,7 @@
 #include "instance_calls.h"
 
 using namespace ffglhost;
+using namespace hosting;
 using hosttest::HostFixture;
 using hosttest::InstanceCalls;
 using hosttest::joinLines;
@@ -348,14 +349,14 @@ TEST_F(SpineDeathTest, StaleInstanceIsRefused) {
         EXPECT_EXIT(
             {
                 const FFGLTextureStruct input = solidInput(32, 24, 200, 120, 40, 255);
-                FFInstanceID id = ffglhost::instantiate(module, fullViewport());
+                FFInstanceID id = hosting::instantiate(module, fullViewport());
                 if (!id) {
                     std::fprintf(stderr, "instantiate failed\n");
                     std::fflush(stderr);
                     std::_Exit(2);
                 }
-                ffglhost::deinstantiate(module, id);
-                const FFResult r = row.code == FF_DEINSTANTIATE_GL ? ffglhost::deinstantiate(module, id)
+                hosting::deinstantiate(module, id);
+                const FFResult r = row.code == FF_DEINSTANTIATE_GL ? hosting::deinstantiate(module, id)
                                                                    : processFrame(module, id, {input}, hostFbo.fbo);
                 std::fprintf(stderr, "answer 0x%x\n", r);
                 std::fflush(stderr);

@@ -66,30 +66,30 @@ TEST_F(StoredValues, EveryLookDrawsFiniteNonNegativeFramesForHostileValuesOfEach
     ffglhost::bindHostTarget(target.fbo, vp);
     FFInstanceID id = instantiate(vp);
     ASSERT_NE(id, nullptr);
-    const FFUInt32 count = ffglhost::getNumParameters(module);
+    const FFUInt32 count = hosting::getNumParameters(module);
     ASSERT_EQ(count, FFUInt32(lumivex::kParameterCount));
     constexpr FFUInt32 kFlash = lumivex::parameterNamed("Flash On Beat"), kColors = lumivex::parameterNamed("Colors"),
                        kFirstColor = lumivex::parameterNamed("Key Color"),
                        kLastColor = lumivex::parameterNamed("Fill Color") + 2;
-    ASSERT_EQ(ffglhost::setBeatInfo(module, id, 120.0f, 0.0f), FF_SUCCESS);
+    ASSERT_EQ(hosting::setBeatInfo(module, id, 120.0f, 0.0f), FF_SUCCESS);
     for (int look = 0; look < lumivex::kLookCount; ++look)
         for (FFUInt32 control = 1; control < count; ++control) {
-            const float standard = ffglhost::getParameterDefaultFloat(module, control);
+            const float standard = hosting::getParameterDefaultFloat(module, control);
             // The beat's flash on, and the custom colours in use while a colour is the one under test.
-            ASSERT_EQ(ffglhost::setParameterFloat(module, id, kFlash, 1.0f), FF_SUCCESS);
+            ASSERT_EQ(hosting::setParameterFloat(module, id, kFlash, 1.0f), FF_SUCCESS);
             const bool colour = control >= kFirstColor && control <= kLastColor;
-            ASSERT_EQ(ffglhost::setParameterFloat(module, id, kColors, colour ? 1.0f : 0.0f), FF_SUCCESS);
+            ASSERT_EQ(hosting::setParameterFloat(module, id, kColors, colour ? 1.0f : 0.0f), FF_SUCCESS);
             for (float value : hostile) {
-                ASSERT_EQ(ffglhost::setParameterFloat(module, id, 0, float(look)), FF_SUCCESS);
-                ASSERT_EQ(ffglhost::setParameterFloat(module, id, control, value), FF_SUCCESS);
+                ASSERT_EQ(hosting::setParameterFloat(module, id, 0, float(look)), FF_SUCCESS);
+                ASSERT_EQ(hosting::setParameterFloat(module, id, control, value), FF_SUCCESS);
                 ffglhost::clearFramebuffer(target, 0, 0, 0, 0);
                 ffglhost::bindHostTarget(target.fbo, vp);
-                ASSERT_EQ(ffglhost::processFrame(module, id, {inputs[0]}, target.fbo), FF_SUCCESS);
+                ASSERT_EQ(hosting::processFrame(module, id, {inputs[0]}, target.fbo), FF_SUCCESS);
                 EXPECT_EQ(fault(ffglhost::readPixelsFloat(target)), "")
                     << "look " << look << ", control " << control << " ("
-                    << ffglhost::str(ffglhost::getParameterName(module, control)) << ") = " << value;
+                    << hosting::str(hosting::getParameterName(module, control)) << ") = " << value;
             }
-            ASSERT_EQ(ffglhost::setParameterFloat(module, id, control, standard), FF_SUCCESS);
+            ASSERT_EQ(hosting::setParameterFloat(module, id, control, standard), FF_SUCCESS);
         }
     EXPECT_TRUE(ffglhost::logLines().empty()) << hosttest::joinLines(ffglhost::logLines());
 }
@@ -106,13 +106,13 @@ TEST_F(StoredValues, PatternLooksStillDrawTheirLightAtAPatternSizeOfZeroOrBelow)
     ffglhost::bindHostTarget(target.fbo, vp);
     FFInstanceID id = instantiate(vp);
     ASSERT_NE(id, nullptr);
-    ASSERT_EQ(ffglhost::setParameterFloat(module, id, kSpeed, 0.0f), FF_SUCCESS);
+    ASSERT_EQ(hosting::setParameterFloat(module, id, kSpeed, 0.0f), FF_SUCCESS);
     for (int look : looks)
         for (float size : {0.0f, -1.0f, -1e30f}) {
-            ASSERT_EQ(ffglhost::setParameterFloat(module, id, kLook, float(look)), FF_SUCCESS);
-            ASSERT_EQ(ffglhost::setParameterFloat(module, id, kPattern, size), FF_SUCCESS);
+            ASSERT_EQ(hosting::setParameterFloat(module, id, kLook, float(look)), FF_SUCCESS);
+            ASSERT_EQ(hosting::setParameterFloat(module, id, kPattern, size), FF_SUCCESS);
             ffglhost::bindHostTarget(target.fbo, vp);
-            ASSERT_EQ(ffglhost::processFrame(module, id, {inputs[0]}, target.fbo), FF_SUCCESS);
+            ASSERT_EQ(hosting::processFrame(module, id, {inputs[0]}, target.fbo), FF_SUCCESS);
             const std::vector<float> px = ffglhost::readPixelsFloat(target);
             ASSERT_EQ(fault(px), "") << "look " << look << ", Pattern Size " << size;
             // Opaque pixels of the input all have some colour, and every look keeps some light on them.

@@ -38,7 +38,7 @@
 #include "lumivex_live/view_layout.h"
 
 using namespace media;
-using namespace session;
+using namespace hosting;
 using namespace live;
 using nlohmann::json;
 

@@ -13,7 +13,7 @@
 #include <limits>
 
 #include "ffgl_host/gl_state.h"
-#include "ffgl_host/host.h"
+#include "hosting/core/ffgl_calls.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define LUMIVEX_TEST_ASAN 1
@@ -189,16 +189,16 @@ std::string outputFault(const std::vector<float>& out, const std::vector<float>&
 
 bool isNotFiniteFault(const std::string& fault) { return fault.find("not finite") != std::string::npos; }
 
-std::vector<Control> controlsOf(const ffglhost::PluginModule& module) {
+std::vector<Control> controlsOf(const hosting::PluginModule& module) {
     std::vector<Control> out;
-    const FFUInt32 count = ffglhost::getNumParameters(module);
+    const FFUInt32 count = hosting::getNumParameters(module);
     for (FFUInt32 i = 0; i < count; ++i) {
-        Control c{ffglhost::getParameterType(module, i), 0.0f, 1.0f};
+        Control c{hosting::getParameterType(module, i), 0.0f, 1.0f};
         if (c.type == FF_TYPE_OPTION) {
-            c.hi = float(ffglhost::getNumParameterElements(module, i)) - 1.0f;
+            c.hi = float(hosting::getNumParameterElements(module, i)) - 1.0f;
         } else {
             RangeStruct range{};
-            ffglhost::getParameterRange(module, i, range);
+            hosting::getParameterRange(module, i, range);
             c.lo = range.min;
             c.hi = range.max;
         }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ffgl_host/plugin_module.h"
+#include "hosting/core/plugin_module.h"
 #include "host/ffgl_types.h"
 
 namespace reliability {
@@ -94,7 +94,7 @@ struct Control {
 };
 
 // Every control as a host learns it: type, range, option elements.
-std::vector<Control> controlsOf(const ffglhost::PluginModule& module);
+std::vector<Control> controlsOf(const hosting::PluginModule& module);
 
 // Values a host might send: mostly in range, some a little or far outside,
 // some not finite.

@@ -26,6 +26,7 @@
 #include "reliability/reliability_checks.h"
 
 using namespace ffglhost;
+using namespace hosting;
 using namespace reliability;
 using hosttest::InstanceCalls;
 using hosttest::joinLines;
@@ -476,7 +477,7 @@ TEST_F(Reliability, LifecycleCallsInOddOrdersKeepInstancesWorking) {
     // new one are unaffected.
     bindHostTarget(s.out.fbo, kFull);
     EXPECT_EQ(deinstantiate(a), FF_SUCCESS);
-    EXPECT_EQ(ffglhost::deinstantiate(module, a), FF_FAIL);
+    EXPECT_EQ(hosting::deinstantiate(module, a), FF_FAIL);
     EXPECT_TRUE(cleanAfter("double deinstantiate", s.out.fbo, kFull));
     EXPECT_TRUE(drawsWell(b, "another instance's double deinstantiate"));
     FFInstanceID c = instantiate(kFull);

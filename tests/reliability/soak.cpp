@@ -29,13 +29,14 @@
 #include "ffgl_host/gl_context.h"
 #include "ffgl_host/gl_images.h"
 #include "ffgl_host/gl_state.h"
-#include "ffgl_host/host.h"
+#include "hosting/core/ffgl_calls.h"
 #include "ffgl_host/hostile_gl_state.h"
 #include "ffgl_host/log_capture.h"
-#include "ffgl_host/plugin_module.h"
+#include "hosting/core/plugin_module.h"
 #include "reliability/reliability_checks.h"
 
 using namespace ffglhost;
+using namespace hosting;
 using namespace reliability;
 
 namespace {

@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "ffgl_host/clock_imports.h"
-#include "ffgl_host/module_clock.h"
+#include "hosting/core/clock_imports.h"
+#include "hosting/core/module_clock.h"
 #include "host/ffgl_types.h"
 #include "lumivex_render/bitmap_font.h"
 #include "lumivex_render/cli_options.h"
@@ -24,11 +24,12 @@
 #include "lumivex_render/tile_layout.h"
 #include "media/file_kinds.h"
 #include "media/image.h"
-#include "session/param_values.h"
+#include "hosting/core/param_values.h"
 
 using namespace media;
 using namespace renderer;
 using namespace session;
+using namespace hosting;
 
 namespace {
 
@@ -243,8 +244,8 @@ TEST(ParamValues, FindsLooksByNameOrIndex) {
 
 TEST(LookTime, PlansReachTheTimeWithinTheSpeedRange) {
     for (double t : {0.0, 0.01, 1.0 / 15.0, 0.5, 1.0, 2.5, 10.0, 123.456, 999.0}) {
-        const std::vector<float> plan = planLookTime(t, 4.0f);
-        EXPECT_NEAR(lookTimeAfter(plan), t, 1e-5) << t;
+        const std::vector<float> plan = hosting::planLookTime(t, 4.0f);
+        EXPECT_NEAR(hosting::lookTimeAfter(plan), t, 1e-5) << t;
         for (float s : plan) {
             EXPECT_GE(s, 0.0f) << t;
             EXPECT_LE(s, 4.0f) << t;
@@ -253,7 +254,7 @@ TEST(LookTime, PlansReachTheTimeWithinTheSpeedRange) {
         const size_t frames = t <= 4.0 / 60.0 ? 1 : 1 + size_t(std::ceil(t - 4.0 / 60.0 - 1e-6));
         EXPECT_EQ(plan.size(), frames) << t;
     }
-    EXPECT_EQ(planLookTime(5.0, 0.0f), std::vector<float>{0.0f});
+    EXPECT_EQ(hosting::planLookTime(5.0, 0.0f), std::vector<float>{0.0f});
 }
 
 TEST(FramePacer, EveryFrameMovesTheLookBySpeedOverFps) {
@@ -269,8 +270,8 @@ TEST(FramePacer, EveryFrameMovesTheLookBySpeedOverFps) {
     }
     // Slower than the Speed range allows: held at the maximum.
     EXPECT_FLOAT_EQ(FramePacer(2.0, 4.0f, 4.0f).speedFor(1.0), 4.0f);
-    EXPECT_NEAR(FramePacer::barPhaseAt(0.25, 120.0, 1.0), 0.75, 1e-12);  // 2 beats = half a bar
-    EXPECT_NEAR(FramePacer::barPhaseAt(0.5, 120.0, 1.0), 0.0, 1e-12);
+    EXPECT_NEAR(hosting::barPhaseAt(0.25, 120.0, 1.0), 0.75, 1e-12);  // 2 beats = half a bar
+    EXPECT_NEAR(hosting::barPhaseAt(0.5, 120.0, 1.0), 0.0, 1e-12);
 }
 
 // --- the module's driven clock ----------------------------------------------------
@@ -278,28 +279,28 @@ TEST(FramePacer, EveryFrameMovesTheLookBySpeedOverFps) {
 TEST(DrivenClock, TellsClockImportsAndIdsApart) {
     struct Case {
         const char* symbol;
-        ffglhost::ClockImport kind;
+        hosting::ClockImport kind;
     };
     const Case cases[] = {
-        {"_ZNSt6chrono3_V212steady_clock3nowEv", ffglhost::ClockImport::SteadyNow},
-        {"_ZNSt6chrono3_V212steady_clock3nowEv@GLIBCXX_3.4.19", ffglhost::ClockImport::SteadyNow},
-        {"_ZNSt6chrono12steady_clock3nowEv", ffglhost::ClockImport::SteadyNow},
-        {"clock_gettime", ffglhost::ClockImport::ClockGettime},
-        {"__clock_gettime64", ffglhost::ClockImport::ClockGettime},
+        {"_ZNSt6chrono3_V212steady_clock3nowEv", hosting::ClockImport::SteadyNow},
+        {"_ZNSt6chrono3_V212steady_clock3nowEv@GLIBCXX_3.4.19", hosting::ClockImport::SteadyNow},
+        {"_ZNSt6chrono12steady_clock3nowEv", hosting::ClockImport::SteadyNow},
+        {"clock_gettime", hosting::ClockImport::ClockGettime},
+        {"__clock_gettime64", hosting::ClockImport::ClockGettime},
         // The wall clock moves with the user's settings: never driven.
-        {"_ZNSt6chrono3_V212system_clock3nowEv", ffglhost::ClockImport::None},
-        {"gettimeofday", ffglhost::ClockImport::None},
-        {"clock_getres", ffglhost::ClockImport::None},
+        {"_ZNSt6chrono3_V212system_clock3nowEv", hosting::ClockImport::None},
+        {"gettimeofday", hosting::ClockImport::None},
+        {"clock_getres", hosting::ClockImport::None},
     };
-    for (const Case& c : cases) EXPECT_EQ(ffglhost::classifyClockImport(c.symbol), c.kind) << c.symbol;
+    for (const Case& c : cases) EXPECT_EQ(hosting::classifyClockImport(c.symbol), c.kind) << c.symbol;
     for (clockid_t id : {CLOCK_MONOTONIC, CLOCK_MONOTONIC_RAW, CLOCK_MONOTONIC_COARSE, CLOCK_BOOTTIME})
-        EXPECT_TRUE(ffglhost::isMonotonicClockId(id)) << id;
+        EXPECT_TRUE(hosting::isMonotonicClockId(id)) << id;
     for (clockid_t id : {CLOCK_REALTIME, CLOCK_PROCESS_CPUTIME_ID, CLOCK_THREAD_CPUTIME_ID, CLOCK_REALTIME_COARSE})
-        EXPECT_FALSE(ffglhost::isMonotonicClockId(id)) << id;
+        EXPECT_FALSE(hosting::isMonotonicClockId(id)) << id;
 }
 
 TEST(DrivenClock, FrameTimesAreExactAtAnyRate) {
-    using ffglhost::drivenClockAt;
+    using hosting::drivenClockAt;
     EXPECT_EQ(drivenClockAt(5, 0, 25, 1), 5);
     EXPECT_EQ(drivenClockAt(0, 1, 25, 1), 40000000);
     EXPECT_EQ(drivenClockAt(0, 1, 30, 1), 33333333);
@@ -323,7 +324,7 @@ TEST(DrivenClock, FrameTimesAreExactAtAnyRate) {
 // host's reading while the clock is driven, the wall clock unchanged, and
 // real time again once the clock is released.
 TEST(DrivenClock, TheModuleReadsTheHostsClockAndOnlyIts) {
-    ffglhost::PluginModule module;
+    hosting::PluginModule module;
     std::string error;
     ASSERT_TRUE(module.load(CLOCK_PROBE_MODULE, error)) << error;
     void* handle = dlopen(CLOCK_PROBE_MODULE, RTLD_NOW | RTLD_NOLOAD);
@@ -333,13 +334,13 @@ TEST(DrivenClock, TheModuleReadsTheHostsClockAndOnlyIts) {
     ASSERT_TRUE(steadyNow && clockGettime);
     const int64_t realStart = clockGettime(CLOCK_MONOTONIC);
     {
-        ffglhost::ModuleClock clock;
+        hosting::ModuleClock clock;
         ASSERT_TRUE(clock.drive(module, error)) << error;
         EXPECT_TRUE(clock.driving());
-        ffglhost::ModuleClock::set(ffglhost::kDrivenClockStart + 123);
-        EXPECT_EQ(steadyNow(), ffglhost::kDrivenClockStart + 123);
+        hosting::ModuleClock::set(hosting::kDrivenClockStart + 123);
+        EXPECT_EQ(steadyNow(), hosting::kDrivenClockStart + 123);
         for (int id : {CLOCK_MONOTONIC, CLOCK_MONOTONIC_RAW, CLOCK_BOOTTIME})
-            EXPECT_EQ(clockGettime(id), ffglhost::kDrivenClockStart + 123) << id;
+            EXPECT_EQ(clockGettime(id), hosting::kDrivenClockStart + 123) << id;
         // The wall clock is the system's own, seconds since 1970.
         timespec wall{};
         clock_gettime(CLOCK_REALTIME, &wall);

@@ -19,10 +19,11 @@
 #include "ffgl_host/gl_context.h"
 #include "ffgl_host/gl_images.h"
 #include "ffgl_host/gl_state.h"
-#include "ffgl_host/host.h"
-#include "ffgl_host/plugin_module.h"
+#include "hosting/core/ffgl_calls.h"
+#include "hosting/core/plugin_module.h"
 
 using namespace ffglhost;
+using namespace hosting;
 
 namespace {
 

@@ -23,10 +23,11 @@
 #include "effect/looks.h"
 #include "ffgl_host/gl_context.h"
 #include "ffgl_host/gl_images.h"
-#include "ffgl_host/host.h"
+#include "hosting/core/ffgl_calls.h"
 #include "ffgl_host/log_capture.h"
 
 using namespace ffglhost;
+using namespace hosting;
 
 namespace {
 

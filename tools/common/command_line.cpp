@@ -24,14 +24,6 @@ bool parseDecimal(const std::string& text, double& value) {
     return digits && parseNumber(text, value);
 }
 
-bool parseNumber(const std::string& text, double& value) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(v)) return false;
-    value = v;
-    return true;
-}
 
 bool ArgumentWalker::next() {
     at = started ? at + 1 : 0;

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "hosting/core/numbers.h"
+
 namespace tools {
 
-// Strict number parsing: the whole text must be one finite number.
-bool parseNumber(const std::string& text, double& value);
+// Strict number parsing: the whole text must be one finite number, read the
+// same whatever the locale.
+using hosting::parseNumber;
 // The same for a plain decimal typed by a person: digits with at most one
 // point and a sign, nothing else (no exponent, no hex, no "inf").
 bool parseDecimal(const std::string& text, double& value);

@@ -4,7 +4,7 @@
 
 #include <GL/glew.h>
 
-#include "ffgl_host/gl_entry_points.h"
+#include "hosting/core/gl_entry_points.h"
 
 namespace ffglhost {
 
@@ -30,7 +30,7 @@ bool GlContext::adopt(void* newDisplay, void* newContext, std::string& error) {
         destroy();
         return false;
     }
-    if (!loadGlEntryPoints(error)) {
+    if (!hosting::loadGlEntryPoints(error)) {
         destroy();
         return false;
     }

@@ -14,7 +14,7 @@ std::string lower(std::string s) {
     return s;
 }
 
-bool isAngle(const session::ParamInfo& p) {
+bool isAngle(const hosting::ParamInfo& p) {
     const std::string name = lower(p.name);
     for (const char* word : {"angle", "direction", "rotation", "azimuth", "elevation"})
         if (name.find(word) != std::string::npos) return true;
@@ -30,7 +30,7 @@ bool isNumberText(const std::string& text) {
 
 }  // namespace
 
-int lookParameter(const session::ParamCatalog& catalog) {
+int lookParameter(const hosting::ParamCatalog& catalog) {
     int first = -1;
     for (size_t i = 0; i < catalog.size(); ++i) {
         if (catalog[i].type != FF_TYPE_OPTION || catalog[i].elements.empty()) continue;
@@ -40,7 +40,7 @@ int lookParameter(const session::ParamCatalog& catalog) {
     return first;
 }
 
-float steppedOption(const session::ParamInfo& p, float value, int steps) {
+float steppedOption(const hosting::ParamInfo& p, float value, int steps) {
     const int count = int(p.elements.size());
     if (count == 0) return value;
     const int at = std::max(optionIndex(p, value), 0);
@@ -48,13 +48,13 @@ float steppedOption(const session::ParamInfo& p, float value, int steps) {
     return p.elements[size_t(next)].value;
 }
 
-bool optionAt(const session::ParamInfo& p, int position, float& value) {
+bool optionAt(const hosting::ParamInfo& p, int position, float& value) {
     if (position < 0 || size_t(position) >= p.elements.size()) return false;
     value = p.elements[size_t(position)].value;
     return true;
 }
 
-float steppedSlider(const session::ParamInfo& p, float value, float notches) {
+float steppedSlider(const hosting::ParamInfo& p, float value, float notches) {
     const float lo = std::fmin(p.min, p.max), hi = std::fmax(p.min, p.max);
     const float step = p.type == FF_TYPE_INTEGER ? 1.0f : (hi - lo) / 100.0f;
     float v = value + notches * step;
@@ -62,13 +62,13 @@ float steppedSlider(const session::ParamInfo& p, float value, float notches) {
     return std::clamp(v, lo, hi);
 }
 
-std::vector<session::ParamSetting> defaultSettings(const session::ParamCatalog& catalog, unsigned index,
+std::vector<hosting::ParamSetting> defaultSettings(const hosting::ParamCatalog& catalog, unsigned index,
                                                    unsigned count) {
-    std::vector<session::ParamSetting> out;
+    std::vector<hosting::ParamSetting> out;
     for (unsigned i = index; i < index + count && i < catalog.size(); ++i) {
-        const session::ParamInfo& p = catalog[i];
+        const hosting::ParamInfo& p = catalog[i];
         if (p.type == FF_TYPE_EVENT || p.type == FF_TYPE_BUFFER) continue;
-        session::ParamSetting s;
+        hosting::ParamSetting s;
         s.index = i;
         if (ffIsTextType(p.type)) {
             s.isText = true;
@@ -81,11 +81,11 @@ std::vector<session::ParamSetting> defaultSettings(const session::ParamCatalog& 
     return out;
 }
 
-std::vector<session::ParamSetting> allDefaultSettings(const session::ParamCatalog& catalog) {
+std::vector<hosting::ParamSetting> allDefaultSettings(const hosting::ParamCatalog& catalog) {
     return defaultSettings(catalog, 0, unsigned(catalog.size()));
 }
 
-std::string withUnit(const session::ParamInfo& p, const std::string& text) {
+std::string withUnit(const hosting::ParamInfo& p, const std::string& text) {
     if (!isAngle(p) || !isNumberText(text)) return text;
     return text + "\u00b0";  // the default font has the degree sign
 }

@@ -6,7 +6,7 @@
 
 namespace live {
 
-ParamValues defaultValues(const session::ParamCatalog& catalog) {
+ParamValues defaultValues(const hosting::ParamCatalog& catalog) {
     ParamValues v;
     v.numbers.resize(catalog.size());
     v.texts.resize(catalog.size());
@@ -17,7 +17,7 @@ ParamValues defaultValues(const session::ParamCatalog& catalog) {
     return v;
 }
 
-void applySetting(ParamValues& values, const session::ParamSetting& s) {
+void applySetting(ParamValues& values, const hosting::ParamSetting& s) {
     if (s.index >= values.numbers.size()) return;
     if (s.isText)
         values.texts[s.index] = s.text;
@@ -25,15 +25,15 @@ void applySetting(ParamValues& values, const session::ParamSetting& s) {
         values.numbers[s.index] = s.value;
 }
 
-float toUnit(const session::ParamInfo& p, float value) {
+float toUnit(const hosting::ParamInfo& p, float value) {
     if (p.max == p.min) return 0.0f;
     const float u = (value - p.min) / (p.max - p.min);
     return u < 0.0f ? 0.0f : u > 1.0f ? 1.0f : u;
 }
 
-float fromUnit(const session::ParamInfo& p, float unit) { return p.min + unit * (p.max - p.min); }
+float fromUnit(const hosting::ParamInfo& p, float unit) { return p.min + unit * (p.max - p.min); }
 
-int optionIndex(const session::ParamInfo& p, float value) {
+int optionIndex(const hosting::ParamInfo& p, float value) {
     int best = -1;
     float bestDistance = 0.0f;
     for (size_t e = 0; e < p.elements.size(); ++e) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "session/param_catalog.h"
-#include "session/param_values.h"
+#include "hosting/core/param_catalog.h"
+#include "hosting/core/param_values.h"
 
 namespace live {
 
@@ -17,15 +17,15 @@ struct ParamValues {
 };
 
 // The catalogue's defaults.
-ParamValues defaultValues(const session::ParamCatalog& catalog);
-void applySetting(ParamValues& values, const session::ParamSetting& setting);
+ParamValues defaultValues(const hosting::ParamCatalog& catalog);
+void applySetting(ParamValues& values, const hosting::ParamSetting& setting);
 
 // A colour channel's value to 0..1 and back, through its own range.
-float toUnit(const session::ParamInfo& p, float value);
-float fromUnit(const session::ParamInfo& p, float unit);
+float toUnit(const hosting::ParamInfo& p, float value);
+float fromUnit(const hosting::ParamInfo& p, float unit);
 
 // The element whose value is nearest to `value`; -1 when there are none.
-int optionIndex(const session::ParamInfo& p, float value);
+int optionIndex(const hosting::ParamInfo& p, float value);
 
 // A printf-style format that prints `text` as it is (every % doubled), for
 // widgets that show a value through a format.

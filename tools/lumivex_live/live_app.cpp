@@ -172,19 +172,19 @@ void LiveApp::followNextInput(double now) {
 
 void LiveApp::applyStartValues() {
     if (!effect) return;
-    const session::ParamCatalog& catalog = effect->catalog();
+    const hosting::ParamCatalog& catalog = effect->catalog();
     if (!options.preset.empty()) loadPreset(options.preset);
-    std::vector<session::ParamSetting> settings;
+    std::vector<hosting::ParamSetting> settings;
     std::string error;
     if (!options.look.empty()) {
-        session::ParamSetting look;
-        if (session::resolveLook(catalog, options.look, look, error))
+        hosting::ParamSetting look;
+        if (hosting::resolveLook(catalog, options.look, look, error))
             settings.push_back(look);
         else
             report("--look: " + error, true);
     }
     for (const std::string& s : options.settings)
-        if (!session::resolveSetting(catalog, s, settings, error)) report("--set: " + error, true);
+        if (!hosting::resolveSetting(catalog, s, settings, error)) report("--set: " + error, true);
     effect->set(settings);
 }
 
@@ -531,10 +531,10 @@ bool LiveApp::forTypedField(const OscMessage& m) const {
     if (!parseOscMessage(m.address, m.args, effect->catalog(), r, ignored) || r.query) return false;
     using Kind = OscRequest::Kind;
     if (typing == kTypingBpm) return r.kind == Kind::Bpm;
-    const session::ParamCatalog& catalog = effect->catalog();
+    const hosting::ParamCatalog& catalog = effect->catalog();
     if (r.kind == Kind::Look || r.kind == Kind::LookStep) return lookParameter(catalog) == typing;
     if (r.kind != Kind::Param) return false;
-    const session::ParamInfo* p = session::findParam(catalog, r.param);
+    const hosting::ParamInfo* p = hosting::findParam(catalog, r.param);
     // A colour's field holds its three channels.
     return p && int(p->index) >= typing && int(p->index) <= typing + 2 &&
            (int(p->index) == typing || catalog[size_t(typing)].type == FF_TYPE_RED ||
@@ -555,11 +555,11 @@ void LiveApp::applyOsc(const OscMessage& m) {
         return;
     }
     using Kind = OscRequest::Kind;
-    const session::ParamCatalog& catalog = effect->catalog();
+    const hosting::ParamCatalog& catalog = effect->catalog();
     switch (r.kind) {
         case Kind::Look: {
-            session::ParamSetting look;
-            if (session::resolveLook(catalog, r.text, look, error))
+            hosting::ParamSetting look;
+            if (hosting::resolveLook(catalog, r.text, look, error))
                 effect->set(look);
             else
                 error = m.address + ": " + error;
@@ -567,8 +567,8 @@ void LiveApp::applyOsc(const OscMessage& m) {
         }
         case Kind::LookStep: stepLook(r.step); break;
         case Kind::Param: {
-            std::vector<session::ParamSetting> settings;
-            if (session::resolveSetting(catalog, r.text, settings, error))
+            std::vector<hosting::ParamSetting> settings;
+            if (hosting::resolveSetting(catalog, r.text, settings, error))
                 effect->set(settings);
             else
                 error = m.address + ": " + error;
@@ -592,7 +592,7 @@ void LiveApp::applyOsc(const OscMessage& m) {
 }
 
 void LiveApp::answerOsc(const OscMessage& m, const OscRequest& r) {
-    const session::ParamCatalog& catalog = effect->catalog();
+    const hosting::ParamCatalog& catalog = effect->catalog();
     using Kind = OscRequest::Kind;
     switch (r.kind) {
         case Kind::Look: {
@@ -601,7 +601,7 @@ void LiveApp::answerOsc(const OscMessage& m, const OscRequest& r) {
             break;
         }
         case Kind::Param: {
-            const session::ParamInfo* p = session::findParam(catalog, r.param);
+            const hosting::ParamInfo* p = hosting::findParam(catalog, r.param);
             if (p) osc.reply(m, oscParamAnswer(catalog, effect->values(), p->index, effect->displayText(p->index)));
             break;
         }
@@ -615,7 +615,7 @@ void LiveApp::stepLook(int steps) {
     if (!effect) return;
     const int index = lookParameter(effect->catalog());
     if (index < 0) return;
-    session::ParamSetting s;
+    hosting::ParamSetting s;
     s.index = unsigned(index);
     s.value = steppedOption(effect->catalog()[size_t(index)], effect->values().numbers[size_t(index)], steps);
     effect->set(s);
@@ -624,7 +624,7 @@ void LiveApp::stepLook(int steps) {
 void LiveApp::chooseLook(int position) {
     if (!effect) return;
     const int index = lookParameter(effect->catalog());
-    session::ParamSetting s;
+    hosting::ParamSetting s;
     if (index < 0 || !optionAt(effect->catalog()[size_t(index)], position, s.value)) return;
     s.index = unsigned(index);
     effect->set(s);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ffgl_host/host.h"
+#include "hosting/core/ffgl_calls.h"
 #include "lumivex_live/input_kind.h"
 #include "session/plugin_listing.h"
 
@@ -11,8 +11,8 @@ namespace {
 
 // The instance's value, or `known` when it does not answer (a failed call
 // reads as NaN).
-float valueOr(const ffglhost::PluginModule& m, FFInstanceID instance, unsigned index, float known) {
-    const float v = ffglhost::getParameterFloat(m, instance, index);
+float valueOr(const hosting::PluginModule& m, FFInstanceID instance, unsigned index, float known) {
+    const float v = hosting::getParameterFloat(m, instance, index);
     return std::isfinite(v) ? v : known;
 }
 
@@ -25,7 +25,7 @@ bool LiveEffect::load(const std::string& path, FFLogCallback log, std::string& e
     if (!session.load(path, error, log)) return false;
     // What a host asks first: a module of another kind or an older FFGL
     // would be called in ways it does not expect.
-    const auto info = ffglhost::getInfo(session.module());
+    const auto info = hosting::getInfo(session.module());
     if (!info || info->APIMajorVersion < 2 || info->PluginType != FF_EFFECT) {
         error = "cannot load the plugin " + path + ": " +
                 (!info ? std::string("it does not describe itself (no plugin information)")
@@ -41,7 +41,7 @@ bool LiveEffect::load(const std::string& path, FFLogCallback log, std::string& e
     current = defaultValues(params);
     faces.assign(params.size(), ParamFace());
     for (unsigned i = 0; i < params.size(); ++i)
-        faces[i].visible = ffglhost::getParameterVisibility(session.module(), i) != FF_FALSE;
+        faces[i].visible = hosting::getParameterVisibility(session.module(), i) != FF_FALSE;
     rebuildPanel();
     return true;
 }
@@ -64,7 +64,7 @@ void LiveEffect::readInstance() {
     const FFInstanceID instance = session.instanceId();
     for (unsigned i = 0; i < params.size(); ++i) {
         if (ffIsTextType(params[i].type))
-            current.texts[i] = ffglhost::str(ffglhost::getParameterText(m, instance, i));
+            current.texts[i] = hosting::str(hosting::getParameterText(m, instance, i));
         else if (params[i].type != FF_TYPE_EVENT && params[i].type != FF_TYPE_BUFFER)
             current.numbers[i] = valueOr(m, instance, i, current.numbers[i]);
         readFace(i);
@@ -75,25 +75,25 @@ void LiveEffect::readInstance() {
 void LiveEffect::readFace(unsigned index) {
     const auto& m = session.module();
     const FFInstanceID instance = session.instanceId();
-    faces[index].visible = ffglhost::getParameterVisibility(m, index, instance) != FF_FALSE;
+    faces[index].visible = hosting::getParameterVisibility(m, index, instance) != FF_FALSE;
     std::string displayName;
-    if (ffglhost::getParameterDisplayName(m, instance, index, displayName) == FF_SUCCESS)
+    if (hosting::getParameterDisplayName(m, instance, index, displayName) == FF_SUCCESS)
         faces[index].displayName = displayName;
 }
 
-void LiveEffect::set(const session::ParamSetting& setting) {
+void LiveEffect::set(const hosting::ParamSetting& setting) {
     if (setting.index >= params.size()) return;
     applySetting(current, setting);
     session.apply(setting);
 }
 
-void LiveEffect::set(const std::vector<session::ParamSetting>& settings) {
-    for (const session::ParamSetting& s : settings) set(s);
+void LiveEffect::set(const std::vector<hosting::ParamSetting>& settings) {
+    for (const hosting::ParamSetting& s : settings) set(s);
 }
 
 std::string LiveEffect::displayText(unsigned index) const {
     if (!hasInstance()) return std::string();
-    return ffglhost::str(ffglhost::getParameterDisplay(session.module(), session.instanceId(), index));
+    return hosting::str(hosting::getParameterDisplay(session.module(), session.instanceId(), index));
 }
 
 void LiveEffect::followEvents() {
@@ -101,16 +101,16 @@ void LiveEffect::followEvents() {
     const auto& m = session.module();
     const FFInstanceID instance = session.instanceId();
     FFUInt32 count = 0;
-    if (ffglhost::countParameterEvents(m, instance, count) != FF_SUCCESS || count == 0) return;
+    if (hosting::countParameterEvents(m, instance, count) != FF_SUCCESS || count == 0) return;
     std::vector<ParamEventStruct> events;
-    ffglhost::takeParameterEvents(m, instance, count, events);
+    hosting::takeParameterEvents(m, instance, count, events);
     bool changedPanel = false;
     for (const ParamEventStruct& e : events) {
         const unsigned i = e.ParameterNumber;
         if (i >= params.size()) continue;
         if (e.eventFlags & FF_EVENT_FLAG_VALUE) {
             if (ffIsTextType(params[i].type))
-                current.texts[i] = ffglhost::str(ffglhost::getParameterText(m, instance, i));
+                current.texts[i] = hosting::str(hosting::getParameterText(m, instance, i));
             else
                 current.numbers[i] = valueOr(m, instance, i, current.numbers[i]);
         }
@@ -119,11 +119,11 @@ void LiveEffect::followEvents() {
             changedPanel = true;
         }
         if (e.eventFlags & FF_EVENT_FLAG_ELEMENTS) {
-            const FFUInt32 n = ffglhost::getNumParameterElements(m, i, instance);
+            const FFUInt32 n = hosting::getNumParameterElements(m, i, instance);
             params[i].elements.clear();
             for (FFUInt32 k = 0; n != FF_FAIL && k < n; ++k)
-                params[i].elements.push_back({ffglhost::str(ffglhost::getParameterElementName(m, i, k, instance)),
-                                              ffglhost::getParameterElementValue(m, i, k, instance)});
+                params[i].elements.push_back({hosting::str(hosting::getParameterElementName(m, i, k, instance)),
+                                              hosting::getParameterElementValue(m, i, k, instance)});
         }
     }
     if (changedPanel) rebuildPanel();

@@ -25,7 +25,7 @@ public:
     const std::string& path() const { return modulePath; }
     // The name the module gives itself, else its file name.
     const std::string& name() const { return moduleName; }
-    const session::ParamCatalog& catalog() const { return params; }
+    const hosting::ParamCatalog& catalog() const { return params; }
     const ParamValues& values() const { return current; }
     const std::vector<PanelSection>& panel() const { return sections; }
     bool hasInstance() const { return session.instanceId() != nullptr; }
@@ -38,8 +38,8 @@ public:
 
     // Sends values as a host does and keeps them (before there is an
     // instance they wait for it).
-    void set(const session::ParamSetting& setting);
-    void set(const std::vector<session::ParamSetting>& settings);
+    void set(const hosting::ParamSetting& setting);
+    void set(const std::vector<hosting::ParamSetting>& settings);
     // The value as the module shows it ("45", "Neon Pink"); "" when it says nothing.
     std::string displayText(unsigned index) const;
     // Follows what the module changed by itself: values, visibility,
@@ -54,7 +54,7 @@ private:
     session::EffectSession session;
     bool started = false;  // the session has its output framebuffer
     std::string modulePath, moduleName;
-    session::ParamCatalog params;  // the catalogue, with the instance's own option elements
+    hosting::ParamCatalog params;  // the catalogue, with the instance's own option elements
     ParamValues current;
     std::vector<ParamFace> faces;
     std::vector<PanelSection> sections;

@@ -8,7 +8,7 @@
 
 #include <mutex>
 
-#include "ffgl_host/gl_entry_points.h"
+#include "hosting/core/gl_entry_points.h"
 #include "lumivex_live/view_layout.h"
 
 namespace live {
@@ -73,7 +73,7 @@ bool LiveWindow::open(int width, int height, const std::string& title, std::stri
     glfwSetWindowSizeLimits(window, kMinWindowWidth, kMinWindowHeight, GLFW_DONT_CARE, GLFW_DONT_CARE);
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
-    if (!ffglhost::loadGlEntryPoints(error)) {
+    if (!hosting::loadGlEntryPoints(error)) {
         close();
         return false;
     }

@@ -51,16 +51,16 @@ bool oneNumber(const std::string& address, const std::vector<OscArg>& args, doub
 
 }  // namespace
 
-const session::ParamInfo* findOscParam(const session::ParamCatalog& catalog, const std::string& name) {
-    for (const session::ParamInfo& p : catalog)
+const hosting::ParamInfo* findOscParam(const hosting::ParamCatalog& catalog, const std::string& name) {
+    for (const hosting::ParamInfo& p : catalog)
         if (p.name == name) return &p;
     const std::string wanted = folded(name);
-    for (const session::ParamInfo& p : catalog)
+    for (const hosting::ParamInfo& p : catalog)
         if (folded(p.name) == wanted) return &p;
     return nullptr;
 }
 
-bool parseOscMessage(const std::string& address, const std::vector<OscArg>& args, const session::ParamCatalog& catalog,
+bool parseOscMessage(const std::string& address, const std::vector<OscArg>& args, const hosting::ParamCatalog& catalog,
                      OscRequest& r, std::string& error) {
     r = OscRequest();
     if (address.compare(0, kRoot.size(), kRoot) != 0) {
@@ -89,7 +89,7 @@ bool parseOscMessage(const std::string& address, const std::vector<OscArg>& args
     }
     if (rest.compare(0, 6, "param/") == 0) {
         r.kind = Kind::Param;
-        const session::ParamInfo* p = findOscParam(catalog, rest.substr(6));
+        const hosting::ParamInfo* p = findOscParam(catalog, rest.substr(6));
         if (!p) {
             error = address + ": the module has no parameter \"" + rest.substr(6) + "\"";
             return false;
@@ -146,9 +146,9 @@ std::string oscNumberText(const OscArg& a) {
     return text;
 }
 
-std::vector<OscArg> oscParamAnswer(const session::ParamCatalog& catalog, const ParamValues& values, unsigned param,
+std::vector<OscArg> oscParamAnswer(const hosting::ParamCatalog& catalog, const ParamValues& values, unsigned param,
                                    const std::string& displayText) {
-    const session::ParamInfo& p = catalog[param];
+    const hosting::ParamInfo& p = catalog[param];
     if (ffIsTextType(p.type)) return {oscText(values.texts[param])};
     if (p.type == FF_TYPE_OPTION) {
         const int at = optionIndex(p, values.numbers[param]);

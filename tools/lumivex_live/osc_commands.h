@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "lumivex_live/control_values.h"
-#include "session/param_catalog.h"
+#include "hosting/core/param_catalog.h"
 
 namespace live {
 
@@ -62,17 +62,17 @@ struct OscRequest {
 
 // What the message at `address` with `args` asks of a module with these
 // parameters. False with a message naming the mistake.
-bool parseOscMessage(const std::string& address, const std::vector<OscArg>& args, const session::ParamCatalog& catalog,
+bool parseOscMessage(const std::string& address, const std::vector<OscArg>& args, const hosting::ParamCatalog& catalog,
                      OscRequest& request, std::string& error);
 
 // The parameter an address names: the name itself, or with its spaces as
 // underscores, in any case ("Key_Color" and "key color" for "Key Color").
-const session::ParamInfo* findOscParam(const session::ParamCatalog& catalog, const std::string& name);
+const hosting::ParamInfo* findOscParam(const hosting::ParamCatalog& catalog, const std::string& name);
 
 // The answer to a query of parameter `param` (its catalogue entry): an
 // option list's position and element name, a colour's three channels, a
 // text, else the number and the module's display text for it.
-std::vector<OscArg> oscParamAnswer(const session::ParamCatalog& catalog, const ParamValues& values, unsigned param,
+std::vector<OscArg> oscParamAnswer(const hosting::ParamCatalog& catalog, const ParamValues& values, unsigned param,
                                    const std::string& displayText);
 
 // A number as a person wrote it: a 32-bit float with its shortest digits

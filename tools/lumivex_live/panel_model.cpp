@@ -6,7 +6,7 @@ namespace live {
 namespace {
 
 // Whether parameters index, index+1, index+2 have the three given types.
-bool isTriple(const session::ParamCatalog& catalog, size_t index, unsigned first, unsigned second, unsigned third) {
+bool isTriple(const hosting::ParamCatalog& catalog, size_t index, unsigned first, unsigned second, unsigned third) {
     return index + 2 < catalog.size() && catalog[index].type == first && catalog[index + 1].type == second &&
            catalog[index + 2].type == third;
 }
@@ -35,7 +35,7 @@ ControlKind kindOf(unsigned type) {
 
 }  // namespace
 
-std::vector<PanelSection> buildPanel(const session::ParamCatalog& catalog, const std::vector<ParamFace>& faces) {
+std::vector<PanelSection> buildPanel(const hosting::ParamCatalog& catalog, const std::vector<ParamFace>& faces) {
     std::vector<PanelSection> sections;
     auto sectionFor = [&](const std::string& title) -> PanelSection& {
         for (PanelSection& s : sections)
@@ -46,7 +46,7 @@ std::vector<PanelSection> buildPanel(const session::ParamCatalog& catalog, const
         return sections.back();
     };
     for (size_t i = 0; i < catalog.size(); ++i) {
-        const session::ParamInfo& p = catalog[i];
+        const hosting::ParamInfo& p = catalog[i];
         const ParamFace face = i < faces.size() ? faces[i] : ParamFace();
         PanelControl c;
         c.index = p.index;

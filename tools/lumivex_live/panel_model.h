@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "session/param_catalog.h"
+#include "hosting/core/param_catalog.h"
 
 namespace live {
 
@@ -44,6 +44,6 @@ struct ParamFace {
 
 // `faces` has one entry per catalogue entry (missing entries count as
 // visible, with the parameter's own name).
-std::vector<PanelSection> buildPanel(const session::ParamCatalog& catalog, const std::vector<ParamFace>& faces);
+std::vector<PanelSection> buildPanel(const hosting::ParamCatalog& catalog, const std::vector<ParamFace>& faces);
 
 }  // namespace live

@@ -17,8 +17,8 @@ const ImVec4 kError(1.0f, 0.36f, 0.36f, 1.0f);
 
 std::string widgetId(const std::string& label, unsigned index) { return label + "##p" + std::to_string(index); }
 
-session::ParamSetting numberSetting(unsigned index, float value) {
-    session::ParamSetting s;
+hosting::ParamSetting numberSetting(unsigned index, float value) {
+    hosting::ParamSetting s;
     s.index = index;
     s.value = value;
     return s;
@@ -54,10 +54,10 @@ void wrappedTooltip(const std::string& text) {
 
 }  // namespace
 
-void PanelView::typedOrNow(bool textField, int field, bool changed, const std::vector<session::ParamSetting>& changes,
+void PanelView::typedOrNow(bool textField, int field, bool changed, const std::vector<hosting::ParamSetting>& changes,
                            double bpm, PanelActions& actions) {
     const ImGuiID id = ImGui::GetItemID();
-    auto send = [&](const std::vector<session::ParamSetting>& settings, double tempo) {
+    auto send = [&](const std::vector<hosting::ParamSetting>& settings, double tempo) {
         if (field == kTypingBpm) {
             actions.bpmChanged = true;
             actions.bpm = tempo;
@@ -266,8 +266,8 @@ void PanelView::drawStatus(const PanelInfo& info, PanelActions& actions) {
 }
 
 void PanelView::drawControl(const LiveEffect& effect, const PanelControl& c, PanelActions& actions) {
-    const session::ParamCatalog& catalog = effect.catalog();
-    const session::ParamInfo& p = catalog[c.index];
+    const hosting::ParamCatalog& catalog = effect.catalog();
+    const hosting::ParamInfo& p = catalog[c.index];
     const ParamValues& values = effect.values();
     const std::string id = widgetId(c.label, c.index);
     const float lo = std::fmin(p.min, p.max), hi = std::fmax(p.min, p.max);
@@ -354,7 +354,7 @@ void PanelView::drawControl(const LiveEffect& effect, const PanelControl& c, Pan
             std::string text = values.texts[c.index];
             const char* hint = c.kind == ControlKind::File ? "a file's path" : "";
             const bool changed = ImGui::InputTextWithHint(id.c_str(), hint, &text);
-            session::ParamSetting s;
+            hosting::ParamSetting s;
             s.index = c.index;
             s.isText = true;
             s.text = text;
@@ -362,7 +362,7 @@ void PanelView::drawControl(const LiveEffect& effect, const PanelControl& c, Pan
             break;
         }
         case ControlKind::Unsupported:
-            ImGui::TextDisabled("%s (%s: not editable here)", c.label.c_str(), session::typeName(p.type).c_str());
+            ImGui::TextDisabled("%s (%s: not editable here)", c.label.c_str(), hosting::typeName(p.type).c_str());
             return;
     }
     if (ImGui::BeginPopupContextItem(("menu" + id).c_str())) {

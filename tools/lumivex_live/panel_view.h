@@ -44,7 +44,7 @@ constexpr int kTypingNothing = -1;
 constexpr int kTypingBpm = -2;
 
 struct PanelActions {
-    std::vector<session::ParamSetting> changes;  // values to send, in order
+    std::vector<hosting::ParamSetting> changes;  // values to send, in order
     bool toggleView = false;
     bool screenshot = false;
     bool toggleRecording = false;
@@ -76,7 +76,7 @@ private:
     // After a field's widget: what it changed goes out now (dragged,
     // clicked) or waits until the typing ends (Enter, the field left), or
     // is given up (Esc). `field`: the parameter, or kTypingBpm.
-    void typedOrNow(bool textField, int field, bool changed, const std::vector<session::ParamSetting>& changes,
+    void typedOrNow(bool textField, int field, bool changed, const std::vector<hosting::ParamSetting>& changes,
                     double bpm, PanelActions& actions);
 
     void drawStatus(const PanelInfo& info, PanelActions& actions);
@@ -91,7 +91,7 @@ private:
         unsigned id = 0;  // the field's ImGuiID; 0: none is typed into
         int field = kTypingNothing;
         bool edited = false;
-        std::vector<session::ParamSetting> changes;
+        std::vector<hosting::ParamSetting> changes;
         double bpm = 0.0;
     } typed;
     bool escapeThisFrame = false, enterThisFrame = false;

@@ -15,7 +15,7 @@ namespace {
 using nlohmann::json;
 
 // The first channel of a colour: the two channels after it belong to it.
-bool isColorHead(const session::ParamCatalog& catalog, size_t i) {
+bool isColorHead(const hosting::ParamCatalog& catalog, size_t i) {
     if (i + 2 >= catalog.size()) return false;
     const unsigned a = catalog[i].type, b = catalog[i + 1].type, c = catalog[i + 2].type;
     return (a == FF_TYPE_RED && b == FF_TYPE_GREEN && c == FF_TYPE_BLUE) ||
@@ -34,7 +34,7 @@ std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // The value as the command line's "Name=value" takes it, so a preset is
 // checked exactly as --set is.
-bool assignmentText(const session::ParamInfo& p, const json& value, std::string& text) {
+bool assignmentText(const hosting::ParamInfo& p, const json& value, std::string& text) {
     if (value.is_boolean()) {
         text = value.get<bool>() ? "on" : "off";
     } else if (value.is_number()) {
@@ -50,10 +50,10 @@ bool assignmentText(const session::ParamInfo& p, const json& value, std::string&
 
 }  // namespace
 
-json presetValues(const session::ParamCatalog& catalog, const ParamValues& values) {
+json presetValues(const hosting::ParamCatalog& catalog, const ParamValues& values) {
     json out = json::object();
     for (size_t i = 0; i < catalog.size() && i < values.numbers.size(); ++i) {
-        const session::ParamInfo& p = catalog[i];
+        const hosting::ParamInfo& p = catalog[i];
         if (notKept(p.type)) continue;
         if (isColorHead(catalog, i)) {
             out[p.name] = json::array({values.numbers[i], values.numbers[i + 1], values.numbers[i + 2]});
@@ -71,15 +71,15 @@ json presetValues(const session::ParamCatalog& catalog, const ParamValues& value
     return out;
 }
 
-std::vector<session::ParamSetting> presetSettings(const session::ParamCatalog& catalog, const json& values,
+std::vector<hosting::ParamSetting> presetSettings(const hosting::ParamCatalog& catalog, const json& values,
                                                   std::vector<std::string>& notes) {
-    std::vector<session::ParamSetting> settings;
+    std::vector<hosting::ParamSetting> settings;
     if (!values.is_object()) {
         notes.push_back("the preset's values are not a list of names");
         return settings;
     }
     for (auto it = values.begin(); it != values.end(); ++it) {
-        const session::ParamInfo* p = session::findParam(catalog, it.key());
+        const hosting::ParamInfo* p = hosting::findParam(catalog, it.key());
         if (!p) {
             notes.push_back("unknown parameter " + quoted(it.key()) + " skipped");
             continue;
@@ -113,10 +113,10 @@ std::vector<session::ParamSetting> presetSettings(const session::ParamCatalog& c
             assignments.push_back(text);
         }
         // All of a colour or none of it.
-        std::vector<session::ParamSetting> found;
+        std::vector<hosting::ParamSetting> found;
         std::string error;
         bool ok = true;
-        for (const std::string& a : assignments) ok = ok && session::resolveSetting(catalog, a, found, error);
+        for (const std::string& a : assignments) ok = ok && hosting::resolveSetting(catalog, a, found, error);
         if (!ok) {
             notes.push_back(error + "; skipped");
             continue;

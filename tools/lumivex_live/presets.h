@@ -16,15 +16,15 @@
 #include <vector>
 
 #include "lumivex_live/control_values.h"
-#include "session/param_catalog.h"
-#include "session/param_values.h"
+#include "hosting/core/param_catalog.h"
+#include "hosting/core/param_values.h"
 
 namespace live {
 
-nlohmann::json presetValues(const session::ParamCatalog& catalog, const ParamValues& values);
+nlohmann::json presetValues(const hosting::ParamCatalog& catalog, const ParamValues& values);
 // The settings a preset's "values" object makes for this module; `notes`
 // gets one line for each name skipped.
-std::vector<session::ParamSetting> presetSettings(const session::ParamCatalog& catalog, const nlohmann::json& values,
+std::vector<hosting::ParamSetting> presetSettings(const hosting::ParamCatalog& catalog, const nlohmann::json& values,
                                                   std::vector<std::string>& notes);
 
 class PresetBook {

@@ -42,19 +42,19 @@ namespace {
 
 // --look, --speed and every --set, checked against the plugin, in the
 // order given (a later --set wins over --look).
-bool resolveJobSettings(const Options& o, const session::ParamCatalog& catalog,
-                        std::vector<session::ParamSetting>& settings, std::string& error) {
+bool resolveJobSettings(const Options& o, const hosting::ParamCatalog& catalog,
+                        std::vector<hosting::ParamSetting>& settings, std::string& error) {
     if (!o.look.empty()) {
-        session::ParamSetting look;
-        if (!session::resolveLook(catalog, o.look, look, error)) return false;
+        hosting::ParamSetting look;
+        if (!hosting::resolveLook(catalog, o.look, look, error)) return false;
         settings.push_back(look);
     }
-    if (o.speedGiven && !session::resolveSetting(catalog, "Speed=" + session::formatNumber(o.speed), settings, error)) {
+    if (o.speedGiven && !hosting::resolveSetting(catalog, "Speed=" + hosting::formatNumber(o.speed), settings, error)) {
         error = "--speed: " + error;
         return false;
     }
     for (const std::string& s : o.settings)
-        if (!session::resolveSetting(catalog, s, settings, error)) {
+        if (!hosting::resolveSetting(catalog, s, settings, error)) {
             error = "--set: " + error;
             return false;
         }
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     if (!session.driveClock(why))
         note("the plugin's clock cannot be driven (" + why + "): animated looks are timed in real time");
 
-    RenderJob job{options, {}, session::findParam(session.catalog(), "Speed")};
+    RenderJob job{options, {}, hosting::findParam(session.catalog(), "Speed")};
     if (!files.inputFrames.empty()) {
         job.sequenceStart = files.inputFrames.front().number;
         job.sequenceFrames = long(files.inputFrames.size());
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.mode != Mode::Video && job.speed)
-        for (const session::ParamSetting& s : job.settings)
+        for (const hosting::ParamSetting& s : job.settings)
             if (s.index == job.speed->index) {
                 std::fprintf(stderr, "lumivex-render: --set: \"%s\" sets how fast a clip animates; a picture shows "
                                      "the look at --time\n", job.speed->name.c_str());

@@ -33,7 +33,7 @@ void overSheet(media::Image& frame) {
 
 int renderGallery(session::EffectSession& session, const RenderJob& job) {
     const Options& o = job.options;
-    const session::ParamInfo* look = session::findLookParam(session.catalog());
+    const hosting::ParamInfo* look = hosting::findLookParam(session.catalog());
     if (!look) return fail("the plugin has no \"Look\" option parameter to make a gallery of");
     // Tile and sheet sizes from the picture's header, checked before
     // anything is decoded or the sheet allocated.
@@ -58,7 +58,7 @@ int renderGallery(session::EffectSession& session, const RenderJob& job) {
     media::Image frame;
     progress.count(0, long(look->elements.size()), looks);
     for (size_t i = 0; i < look->elements.size(); ++i) {
-        const session::OptionElement& element = look->elements[i];
+        const hosting::OptionElement& element = look->elements[i];
         session.setFloat(look->index, element.value);
         if (i == 0) {
             double frameStart = 0.0;

@@ -9,14 +9,14 @@
 #include "lumivex_render/cli_options.h"
 #include "media/image.h"
 #include "session/effect_session.h"
-#include "session/param_values.h"
+#include "hosting/core/param_values.h"
 
 namespace renderer {
 
 struct RenderJob {
     const Options& options;
-    std::vector<session::ParamSetting> settings;  // --look, --set, --speed, resolved
-    const session::ParamInfo* speed = nullptr;    // the plugin's "Speed", if any
+    std::vector<hosting::ParamSetting> settings;  // --look, --set, --speed, resolved
+    const hosting::ParamInfo* speed = nullptr;    // the plugin's "Speed", if any
     long sequenceStart = -1;             // an input sequence's first frame number
     long sequenceFrames = 0;             // its frames up to the first gap
 };

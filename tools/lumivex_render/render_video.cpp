@@ -23,8 +23,9 @@
 #include <functional>
 #include <thread>
 
-#include "ffgl_host/clock_imports.h"
+#include "hosting/core/clock_imports.h"
 #include "lumivex_render/clip_plan.h"
+#include "hosting/core/stream_clock.h"
 #include "lumivex_render/look_timing.h"
 #include "lumivex_render/render_modes.h"
 #include "media/av_errors.h"
@@ -50,7 +51,7 @@ const media::ProgressUnit kFrames{"frame", "fps"};
 float clipSpeed(const RenderJob& job) {
     if (!job.speed) return 0.0f;
     float speed = job.speed->defaultValue;
-    for (const session::ParamSetting& s : job.settings)
+    for (const hosting::ParamSetting& s : job.settings)
         if (s.index == job.speed->index) speed = s.value;
     return speed;
 }
@@ -124,6 +125,9 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
     session.apply(job.settings);
     if (o.inputIsPicture) session.setInput(picture);
     const FramePacer pacer(plan.fps, clipSpeed(job), job.speed ? job.speed->max : 0.0f);
+    hosting::StreamClock streamClock(job.speed ? job.speed->max : 0.0f);
+    streamClock.setSpeed(clipSpeed(job));
+    streamClock.setStartLook(o.time);
 
     // Where the frames go.
     const media::VideoFacts& facts = source.video();
@@ -281,7 +285,7 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
     const int64_t cutPts = o.duration > 0 ? av_rescale_q(int64_t(std::llround(o.duration * 1e6)), AV_TIME_BASE_Q,
                                                          timeBase)
                                           : INT64_MAX;
-    int64_t firstClock = 0, previousPts = 0, endPts = 0;
+    int64_t previousPts = 0, endPts = 0;
     long done = 0;
     double lastStart = 0.0;
     for (;;) {
@@ -311,20 +315,17 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
             break;
         }
         const double seconds = double(p.pts) * av_q2d(timeBase);
-        if (o.beatGiven)
-            session.setBeat(float(o.bpm), float(FramePacer::barPhaseAt(o.barPhase, o.bpm, seconds)));
+        if (o.beatGiven) session.setBeat(float(o.bpm), float(hosting::barPhaseAt(o.barPhase, o.bpm, seconds)));
         // The host's time for modules that follow it: the clip's time.
         session.setTime(o.time + seconds);
-        if (done == 0) {
+        if (driven) {
+            // The frame's own stream time on the module's clock, to the
+            // nanosecond, however long drawing took.
+            if (!session.renderAt(streamClock, job.speed, hosting::drivenClockAt(0, p.pts, timeBase.den, timeBase.num),
+                                  error))
+                return fail(error);
+        } else if (done == 0) {
             if (!renderAtLookTime(session, job.speed, o.time, progress, lastStart, error)) return fail(error);
-            firstClock = ffglhost::ModuleClock::now();
-        } else if (driven) {
-            // The frame's own time after the first on the module's clock, to
-            // the nanosecond, however long drawing took.
-            ffglhost::ModuleClock::set(ffglhost::drivenClockAt(firstClock, p.pts, timeBase.den, timeBase.num));
-            if (job.speed)
-                session.setFloat(job.speed->index, pacer.speedFor(double(p.pts - previousPts) * av_q2d(timeBase)));
-            if (!session.renderFrame(error)) return fail(error);
         } else {
             media::sleepUntil(pacer.earliestStart(lastStart));
             const double now = media::hostSeconds();

@@ -28,32 +28,32 @@ bool sameName(const std::string& a, const std::string& b) {
            });
 }
 
-const session::OptionElement* findElement(const session::ParamInfo& p, const std::string& name) {
-    for (const session::OptionElement& e : p.elements)
+const hosting::OptionElement* findElement(const hosting::ParamInfo& p, const std::string& name) {
+    for (const hosting::OptionElement& e : p.elements)
         if (sameName(e.name, name)) return &e;
     return nullptr;
 }
 
 }  // namespace
 
-std::vector<std::string> settingNotes(const session::ParamCatalog& catalog, const std::vector<std::string>& typed,
-                                      const std::vector<session::ParamSetting>& resolved) {
+std::vector<std::string> settingNotes(const hosting::ParamCatalog& catalog, const std::vector<std::string>& typed,
+                                      const std::vector<hosting::ParamSetting>& resolved) {
     std::vector<std::string> notes;
-    const session::ParamInfo* colors = session::findParam(catalog, "Colors");
+    const hosting::ParamInfo* colors = hosting::findParam(catalog, "Colors");
     if (!colors || colors->type != FF_TYPE_OPTION) return notes;
-    const session::OptionElement* custom = findElement(*colors, "Custom");
+    const hosting::OptionElement* custom = findElement(*colors, "Custom");
     if (!custom) return notes;
     float chosen = colors->defaultValue;
-    for (const session::ParamSetting& s : resolved)
+    for (const hosting::ParamSetting& s : resolved)
         if (s.index == colors->index && !s.isText) chosen = s.value;
     if (chosen == custom->value) return notes;
     std::string shown = "\"" + std::to_string(chosen) + "\"";
-    for (const session::OptionElement& e : colors->elements)
+    for (const hosting::OptionElement& e : colors->elements)
         if (e.value == chosen) shown = "\"" + e.name + "\"";
 
     std::vector<std::string> named;
     for (const std::string& t : typed) {
-        const session::ParamInfo* p = session::findParam(catalog, t.substr(0, t.find('=')));
+        const hosting::ParamInfo* p = hosting::findParam(catalog, t.substr(0, t.find('=')));
         if (!p || !isColourType(p->type) || std::find(named.begin(), named.end(), p->name) != named.end()) continue;
         named.push_back(p->name);
         notes.push_back("--set \"" + p->name + "=...\" shows no effect while \"" + colors->name + "\" is " + shown +

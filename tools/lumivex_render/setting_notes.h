@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "session/param_catalog.h"
-#include "session/param_values.h"
+#include "hosting/core/param_catalog.h"
+#include "hosting/core/param_values.h"
 
 namespace renderer {
 
 // One line per such setting. `typed` are the --set texts as given,
 // `resolved` every setting of the job in order (the last value wins).
-std::vector<std::string> settingNotes(const session::ParamCatalog& catalog, const std::vector<std::string>& typed,
-                                      const std::vector<session::ParamSetting>& resolved);
+std::vector<std::string> settingNotes(const hosting::ParamCatalog& catalog, const std::vector<std::string>& typed,
+                                      const std::vector<hosting::ParamSetting>& resolved);
 
 }  // namespace renderer

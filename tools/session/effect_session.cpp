@@ -6,7 +6,8 @@
 #include <utility>
 
 #include "ffgl_host/gl_state.h"
-#include "ffgl_host/host.h"
+#include "hosting/core/ffgl_calls.h"
+#include "hosting/core/module_clock.h"
 
 namespace session {
 namespace {
@@ -14,54 +15,29 @@ namespace {
 // The plugin's diagnostics go to our standard error as they come.
 void FF_CALL printPluginLog(char* text) { std::fprintf(stderr, "plugin: %s\n", text ? text : "(null)"); }
 
-constexpr int kScratchSize = 32;
-
 }  // namespace
 
 EffectSession::~EffectSession() { stop(); }
 
 void EffectSession::stop() {
-    if (instance) {
-        if (!sharedContext) context.makeCurrent();
-        ffglhost::deinstantiate(plugin, instance);
-        instance = nullptr;
-    }
+    if (effect.live() && !sharedContext) context.makeCurrent();
     if (context.valid() || sharedContext) {
+        effect.destroy();
         ffglhost::deleteTexture(input);
         ffglhost::deleteTexture(otherInput);
         transfers.release();
         ffglhost::deleteFramebuffer(output);
         ffglhost::deleteFramebuffer(heldOutput);
-        ffglhost::deleteFramebuffer(scratch);
     }
-    if (initialised) {
-        ffglhost::deinitialise(plugin);
-        initialised = false;
-    }
-    clock.release();
-    if (plugin.loaded()) {
-        plugin.setLogCallback(nullptr);
-        plugin.unload();
-    }
+    hosted.unload();
     context.destroy();
 }
 
 bool EffectSession::load(const std::string& pluginPath, std::string& error, FFLogCallback log) {
-    if (!plugin.load(pluginPath, error)) {
-        error = "cannot load the plugin " + pluginPath + ": " + error;
-        return false;
-    }
-    plugin.setLogCallback(log ? log : &printPluginLog);
-    if (ffglhost::initialise(plugin) != FF_SUCCESS) {
-        error = "the plugin " + pluginPath + " refused to initialise";
-        return false;
-    }
-    initialised = true;
-    params = readCatalog(plugin);
-    return true;
+    if (hosted.load(pluginPath, error, log ? log : &printPluginLog)) return true;
+    error = "cannot load the plugin " + pluginPath + ": " + error;
+    return false;
 }
-
-bool EffectSession::driveClock(std::string& why) { return clock.drive(plugin, why); }
 
 bool EffectSession::start(int w, int h, std::string& error) {
     if (!sharedContext) {
@@ -80,30 +56,19 @@ bool EffectSession::start(int w, int h, std::string& error) {
     width = w;
     height = h;
     output = ffglhost::createFramebuffer(FFUInt32(w), FFUInt32(h));
-    if (!scratch.fbo) scratch = ffglhost::createFramebuffer(kScratchSize, kScratchSize);
-    if (!output.fbo || !scratch.fbo) {
+    if (!output.fbo) {
         error = "cannot make a " + std::to_string(w) + "x" + std::to_string(h) + " framebuffer";
         return false;
     }
-    return instantiate(error);
-}
-
-bool EffectSession::instantiate(std::string& error) {
-    const FFGLViewportStruct viewport{0, 0, FFUInt32(width), FFUInt32(height)};
-    ffglhost::bindHostTarget(output.fbo, viewport);
-    instance = ffglhost::instantiate(plugin, viewport);
-    if (!instance) {
+    if (!effect.create(hosted.module(), w, h, output.fbo, error)) {
         error = "the plugin refused to make an instance";
         return false;
     }
-    // Values set before there was an instance, or sent to one that was
-    // replaced, go to the new one.
-    for (const auto& entry : sent) apply(entry.second);
     return true;
 }
 
 bool EffectSession::resize(int w, int h, std::string& error) {
-    if (w == width && h == height && instance) return true;
+    if (w == width && h == height && effect.live()) return true;
     if (w > maxTexture || h > maxTexture) {
         error = "size " + std::to_string(w) + "x" + std::to_string(h) + " is beyond this GL driver's limit of " +
                 std::to_string(maxTexture) + " pixels a side";
@@ -120,42 +85,24 @@ bool EffectSession::resize(int w, int h, std::string& error) {
     }
     width = w;
     height = h;
-    const FFGLViewportStruct viewport{0, 0, FFUInt32(w), FFUInt32(h)};
-    if (instance && ffglhost::resize(plugin, instance, viewport) == FF_SUCCESS) return true;
-    if (instance) {
-        ffglhost::deinstantiate(plugin, instance);
-        instance = nullptr;
+    if (!effect.resize(w, h, output.fbo, error)) {
+        error = "the plugin refused to make an instance";
+        return false;
     }
-    return instantiate(error);
+    return true;
 }
 
-void EffectSession::setFloat(unsigned index, float value) {
-    ParamSetting s;
-    s.index = index;
-    s.value = value;
-    apply(s);
-}
+void EffectSession::setFloat(unsigned index, float value) { effect.setFloat(index, value); }
 
-void EffectSession::apply(const ParamSetting& s) {
-    sent[s.index] = s;
-    if (!instance) return;  // sent when there is one
-    if (s.isText)
-        ffglhost::setParameterText(plugin, instance, s.index, s.text.c_str());
-    else
-        ffglhost::setParameterFloat(plugin, instance, s.index, s.value);
-}
+void EffectSession::apply(const ParamSetting& s) { effect.set(s); }
 
 void EffectSession::apply(const std::vector<ParamSetting>& settings) {
     for (const ParamSetting& s : settings) apply(s);
 }
 
-void EffectSession::setBeat(float bpm, float barPhase) {
-    if (instance) ffglhost::setBeatInfo(plugin, instance, bpm, barPhase);
-}
+void EffectSession::setBeat(float bpm, float barPhase) { effect.setBeat(bpm, barPhase); }
 
-void EffectSession::setTime(double seconds) {
-    if (instance) ffglhost::setTime(plugin, instance, seconds);
-}
+void EffectSession::setTime(double seconds) { effect.setTime(seconds); }
 
 void EffectSession::setInput(const media::Image& picture) {
     upload = picture.rgba;
@@ -225,31 +172,27 @@ bool EffectSession::finishReadFrame(uint8_t* rows, ptrdiff_t stride, std::string
 }
 
 bool EffectSession::process(const ffglhost::HostFramebuffer& target, std::string& error) {
-    if (!instance) {
-        error = "the plugin has no instance to draw with";
-        return false;
-    }
-    const FFGLViewportStruct viewport{0, 0, target.width, target.height};
-    ffglhost::bindHostTarget(target.fbo, viewport);
-    if (ffglhost::processFrame(plugin, instance, {input}, target.fbo) != FF_SUCCESS) {
-        error = "the plugin failed to draw a frame";
-        return false;
-    }
-    return true;
+    return effect.process(input, target.fbo, int(target.width), int(target.height), error);
 }
 
 bool EffectSession::renderFrame(std::string& error) { return process(output, error); }
 
 bool EffectSession::renderScratchFrame(std::string& error) {
-    // The plugin draws at the size the host last gave it, so the host
-    // resizes it for the scratch frame and back afterwards.
-    const FFGLViewportStruct small{0, 0, scratch.width, scratch.height};
+    const bool ok = effect.processScratch(input, error);
     const FFGLViewportStruct full{0, 0, output.width, output.height};
-    ffglhost::resize(plugin, instance, small);
-    const bool ok = process(scratch, error);
-    ffglhost::resize(plugin, instance, full);
     ffglhost::bindHostTarget(output.fbo, full);
     return ok;
+}
+
+bool EffectSession::renderAt(hosting::StreamClock& clock, const ParamInfo* speed, int64_t streamNs,
+                             std::string& error) {
+    clock.plan(streamNs, steps);
+    for (const hosting::ClockStep& step : steps) {
+        if (clockDriven()) hosting::ModuleClock::set(step.reading);
+        if (speed) effect.send(speed->index, step.speed);
+        if (!(step.kept ? renderFrame(error) : renderScratchFrame(error))) return false;
+    }
+    return true;
 }
 
 void EffectSession::readFrameInto(media::Image& frame, bool premultiplied) {

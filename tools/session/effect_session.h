@@ -1,6 +1,6 @@
 // A program as an FFGL host: a GL context of its own (or a window's), the
-// plugin module loaded and driven only through plugMain (via ffglhost), one
-// instance, the input texture it hands over and the framebuffer it gets
+// plugin module loaded and driven only through plugMain (the host core of
+// hosting/core: the module, its instance, values and clock), one instance, the input texture it hands over and the framebuffer it gets
 // drawn into. Pictures go in with straight alpha and are uploaded
 // premultiplied, as hosts do; frames come back top row first. A clip's
 // frames can go the pipelined way instead: rows prepared by other threads,
@@ -8,21 +8,24 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "common/no_copies.h"
 #include "ffgl_host/gl_context.h"
 #include "ffgl_host/gl_images.h"
-#include "ffgl_host/module_clock.h"
 #include "ffgl_host/pixel_buffers.h"
-#include "ffgl_host/plugin_module.h"
+#include "hosting/core/effect_instance.h"
+#include "hosting/core/hosted_module.h"
+#include "hosting/core/param_values.h"
+#include "hosting/core/stream_clock.h"
 #include "media/image.h"
-#include "session/param_catalog.h"
-#include "session/param_values.h"
 
 namespace session {
+
+using hosting::ParamCatalog;
+using hosting::ParamInfo;
+using hosting::ParamSetting;
 
 class EffectSession : NoCopies {
 public:
@@ -43,9 +46,10 @@ public:
     // module that refuses it, a new instance that gets every value sent so far.
     bool resize(int width, int height, std::string& error);
 
-    const ffglhost::PluginModule& module() const { return plugin; }
-    const ParamCatalog& catalog() const { return params; }
-    FFInstanceID instanceId() const { return instance; }
+    const hosting::PluginModule& module() const { return hosted.module(); }
+    const hosting::ModuleDescription& description() const { return hosted.description(); }
+    const ParamCatalog& catalog() const { return hosted.catalog(); }
+    FFInstanceID instanceId() const { return effect.id(); }
     int maxTextureSize() const { return maxTexture; }
     int outputWidth() const { return width; }
     int outputHeight() const { return height; }
@@ -58,8 +62,14 @@ public:
     // how long drawing took. False, with the reason, when the module's
     // clock cannot be driven; it then keeps real time. Live hosts never
     // call it.
-    bool driveClock(std::string& why);
-    bool clockDriven() const { return clock.driving(); }
+    bool driveClock(std::string& why) { return hosted.driveClock(why); }
+    bool clockDriven() const { return hosted.clockDriven(); }
+
+    // Draws the frame at stream time `streamNs` into the output framebuffer
+    // on the driven clock (stream_clock.h): the first one at look time
+    // `clock`'s start, the others at the stream's time after it. The
+    // module's "Speed" (`speed`, null when it has none) is steered by it.
+    bool renderAt(hosting::StreamClock& clock, const ParamInfo* speed, int64_t streamNs, std::string& error);
 
     // Values sent before start() wait for the instance.
     void apply(const ParamSetting& setting);
@@ -107,16 +117,13 @@ public:
 
 private:
     bool process(const ffglhost::HostFramebuffer& target, std::string& error);
-    bool instantiate(std::string& error);
     void stop();
 
-    ffglhost::PluginModule plugin;
-    ffglhost::ModuleClock clock;  // put back before the module is unloaded
+    hosting::HostedModule hosted;
+    hosting::EffectInstance effect;
     ffglhost::GlContext context;
     bool sharedContext = false;
-    ParamCatalog params;
-    bool initialised = false;
-    FFInstanceID instance = nullptr;
+    std::vector<hosting::ClockStep> steps;
     int width = 0, height = 0;
     int maxTexture = 0;
     FFGLTextureStruct input{};
@@ -125,9 +132,7 @@ private:
     ffglhost::HostFramebuffer output;
     ffglhost::HostFramebuffer heldOutput;  // the last frame, once startReadFrame() moved on
     bool holding = false;
-    ffglhost::HostFramebuffer scratch;
     std::vector<uint8_t> upload;
-    std::map<unsigned, ParamSetting> sent;  // the last value sent to each parameter
 };
 
 }  // namespace session

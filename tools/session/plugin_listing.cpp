@@ -2,16 +2,16 @@
 
 #include <cstdio>
 
-#include "ffgl_host/host.h"
+#include "hosting/core/ffgl_calls.h"
+#include "hosting/core/module_description.h"
 
 namespace session {
 namespace {
 
-std::string fixedText(const char* text, size_t size) {
-    std::string s(text, size);
-    const size_t end = s.find('\0');
-    return end == std::string::npos ? s : s.substr(0, end);
-}
+using hosting::fixedText;
+using hosting::formatNumber;
+using hosting::OptionElement;
+using hosting::typeName;
 
 std::string defaultText(const ParamInfo& p) {
     if (ffIsTextType(p.type)) return "\"" + p.defaultText + "\"";
@@ -31,15 +31,15 @@ std::string rangeText(const ParamInfo& p) {
 
 }  // namespace
 
-std::string pluginName(const ffglhost::PluginModule& module) {
-    const auto info = ffglhost::getInfo(module);
+std::string pluginName(const hosting::PluginModule& module) {
+    const auto info = hosting::getInfo(module);
     return info ? fixedText(info->PluginName, sizeof(info->PluginName)) : std::string();
 }
 
 bool listPlugin(EffectSession& session, std::string& error) {
-    const ffglhost::PluginModule& m = session.module();
-    const auto info = ffglhost::getInfo(m);
-    const auto extended = ffglhost::getExtendedInfo(m);
+    const hosting::PluginModule& m = session.module();
+    const auto info = hosting::getInfo(m);
+    const auto extended = hosting::getExtendedInfo(m);
     if (!info) {
         error = "the plugin gives no information record";
         return false;
@@ -53,11 +53,11 @@ bool listPlugin(EffectSession& session, std::string& error) {
     std::printf("  FFGL API     %u.%u\n", info->APIMajorVersion, info->APIMinorVersion);
     if (extended) {
         std::printf("  version      %u.%u\n", extended->PluginMajorVersion, extended->PluginMinorVersion);
-        std::printf("  description  %s\n", ffglhost::str(extended->Description).c_str());
-        std::printf("  about        %s\n", ffglhost::str(extended->About).c_str());
+        std::printf("  description  %s\n", hosting::str(extended->Description).c_str());
+        std::printf("  about        %s\n", hosting::str(extended->About).c_str());
     }
-    std::printf("  inputs       %u .. %u\n", ffglhost::getPluginCaps(m, FF_CAP_MINIMUM_INPUT_FRAMES),
-                ffglhost::getPluginCaps(m, FF_CAP_MAXIMUM_INPUT_FRAMES));
+    std::printf("  inputs       %u .. %u\n", hosting::getPluginCaps(m, FF_CAP_MINIMUM_INPUT_FRAMES),
+                hosting::getPluginCaps(m, FF_CAP_MAXIMUM_INPUT_FRAMES));
 
     const ParamCatalog& catalog = session.catalog();
     std::printf("\nParameters (%zu)\n", catalog.size());

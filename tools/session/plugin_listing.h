@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ffgl_host/plugin_module.h"
+#include "hosting/core/plugin_module.h"
 #include "session/effect_session.h"
 
 namespace session {
@@ -13,6 +13,6 @@ namespace session {
 bool listPlugin(EffectSession& session, std::string& error);
 
 // The name in the plugin's information record ("" when it gives none).
-std::string pluginName(const ffglhost::PluginModule& module);
+std::string pluginName(const hosting::PluginModule& module);
 
 }  // namespace session

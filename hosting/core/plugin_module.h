@@ -5,10 +5,9 @@
 
 #include <string>
 
-#include "common/no_copies.h"
 #include "host/ffgl_types.h"
 
-namespace ffglhost {
+namespace hosting {
 
 typedef FFMixed(FF_CALL* PlugMainFunc)(FFUInt32 functionCode, FFMixed inputValue, FFInstanceID instanceID);
 typedef void(FF_CALL* SetLogCallbackFunc)(FFLogCallback callback);
@@ -27,8 +26,10 @@ inline FFMixed pointerValue(const void* pointer) {
     return m;
 }
 
-class PluginModule : NoCopies {
+class PluginModule {
 public:
+    PluginModule(const PluginModule&) = delete;
+    PluginModule& operator=(const PluginModule&) = delete;
     PluginModule() = default;
     ~PluginModule() { unload(); }
 
@@ -58,4 +59,4 @@ private:
     void* handle = nullptr;
 };
 
-}  // namespace ffglhost
+}  // namespace hosting

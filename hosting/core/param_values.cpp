@@ -1,14 +1,14 @@
-#include "session/param_values.h"
+#include "hosting/core/param_values.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 
-#include "common/command_line.h"
+#include "hosting/core/numbers.h"
 #include "host/ffgl_types.h"
 
-namespace session {
+namespace hosting {
 namespace {
 
 std::string trim(const std::string& s) {
@@ -50,7 +50,7 @@ std::string rangeText(const ParamInfo& p) { return formatNumber(p.min) + " .. " 
 
 bool numberInRange(const ParamInfo& p, const std::string& text, float& value, std::string& error) {
     double v = 0;
-    if (!tools::parseNumber(trim(text), v)) {
+    if (!parseNumber(trim(text), v)) {
         error = quoted(p.name) + ": " + quoted(trim(text)) + " is not a number";
         return false;
     }
@@ -92,7 +92,7 @@ bool parseOption(const ParamInfo& p, const std::string& text, float& value, std:
             return true;
         }
     double n = 0;
-    if (tools::parseNumber(t, n)) {
+    if (parseNumber(t, n)) {
         if (n == std::floor(n) && n >= 0 && n < double(p.elements.size())) {
             value = p.elements[size_t(n)].value;
             return true;
@@ -239,7 +239,7 @@ bool resolveLook(const ParamCatalog& catalog, const std::string& nameOrIndex, Pa
             return true;
         }
     double n = 0;
-    if (tools::parseNumber(t, n)) {
+    if (parseNumber(t, n)) {
         if (n == std::floor(n) && n >= 0 && n < double(look->elements.size())) {
             out.value = look->elements[size_t(n)].value;
             return true;
@@ -255,4 +255,4 @@ bool resolveLook(const ParamCatalog& catalog, const std::string& nameOrIndex, Pa
     return false;
 }
 
-}  // namespace session
+}  // namespace hosting

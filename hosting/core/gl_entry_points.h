@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace ffglhost {
+namespace hosting {
 
 // GLEW with glewExperimental on (core contexts list no extensions the old
 // way). glewInit's own answer is not the test: without a window-system
@@ -15,4 +15,4 @@ namespace ffglhost {
 // drained, so the first check after it sees only its own caller's errors.
 bool loadGlEntryPoints(std::string& error);
 
-}  // namespace ffglhost
+}  // namespace hosting

@@ -1,11 +1,11 @@
 // module_loader.h for Windows: LoadLibrary / GetProcAddress / FreeLibrary.
 #if defined(_WIN32)
 
-#include "ffgl_host/module_loader.h"
+#include "hosting/core/module_loader.h"
 
 #include <windows.h>
 
-namespace ffglhost {
+namespace hosting {
 namespace platform {
 
 namespace {
@@ -39,6 +39,6 @@ void closeModule(void* module) {
 }
 
 }  // namespace platform
-}  // namespace ffglhost
+}  // namespace hosting
 
 #endif  // _WIN32

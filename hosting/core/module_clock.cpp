@@ -1,9 +1,8 @@
-#include "ffgl_host/module_clock.h"
+#include "hosting/core/module_clock.h"
 
-#include <atomic>
 #include <vector>
 
-#include "ffgl_host/clock_imports.h"
+#include "hosting/core/clock_imports.h"
 
 #if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
 #define LUMIVEX_ELF_CLOCK 1
@@ -18,15 +17,15 @@
 #include <chrono>
 #endif
 
-namespace ffglhost {
+namespace hosting {
 namespace {
 
-std::atomic<int64_t> drivenReading{kDrivenClockStart};
+thread_local int64_t drivenReading = kDrivenClockStart;
 
 }  // namespace
 
-void ModuleClock::set(int64_t nanoseconds) { drivenReading.store(nanoseconds, std::memory_order_relaxed); }
-int64_t ModuleClock::now() { return drivenReading.load(std::memory_order_relaxed); }
+void ModuleClock::set(int64_t nanoseconds) { drivenReading = nanoseconds; }
+int64_t ModuleClock::now() { return drivenReading; }
 
 #if LUMIVEX_ELF_CLOCK
 namespace {
@@ -46,14 +45,6 @@ int drivenClockGettime(clockid_t id, timespec* ts) {
     ts->tv_nsec = long(ns % 1000000000);
     return 0;
 }
-
-struct Slot {
-    void** address;
-    void* original;
-    bool readOnly;  // in the module's RELRO part: made writable only to change it
-};
-// The slots changed, to put back; one driven clock per process.
-std::vector<Slot> patched;
 
 struct ObjectSearch {
     uintptr_t inside = 0;
@@ -168,10 +159,9 @@ bool ModuleClock::drive(const PluginModule& module, std::string& why) {
             void* original = *slot;
             if (original == replacement || !writeSlot(slot, replacement, readOnly)) continue;
             patched.push_back({slot, original, readOnly});
-            ++patchedSlots;
         }
     }
-    if (patchedSlots == 0) {
+    if (patched.empty()) {
         why = "the module reads no monotonic clock through its imports";
         return false;
     }
@@ -179,10 +169,8 @@ bool ModuleClock::drive(const PluginModule& module, std::string& why) {
 }
 
 void ModuleClock::release() {
-    if (patchedSlots == 0) return;
     for (auto it = patched.rbegin(); it != patched.rend(); ++it) writeSlot(it->address, it->original, it->readOnly);
     patched.clear();
-    patchedSlots = 0;
 }
 
 #else
@@ -192,8 +180,8 @@ bool ModuleClock::drive(const PluginModule&, std::string& why) {
     return false;
 }
 
-void ModuleClock::release() { patchedSlots = 0; }
+void ModuleClock::release() { patched.clear(); }
 
 #endif
 
-}  // namespace ffglhost
+}  // namespace hosting

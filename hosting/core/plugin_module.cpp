@@ -1,8 +1,8 @@
-#include "ffgl_host/plugin_module.h"
+#include "hosting/core/plugin_module.h"
 
-#include "ffgl_host/module_loader.h"
+#include "hosting/core/module_loader.h"
 
-namespace ffglhost {
+namespace hosting {
 
 bool PluginModule::load(const std::string& modulePath, std::string& error) {
     unload();
@@ -45,4 +45,4 @@ void PluginModule::setLogCallback(FFLogCallback callback) const {
     if (setLogCallbackFunc) setLogCallbackFunc(callback);
 }
 
-}  // namespace ffglhost
+}  // namespace hosting

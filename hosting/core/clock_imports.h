@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace ffglhost {
+namespace hosting {
 
 // The monotonic-clock functions a module may import: the C++ library's
 // steady clock (both ABIs) and the POSIX clock_gettime family. Names as
@@ -29,4 +29,4 @@ bool isMonotonicClockId(long clockId);
 // never drifts from its rate.
 int64_t drivenClockAt(int64_t startNs, int64_t frames, int64_t rateNum, int64_t rateDen);
 
-}  // namespace ffglhost
+}  // namespace hosting

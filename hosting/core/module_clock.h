@@ -5,22 +5,27 @@
 // system. Nothing else in the process changes: the host itself, the GL
 // driver and other modules keep the real clocks.
 //
-// One driven clock per process (the replacements are plain functions), for
-// hosts that render to files; a host that shows frames live keeps real time
-// by never calling drive(). ELF modules on Linux only; elsewhere drive()
-// finds nothing to drive.
+// The reading belongs to the thread that sets it: a host sets it just
+// before each call into the module on that thread, and the module reads it
+// during the call. So several instances on several threads (an editor's
+// render workers) each see their own stream's time. Any number of modules
+// can be driven, each by one ModuleClock. A host that shows frames live
+// keeps real time by never calling drive(). ELF modules on Linux only;
+// elsewhere drive() finds nothing to drive.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "common/no_copies.h"
-#include "ffgl_host/plugin_module.h"
+#include "hosting/core/plugin_module.h"
 
-namespace ffglhost {
+namespace hosting {
 
-class ModuleClock : NoCopies {
+class ModuleClock {
 public:
+    ModuleClock(const ModuleClock&) = delete;
+    ModuleClock& operator=(const ModuleClock&) = delete;
     ModuleClock() = default;
     // Points the module's slots back at the functions they had.
     ~ModuleClock() { release(); }
@@ -29,18 +34,24 @@ public:
     // no clock the host can drive, with the reason in `why`.
     bool drive(const PluginModule& module, std::string& why);
     void release();
-    bool driving() const { return patchedSlots > 0; }
+    bool driving() const { return !patched.empty(); }
 
-    // The reading the module sees, in nanoseconds of its monotonic clock.
+    // The reading a driven module sees on this thread, in nanoseconds of its
+    // monotonic clock.
     static void set(int64_t nanoseconds);
     static int64_t now();
 
 private:
-    int patchedSlots = 0;
+    struct Slot {
+        void** address;
+        void* original;
+        bool readOnly;  // in the module's RELRO part: made writable only to change it
+    };
+    std::vector<Slot> patched;  // to put back
 };
 
 // Where a driven clock starts: any fixed reading works (the module only
 // takes differences), and a fixed one makes two runs see the same times.
 constexpr int64_t kDrivenClockStart = int64_t(1000) * 1000000000;
 
-}  // namespace ffglhost
+}  // namespace hosting

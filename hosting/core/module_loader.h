@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace ffglhost {
+namespace hosting {
 namespace platform {
 
 // Opens the library at `path`; null on failure, with the reason in `error`.
@@ -17,4 +17,4 @@ void* findSymbol(void* module, const char* name);
 void closeModule(void* module);
 
 }  // namespace platform
-}  // namespace ffglhost
+}  // namespace hosting

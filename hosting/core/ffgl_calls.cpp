@@ -1,6 +1,6 @@
-#include "ffgl_host/host.h"
+#include "hosting/core/ffgl_calls.h"
 
-namespace ffglhost {
+namespace hosting {
 namespace {
 
 const char* textOf(FFMixed answer) {
@@ -245,4 +245,4 @@ FFResult getThumbnail(const PluginModule& m, GetThumbnailStruct& record) {
     return m.callPtr(FF_GET_THUMBNAIL, &record).UIntValue;
 }
 
-}  // namespace ffglhost
+}  // namespace hosting

@@ -1,10 +1,10 @@
 // The plugin follows the same rule in fx/fx_plugin.cpp (it cannot link this
 // library): a change here is a change there.
-#include "ffgl_host/gl_entry_points.h"
+#include "hosting/core/gl_entry_points.h"
 
 #include <GL/glew.h>
 
-namespace ffglhost {
+namespace hosting {
 
 bool loadGlEntryPoints(std::string& error) {
     glewExperimental = GL_TRUE;
@@ -20,4 +20,4 @@ bool loadGlEntryPoints(std::string& error) {
     return true;
 }
 
-}  // namespace ffglhost
+}  // namespace hosting

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "ffgl_host/plugin_module.h"
+#include "hosting/core/plugin_module.h"
 
-namespace session {
+namespace hosting {
 
 struct OptionElement {
     std::string name;
@@ -28,9 +28,9 @@ struct ParamInfo {
 
 using ParamCatalog = std::vector<ParamInfo>;
 
-ParamCatalog readCatalog(const ffglhost::PluginModule& module);
+ParamCatalog readCatalog(const hosting::PluginModule& module);
 
 // A short name of an FFGL parameter type for listings ("slider", "option" ...).
 std::string typeName(unsigned type);
 
-}  // namespace session
+}  // namespace hosting

@@ -1,11 +1,11 @@
 // module_loader.h for POSIX systems: dlopen / dlsym / dlclose.
 #if !defined(_WIN32)
 
-#include "ffgl_host/module_loader.h"
+#include "hosting/core/module_loader.h"
 
 #include <dlfcn.h>
 
-namespace ffglhost {
+namespace hosting {
 namespace platform {
 
 void* openModule(const std::string& path, std::string& error) {
@@ -28,6 +28,6 @@ void closeModule(void* module) {
 }
 
 }  // namespace platform
-}  // namespace ffglhost
+}  // namespace hosting
 
 #endif  // !_WIN32

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "session/param_catalog.h"
+#include "hosting/core/param_catalog.h"
 
-namespace session {
+namespace hosting {
 
 struct ParamSetting {
     unsigned index = 0;
@@ -34,4 +34,4 @@ std::string closestName(const std::vector<std::string>& candidates, const std::s
 // Numbers for messages: 45, 0.5, -180.
 std::string formatNumber(double value);
 
-}  // namespace session
+}  // namespace hosting

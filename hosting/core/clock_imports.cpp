@@ -1,6 +1,6 @@
-#include "ffgl_host/clock_imports.h"
+#include "hosting/core/clock_imports.h"
 
-namespace ffglhost {
+namespace hosting {
 
 ClockImport classifyClockImport(const std::string& symbol) {
     // The version suffix of a versioned name ("clock_gettime@GLIBC_2.17")
@@ -28,4 +28,4 @@ int64_t drivenClockAt(int64_t startNs, int64_t frames, int64_t rateNum, int64_t 
     return startNs + ns;
 }
 
-}  // namespace ffglhost
+}  // namespace hosting

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "ffgl_host/plugin_module.h"
+#include "hosting/core/plugin_module.h"
 
-namespace ffglhost {
+namespace hosting {
 
 inline float bitsToFloat(FFUInt32 bits) {
     float f;
@@ -111,4 +111,4 @@ FFResult processFrame(const PluginModule& m, FFInstanceID instance, const std::v
 // width*height RGBA words into it.
 FFResult getThumbnail(const PluginModule& m, GetThumbnailStruct& record);
 
-}  // namespace ffglhost
+}  // namespace hosting

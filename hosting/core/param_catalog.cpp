@@ -1,33 +1,33 @@
-#include "session/param_catalog.h"
+#include "hosting/core/param_catalog.h"
 
-#include "ffgl_host/host.h"
+#include "hosting/core/ffgl_calls.h"
 
-namespace session {
+namespace hosting {
 
-ParamCatalog readCatalog(const ffglhost::PluginModule& module) {
+ParamCatalog readCatalog(const hosting::PluginModule& module) {
     ParamCatalog catalog;
-    const FFUInt32 count = ffglhost::getNumParameters(module);
+    const FFUInt32 count = hosting::getNumParameters(module);
     if (count == FF_FAIL) return catalog;
     for (FFUInt32 i = 0; i < count; ++i) {
         ParamInfo p;
         p.index = i;
-        p.name = ffglhost::str(ffglhost::getParameterName(module, i));
-        p.type = ffglhost::getParameterType(module, i);
-        ffglhost::getParameterGroup(module, i, p.group);
+        p.name = hosting::str(hosting::getParameterName(module, i));
+        p.type = hosting::getParameterType(module, i);
+        hosting::getParameterGroup(module, i, p.group);
         RangeStruct range{0.0f, 1.0f};
-        if (ffglhost::getParameterRange(module, i, range) == FF_SUCCESS) {
+        if (hosting::getParameterRange(module, i, range) == FF_SUCCESS) {
             p.min = range.min;
             p.max = range.max;
         }
         if (ffIsTextType(p.type))
-            p.defaultText = ffglhost::str(ffglhost::getParameterDefaultText(module, i));
+            p.defaultText = hosting::str(hosting::getParameterDefaultText(module, i));
         else
-            p.defaultValue = ffglhost::getParameterDefaultFloat(module, i);
+            p.defaultValue = hosting::getParameterDefaultFloat(module, i);
         if (p.type == FF_TYPE_OPTION) {
-            const FFUInt32 n = ffglhost::getNumParameterElements(module, i);
+            const FFUInt32 n = hosting::getNumParameterElements(module, i);
             for (FFUInt32 e = 0; n != FF_FAIL && e < n; ++e)
-                p.elements.push_back({ffglhost::str(ffglhost::getParameterElementName(module, i, e)),
-                                      ffglhost::getParameterElementValue(module, i, e)});
+                p.elements.push_back({hosting::str(hosting::getParameterElementName(module, i, e)),
+                                      hosting::getParameterElementValue(module, i, e)});
         }
         catalog.push_back(p);
     }
@@ -75,4 +75,4 @@ std::string typeName(unsigned type) {
     }
 }
 
-}  // namespace session
+}  // namespace hosting
