@@ -14,6 +14,8 @@ packages=(
   libswscale-dev libswresample-dev libavutil-dev ffmpeg ffmpeg-doc
   g++-mingw-w64-x86-64-posix wine64 xvfb xauth xdotool libx11-dev
   liblo-dev liblo-tools
+  gstreamer1.0-tools gstreamer1.0-gl gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   git dpkg-dev lintian zip unzip xz-utils python3
 )
 
