@@ -31,8 +31,11 @@ constexpr FFUInt32 kW = 48, kH = 32;
 constexpr FFGLViewportStruct kViewport = {0, 0, kW, kH};
 constexpr FFUInt32 kLook = lumivex::parameterNamed("Look"), kSpeed = lumivex::parameterNamed("Speed");
 // How often a host makes a context again before the driver hands back a
-// destroyed one's handle: Mesa did within 2-14 tries.
-constexpr int kHandleTries = 300;
+// destroyed one's handle. With freed blocks kept for reuse (the suite's
+// environment, tests/CMakeLists.txt) Mesa does so at once; otherwise it
+// may take many tries or never happen, and a row then checks B as a
+// context under another handle.
+constexpr int kHandleTries = 40;
 constexpr int kLeakedContexts = 200;
 const char kLeftLine[] = "outside the GL context it was made in";
 constexpr hosttest::HostContext::Objects own = hosttest::HostContext::Objects::own;
@@ -171,7 +174,9 @@ std::vector<HostProgram> programsNow() {
 bool makeProgramsLike(const std::vector<HostProgram>& like, std::vector<HostProgram>& made,
                       std::vector<GLuint>& fillers) {
     if (like.empty()) return true;
-    for (GLuint name = glCreateProgram(); name <= like.back().id; name = glCreateProgram()) {
+    for (;;) {
+        const GLuint name = glCreateProgram();
+        if (name == 0) return false;
         bool wanted = false;
         for (const HostProgram& p : like)
             if (p.id == name) {
@@ -179,7 +184,7 @@ bool makeProgramsLike(const std::vector<HostProgram>& like, std::vector<HostProg
                 wanted = true;
             }
         if (!wanted) fillers.push_back(name);
-        if (name == like.back().id) break;
+        if (name >= like.back().id) break;
     }
     for (HostProgram& p : made)
         if (!p.link()) return false;
@@ -190,6 +195,9 @@ struct Counted {
     FFResult result = FF_FAIL;
     size_t calls = 0;
     std::vector<std::string> deletions;  // glDelete* calls, by name
+    // Calls other than queries and the vertex array binding (which the
+    // state check sees put back): what could change a context.
+    std::vector<std::string> changes;
 };
 
 // One row: a way for a host to treat its contexts, with what must hold.
@@ -250,8 +258,11 @@ public:
         counters::GlCallCounter gl;
         counted.result = deinstantiate(id);
         counted.calls = gl.total();
-        for (const char* call : gl.calls())
+        for (const char* call : gl.calls()) {
             if (std::strncmp(call, "glDelete", 8) == 0) counted.deletions.push_back(call);
+            const bool query = std::strncmp(call, "glGet", 5) == 0 || std::strncmp(call, "glIs", 4) == 0;
+            if (!query && std::strcmp(call, "glBindVertexArray") != 0) counted.changes.push_back(call);
+        }
         return counted;
     }
 
@@ -267,8 +278,8 @@ public:
         for (FFInstanceID id : ids) {
             const Counted counted = removeCounted(id);
             EXPECT_EQ(counted.result, FF_SUCCESS);
-            EXPECT_TRUE(counted.deletions.empty())
-                << "deleted in a context not the instance's:" << joinLines(counted.deletions);
+            EXPECT_TRUE(counted.changes.empty())
+                << "changed a context not the instance's:" << joinLines(counted.changes);
             if (!queriesAllowed) {
                 EXPECT_EQ(counted.calls, 0u) << "GL calls into a context not the instance's";
             }
