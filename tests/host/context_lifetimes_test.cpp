@@ -52,15 +52,12 @@ struct HostSide {
     std::vector<GLuint> vertexArrays;
 
     void make(int spare) {
-        std::vector<uint8_t> px(size_t(kW) * kH * 4);
-        for (FFUInt32 y = 0; y < kH; ++y)
-            for (FFUInt32 x = 0; x < kW; ++x) {
-                uint8_t* p = &px[(size_t(y) * kW + x) * 4];
-                p[0] = uint8_t(x * 5);
-                p[1] = uint8_t(((x / 6 + y / 6) % 2) * 180 + 30);
-                p[2] = uint8_t(y * 7);
-                p[3] = 255;
-            }
+        // Stripes and a ramp: something to relight in every row.
+        std::vector<uint8_t> px(size_t(kW) * kH * 4, 255);
+        for (size_t i = 0; i < size_t(kW) * kH; ++i) {
+            px[i * 4] = uint8_t((i % kW) * 5);
+            px[i * 4 + 1] = (i / kW / 4) % 2 ? 210 : 40;
+        }
         input = createInputTextureRGBA8(kW, kH, px.data());
         target = createFramebuffer(kW, kH);
         for (int i = 0; i < 3 * spare; ++i) textures.push_back(createInputTextureRGBA8(1, 1, px.data()));
@@ -302,6 +299,24 @@ public:
     std::vector<uint8_t> reference;
 };
 
+// A context of the host's with its objects and one instance drawing there.
+struct Layer {
+    hosttest::HostContext context;
+    HostSide side;
+    FFInstanceID id = nullptr;
+};
+
+// Makes the context (alone or in the current one's share group), the host's
+// objects, and an instance whose first frame there must be its picture.
+void startLayer(ContextLifetimes& t, Layer& layer, hosttest::HostContext::Objects objects, int spare) {
+    std::string error;
+    ASSERT_TRUE(layer.context.create(objects, error)) << error;
+    layer.side.make(spare);
+    layer.id = t.make();
+    ASSERT_NE(layer.id, nullptr);
+    t.expectRightFrame(layer.id, layer.side, "in a new context");
+}
+
 // Context A made with `count` instances drawing in it (sharing programs),
 // then destroyed under them; then B made until it has A's handle.
 struct AfterDestroyed {
@@ -390,51 +405,36 @@ void aHostProgramUnderTheOldNameIsNotAdopted(ContextLifetimes& t) {
 // The host releases its context before deinstantiating: no GL call at all,
 // and the context, made current again, has everything of its own.
 void deinstantiatedWithNoContextCurrent(ContextLifetimes& t) {
-    hosttest::HostContext a;
-    std::string error;
-    ASSERT_TRUE(a.create(own, error)) << error;
-    HostSide inA;
-    inA.make(2);
-    const FFInstanceID id = t.make();
-    ASSERT_NE(id, nullptr);
-    t.expectRightFrame(id, inA, "in A");
+    Layer a;
+    startLayer(t, a, own, 2);
+    if (::testing::Test::HasFatalFailure()) return;
     hosttest::releaseCurrentContext();
-    t.removeElsewhere({id}, false);
+    t.removeElsewhere({a.id}, false);
     EXPECT_EQ(t.leftLines(), 1u);
-    ASSERT_TRUE(a.makeCurrent());
-    EXPECT_TRUE(inA.missing().empty()) << joinLines(inA.missing());
-    inA.release();
+    ASSERT_TRUE(a.context.makeCurrent());
+    EXPECT_TRUE(a.side.missing().empty()) << joinLines(a.side.missing());
+    a.side.release();
 }
 
 // Two contexts of one share group, an instance in each: each draws its
 // picture with programs of its own context; the one of A deinstantiated with
 // A2 current calls nothing; A2's, deinstantiated at home, deletes only its own.
 void instancesInTwoContextsOfOneShareGroup(ContextLifetimes& t) {
-    hosttest::HostContext a;
-    std::string error;
-    ASSERT_TRUE(a.create(own, error)) << error;
-    HostSide inA;
-    inA.make(2);
-    const FFInstanceID first = t.make();
-    ASSERT_NE(first, nullptr);
-    t.expectRightFrame(first, inA, "in A");
-    hosttest::HostContext a2;
-    ASSERT_TRUE(a2.create(hosttest::HostContext::Objects::sharedWithCurrent, error)) << error;
-    HostSide inA2;
-    inA2.make(4);
-    const FFInstanceID second = t.make();
-    ASSERT_NE(second, nullptr);
-    t.expectRightFrame(second, inA2, "in A2");
-    t.removeElsewhere({first}, false);
-    t.expectRightFrame(second, inA2, "in A2 after A's instance went");
-    EXPECT_EQ(t.remove(second), FF_SUCCESS);
-    EXPECT_TRUE(inA2.missing().empty()) << joinLines(inA2.missing());
-    inA2.release();
-    a2.destroy();
-    ASSERT_TRUE(a.makeCurrent());
-    EXPECT_TRUE(inA.missing().empty()) << joinLines(inA.missing());
+    Layer a, a2;
+    startLayer(t, a, own, 2);
+    if (::testing::Test::HasFatalFailure()) return;
+    startLayer(t, a2, hosttest::HostContext::Objects::sharedWithCurrent, 4);
+    if (::testing::Test::HasFatalFailure()) return;
+    t.removeElsewhere({a.id}, false);
+    t.expectRightFrame(a2.id, a2.side, "in A2 after A's instance went");
+    EXPECT_EQ(t.remove(a2.id), FF_SUCCESS);
+    EXPECT_TRUE(a2.side.missing().empty()) << joinLines(a2.side.missing());
+    a2.side.release();
+    a2.context.destroy();
+    ASSERT_TRUE(a.context.makeCurrent());
+    EXPECT_TRUE(a.side.missing().empty()) << joinLines(a.side.missing());
     EXPECT_EQ(t.leftLines(), 1u);
-    inA.release();
+    a.side.release();
 }
 
 // Two host threads with a context each at the same time: the first
