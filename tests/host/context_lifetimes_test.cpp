@@ -71,6 +71,12 @@ struct HostSide {
         glBindVertexArray(0);
     }
 
+    std::string summary() const {
+        const size_t textureCount = 2 + textures.size() + framebuffers.size();
+        return std::to_string(textureCount) + " textures, " + std::to_string(1 + framebuffers.size()) +
+               " framebuffers, " + std::to_string(vertexArrays.size()) + " vertex arrays";
+    }
+
     // The host's objects that are no longer there, one line each.
     std::vector<std::string> missing() const {
         std::vector<std::string> gone;
@@ -244,8 +250,10 @@ public:
     }
     void expectRightFrame(FFInstanceID id, const HostSide& side, const char* when) {
         const std::vector<uint8_t> frame = draw(id, side);
-        size_t off = frame.size() == reference.size() ? 0 : reference.size();
-        for (size_t i = 0; off == 0 && i < frame.size(); ++i) off += frame[i] != reference[i];
+        size_t off = 0;
+        if (frame.size() != reference.size()) off = reference.size();
+        else
+            for (size_t i = 0; i < frame.size(); ++i) off += frame[i] != reference[i];
         EXPECT_EQ(off, 0u) << "the frame " << when << " is not the instance's picture (" << off << " of "
                            << reference.size() << " bytes differ)";
     }
@@ -279,6 +287,9 @@ public:
                 << "changed a context not the instance's:" << joinLines(counted.changes);
             if (!queriesAllowed) {
                 EXPECT_EQ(counted.calls, 0u) << "GL calls into a context not the instance's";
+            } else {
+                std::printf("  [ context  ] a late deinstantiation: %zu GL calls (queries, a binding put back)\n",
+                            counted.calls);
             }
         }
         if (current) {
@@ -354,8 +365,10 @@ void destroyedThenLateInANewContextUnderItsHandle(ContextLifetimes& t) {
     AfterDestroyed after;
     destroyUnderInstances(t, 2, after);
     if (::testing::Test::HasFatalFailure()) return;
+    // Few enough of the host's that instance 3's objects take names A's
+    // instances had too.
     HostSide inB;
-    inB.make(12);
+    inB.make(2);
     const FFInstanceID third = t.make();
     ASSERT_NE(third, nullptr);
     t.expectRightFrame(third, inB, "of instance 3 in B");
@@ -364,6 +377,7 @@ void destroyedThenLateInANewContextUnderItsHandle(ContextLifetimes& t) {
     bindHostTarget(inB.framebuffers.back().fbo, {0, 0, 4, 4});
     t.removeElsewhere(after.orphans, after.tries != 0);
     EXPECT_TRUE(inB.missing().empty()) << "the host's objects in B deleted:" << joinLines(inB.missing());
+    std::printf("  [ context  ] B holds %zu missing of the host's %s\n", inB.missing().size(), inB.summary().c_str());
     t.expectRightFrame(third, inB, "of instance 3 after 1 and 2 went");
     EXPECT_EQ(t.leftLines(), 2u) << joinLines(logLines());
     // Instance 3 is B's own: it deletes what it made there, and only that.
