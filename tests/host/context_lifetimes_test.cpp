@@ -22,6 +22,7 @@
 #include "host_fixture.h"
 
 using namespace ffglhost;
+using namespace hosting;
 using hosttest::HostFixture;
 using hosttest::joinLines;
 
