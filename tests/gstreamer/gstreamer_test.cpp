@@ -6,6 +6,8 @@
 // for the same picture and settings.
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
+#include <gst/controller/gstdirectcontrolbinding.h>
+#include <gst/controller/gstinterpolationcontrolsource.h>
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -272,6 +274,62 @@ TEST(GStreamerElement, APropertyChangedMidStreamAndANewSizeTakeEffectAtTheNextBu
     EXPECT_EQ(resized.width, 128);
     EXPECT_LE(compare(resized, rendered(large, {"--look", "Golden Hour"})).largest, 1);
     EXPECT_EQ(p.busError(), "");
+}
+
+// A controller animates a property by stream time: Amount 0 at 0 s, 1 at 1 s.
+TEST(GStreamerElement, AControllerAnimatesAPropertyAtEachBuffersTime) {
+    Pipeline p("ffgl-vando-lumivex look=golden-hour");
+    GstControlSource* source = gst_interpolation_control_source_new();
+    g_object_set(source, "mode", GST_INTERPOLATION_MODE_LINEAR, nullptr);
+    GstTimedValueControlSource* timed = GST_TIMED_VALUE_CONTROL_SOURCE(source);
+    // A direct binding takes the property's own units.
+    gst_timed_value_control_source_set(timed, 0, 0.0);
+    gst_timed_value_control_source_set(timed, GST_SECOND, 1.0);
+    gst_object_add_control_binding(GST_OBJECT(p.effect),
+                                   gst_direct_control_binding_new_absolute(GST_OBJECT(p.effect), "amount", source));
+    const media::Image picture = sample(96, 64);
+    for (double t : {0.0, 0.5, 1.0}) {
+        const Difference d = compare(p.push(picture, t), rendered(picture, {"--look", "Golden Hour", "--set",
+                                                                             "Amount=" + std::to_string(t), "--time",
+                                                                             std::to_string(t)}));
+        EXPECT_LE(d.largest, 1) << "at " << t << " s: " << d.channels << " channels differ";
+    }
+    gst_object_unref(source);
+}
+
+// A module that fails a frame stops the stream with one error that says
+// what the module logged; it is never shown as a black picture.
+TEST(GStreamerElement, AFrameTheModuleFailsIsOneErrorWithTheModulesWords) {
+    Pipeline p("ffgl-probe-effect caption=fail");
+    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGBA", "width", G_TYPE_INT, 32,
+                                        "height", G_TYPE_INT, 32, "framerate", GST_TYPE_FRACTION, 0, 1, nullptr);
+    gst_app_src_set_caps(GST_APP_SRC(p.source), caps);
+    gst_caps_unref(caps);
+    for (int i = 0; i < 3; ++i) {
+        GstBuffer* buffer = gst_buffer_new_allocate(nullptr, 32 * 32 * 4, nullptr);
+        GST_BUFFER_PTS(buffer) = GstClockTime(i) * GST_SECOND / 30;
+        gst_app_src_push_buffer(GST_APP_SRC(p.source), buffer);
+    }
+    EXPECT_EQ(gst_app_sink_try_pull_sample(GST_APP_SINK(p.sink), 2 * GST_SECOND), nullptr);
+    GstBus* bus = gst_element_get_bus(p.pipeline);
+    int errors = 0;
+    std::string text;
+    while (GstMessage* m = gst_bus_timed_pop_filtered(bus, GST_SECOND / 2, GST_MESSAGE_ERROR)) {
+        GError* e = nullptr;
+        gchar* debug = nullptr;
+        gst_message_parse_error(m, &e, &debug);
+        if (GST_MESSAGE_SRC(m) == GST_OBJECT(p.effect)) {
+            ++errors;
+            text = std::string(e->message) + " " + (debug ? debug : "");
+        }
+        g_error_free(e);
+        g_free(debug);
+        gst_message_unref(m);
+    }
+    gst_object_unref(bus);
+    EXPECT_EQ(errors, 1) << text;
+    EXPECT_NE(text.find("could not draw a frame"), std::string::npos) << text;
+    EXPECT_NE(text.find("this frame fails, as its caption asks"), std::string::npos) << text;
 }
 
 TEST(GStreamerElement, AContextThatCannotRunModulesFailsWithWhatToSet) {
