@@ -197,9 +197,8 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
     const bool outputIsPng = o.sink.kind == media::SinkKind::Picture;
     const bool outputIsClip = o.sink.kind == media::SinkKind::Clip || o.sink.isSequence();
     if (!outputIsPng && !outputIsClip) {
-        error = o.output +
-                ": unknown kind of output; use .png for a picture, .mp4 .mov .mkv .webm .avi .gif for a clip, "
-                "or a pattern like frames/%04d.png for an image sequence";
+        error = o.output + ": unknown kind of output; use .png for a picture, " + media::clipExtensionsText() +
+                " for a clip, or a pattern like frames/%04d.png for an image sequence";
         return false;
     }
 

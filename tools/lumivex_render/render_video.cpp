@@ -155,7 +155,7 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
         r.quality = o.quality;
         r.streamsFrom = o.inputIsPicture ? nullptr : &source;
         r.sound = o.audio;
-        r.origin = av_rescale_q(originPts, timeBase, AV_TIME_BASE_Q);
+        r.pictureStart = av_rescale_q(originPts, timeBase, AV_TIME_BASE_Q);
         if (!clip.open(r, error)) return fail(error);
         for (const std::string& line : clip.notes()) note(line);
     }

@@ -96,9 +96,6 @@ bool ClipSource::open(const SourceRequest& request, std::string& error) {
         return false;
     }
     decoderUsed = codec->name;
-    for (unsigned i = 0; i < input->nb_streams; ++i)
-        if (int(i) != videoIndex && input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
-            input->streams[i]->discard = AVDISCARD_ALL;
 
     facts.width = par->width;
     facts.height = par->height;
