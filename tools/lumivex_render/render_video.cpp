@@ -100,7 +100,8 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
     // The first picture, before anything is made: an input that holds none
     // is refused.
     const bool sequenceIn = o.source.kind == media::SourceKind::Sequence;
-    media::RgbaFrames frames(source, {o.input, o.fps > 0 && !sequenceIn ? plan.rate : std::string(), width, height});
+    const bool constantRate = o.fps > 0 || plan.constantForOutput;
+    media::RgbaFrames frames(source, {o.input, constantRate && !sequenceIn ? plan.rate : std::string(), width, height});
     media::FramePtr rgba = media::newFrame();
     std::vector<media::PacketPtr> others;
     media::Image picture;
@@ -148,7 +149,7 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
         r.video.width = width;
         r.video.height = height;
         r.video.timeBase = timeBase;
-        r.video.frameRate = o.inputIsPicture || o.fps > 0 || sequenceIn ? av_inv_q(timeBase) : facts.frameRate;
+        r.video.frameRate = o.inputIsPicture || constantRate || sequenceIn ? av_inv_q(timeBase) : facts.frameRate;
         r.video.aspect = o.inputIsPicture ? AVRational{1, 1} : rgba->sample_aspect_ratio;
         r.video.colour = colour;
         r.video.alpha = keepAlpha;
@@ -157,6 +158,9 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
         r.sound = o.audio;
         r.pictureStart = av_rescale_q(originPts, timeBase, AV_TIME_BASE_Q);
         if (!clip.open(r, error)) return fail(error);
+        if (plan.constantForOutput && plan.variableIn)
+            note(o.input + " has a variable frame rate, and " + o.output + " holds one rate: it is written at " +
+                 media::rateLabel(plan.rate) + ", the rate that keeps it in sync (frames repeated or dropped by their times)");
         for (const std::string& line : clip.notes()) note(line);
     }
 
@@ -347,7 +351,7 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
         endPts = std::min(p.pts + duration, cutPts);
         previousPts = p.pts;
         ++done;
-        progress.count(done, plan.total, kFrames);
+        progress.count(done, std::max(plan.total, done), kFrames);
         if (sink.kind == media::SinkKind::Clip) {
             if (!session.startReadFrame(error)) return fail(error);
             beingRead.push_back(std::move(p));
@@ -364,6 +368,7 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
     if (encoder.joinable()) encoder.join();
     if (encodeFailed) return fail(encodeError);
     if (!decodeError.empty()) return fail(decodeError);
+    progress.count(done, done, kFrames);  // the estimate gives way to the frames written
     if (!sink.isSequence()) {
         if (!clip.finish(endPts, error)) return fail(error);
         if (!pending.commit(error)) return fail(error);
@@ -371,7 +376,7 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
     if (const long lost = o.inputIsPicture ? 0 : source.lostFrames(); lost > 0)
         note(o.input + " is damaged: " + media::countText(lost, "frame") + " could not be decoded and " +
              (lost == 1 ? "is" : "are") + " missing from the output");
-    const std::string rate = o.inputIsPicture || o.fps > 0 || sequenceIn ? media::rateLabel(plan.rate)
+    const std::string rate = o.inputIsPicture || constantRate || sequenceIn ? media::rateLabel(plan.rate)
                              : facts.frameRate.num > 0
                                  ? media::rateLabel(std::to_string(facts.frameRate.num) + "/" +
                                                     std::to_string(facts.frameRate.den))
