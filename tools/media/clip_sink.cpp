@@ -531,6 +531,7 @@ bool ClipSink::sendOther(AVPacket* p, std::string& error) {
     if (p->dts != AV_NOPTS_VALUE) p->dts -= shift;
     if (passage.copy) {
         AVStream* out = output->streams[passage.outIndex];
+        if (!request.format->streamsKeepTheirStart && passage.type == AVMEDIA_TYPE_AUDIO) startWithTheFile(*p, out);
         // Cover art has no time of its own.
         if (p->pts == AV_NOPTS_VALUE && p->dts == AV_NOPTS_VALUE && (out->disposition & AV_DISPOSITION_ATTACHED_PIC))
             p->pts = p->dts = 0;
@@ -572,6 +573,28 @@ bool ClipSink::sendOther(AVPacket* p, std::string& error) {
         }
     }
     return true;
+}
+
+// Where every stream starts with the file, the packet that crosses the
+// first picture's time starts at it: PCM cut to the sample, other sound
+// from the packet's start. A time before 0 would have the muxer move
+// every stream, the picture too, off its frame grid.
+void ClipSink::startWithTheFile(AVPacket& p, const AVStream* out) const {
+    if (p.pts == AV_NOPTS_VALUE || p.pts >= 0) return;
+    const AVCodecParameters* par = out->codecpar;
+    const int bytesPerSample = av_get_exact_bits_per_sample(par->codec_id) / 8 * par->ch_layout.nb_channels;
+    if (bytesPerSample > 0 && par->sample_rate > 0) {
+        const AVRational tb = request.streamsFrom->container()->streams[p.stream_index]->time_base;
+        const int64_t samples = av_rescale_q(-p.pts, tb, AVRational{1, par->sample_rate});
+        const int64_t bytes = samples * bytesPerSample;
+        if (bytes > 0 && bytes < p.size) {
+            p.data += bytes;
+            p.size -= int(bytes);
+            if (p.duration > 0) p.duration = std::max<int64_t>(0, p.duration + p.pts);
+        }
+    }
+    if (p.dts != AV_NOPTS_VALUE) p.dts = std::max<int64_t>(0, p.dts - p.pts);
+    p.pts = 0;
 }
 
 // Text subtitles decoded and encoded again in the container's own text

@@ -84,6 +84,7 @@ private:
     void chooseOrigin();
     void copyChapters();
     bool sendSubtitle(Passage& passage, AVPacket* packet, std::string& error);
+    void startWithTheFile(AVPacket& packet, const AVStream* out) const;
     bool encodeVideo(AVFrame* frame, std::string& error);
     bool sendOther(AVPacket* packet, std::string& error);
     bool releaseOthers(double until, bool dropLater, std::string& error);
