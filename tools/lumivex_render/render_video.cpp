@@ -23,6 +23,10 @@
 #include <functional>
 #include <thread>
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 #include "ffgl_host/clock_imports.h"
 #include "lumivex_render/clip_plan.h"
 #include "lumivex_render/look_timing.h"
@@ -120,6 +124,15 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
         originPts = rgba->pts == AV_NOPTS_VALUE ? 0 : rgba->pts;
         if (frames.deinterlaced())
             note(o.input + " is interlaced: its fields are woven into whole frames (bwdif), the output is progressive");
+        if (frames.toneMapped())
+            note(o.input + " is HDR (" + av_color_transfer_name(frames.sourceColour().transfer) + ", " +
+                 av_color_primaries_name(frames.sourceColour().primaries) +
+                 "): it is tone-mapped to SDR BT.709 (FFmpeg's zscale and tonemap, Hable), lit as an SDR display "
+                 "shows it, and written as 8-bit SDR tagged BT.709; its mastering and light-level data do not apply "
+                 "to SDR and are left out");
+        else if (media::bitsPerComponent(source.video().format) > 8)  // the plugin's frames are RGBA8
+            note(o.input + " has " + std::to_string(media::bitsPerComponent(source.video().format)) +
+                 "-bit pictures: the effect works in 8 bits, and so is the output");
     }
     if (!session.start(width, height, error)) return fail(error);
     session.apply(job.settings);

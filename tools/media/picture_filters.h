@@ -16,6 +16,16 @@ struct ToRgbaRequest {
     int width = 0, height = 0;  // after turning
 };
 
+// A PQ or HLG picture (ST 2084, ARIB STD-B67): high dynamic range.
+bool isHdr(const ColourDescription& colour);
+// What an HDR picture is shown as for the effect and the output: SDR
+// BT.709, limited range, as a BT.709 display shows it.
+ColourDescription sdrOf(const ColourDescription& hdr);
+// The tone mapping FFmpeg's own filters do: to linear light with SDR white
+// at 100 cd/m2, to BT.709 primaries, Hable's curve for the highlights
+// (hues kept: no desaturation), back to BT.709's gamma as full-range RGB.
+std::string toneMapFilters(const ColourDescription& hdr);
+
 // Source pictures to straight RGBA of the effect's size, upright.
 std::string toRgbaFilters(const ToRgbaRequest& request);
 
