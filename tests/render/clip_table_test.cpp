@@ -344,6 +344,9 @@ struct Row {
     Before before;  // sets up the output's place (a read-only file)
 };
 
+// BT.709 pictures to linear light, BT.2020 primaries, then the HDR transfer that follows.
+const char* const kToHdr = "zscale=tin=709:min=709:pin=709:rin=limited:t=linear:npl=203,format=gbrpf32le,zscale=p=2020,zscale=";
+
 // The inputs, by name; "@name" in the arguments is another input's path.
 const std::map<std::string, std::vector<std::string>>& tableInputs() {
     static const std::map<std::string, std::vector<std::string>> inputs = {
@@ -376,6 +379,18 @@ const std::map<std::string, std::vector<std::string>>& tableInputs() {
                      "-fps_mode", "vfr", "-c:v", "libx264", "-pix_fmt", "yuv420p"}},
         {"hundred.mp4", {"-f", "lavfi", "-i", "testsrc2=size=64x36:rate=25:duration=4", "-c:v", "libx264", "-pix_fmt",
                          "yuv420p", "-movflags", "+faststart"}},
+        // One picture as SDR BT.709 and as its HDR versions: PQ (10-bit HEVC with mastering and
+        // light-level data) and HLG, SDR white at HDR's reference white (203 cd/m2).
+        {"bars-sdr.mp4", {"-f", "lavfi", "-i", "smptehdbars=s=64x36:r=25:d=0.12", "-vf",
+                          "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p", "-c:v", "libx264", "-colorspace",
+                          "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv"}},
+        {"bars-pq.mp4", {"-i", "@bars-sdr.mp4", "-vf", kToHdr + std::string("t=smpte2084:m=2020_ncl:r=limited:npl=203,format=yuv420p10le"),
+                         "-c:v", "libx265", "-x265-params",
+                         "log-level=error:master-display=G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(10000000,1):max-cll=1000,400",
+                         "-colorspace", "bt2020nc", "-color_primaries", "bt2020", "-color_trc", "smpte2084", "-color_range", "tv"}},
+        {"bars-hlg.mov", {"-i", "@bars-sdr.mp4", "-vf", kToHdr + std::string("t=arib-std-b67:m=2020_ncl:r=limited:npl=203,format=yuv420p10le"),
+                          "-c:v", "libx265", "-x265-params", "log-level=error", "-colorspace", "bt2020nc", "-color_primaries",
+                          "bt2020", "-color_trc", "arib-std-b67", "-color_range", "tv"}},
         // Sound a little longer than the picture: Matroska's length of the file is the sound's.
         {"hundred.mkv", {"-f", "lavfi", "-i", "testsrc2=size=64x36:rate=25:duration=4", "-f", "lavfi", "-i",
                          "sine=duration=4.3", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "libopus"}},
@@ -428,6 +443,36 @@ protected:
 constexpr double kFrame = 1.0 / 25;
 
 bool says(const Outcome& o, const std::string& text) { return o.run.output.find(text) != std::string::npos; }
+
+// How far apart two pictures of one size are: the mean of every channel's difference.
+double meanDifference(const std::string& a, const std::string& b) {
+    media::Image x, y;
+    std::string error;
+    if (!firstPicture(a, x, error) || !firstPicture(b, y, error) || x.width != y.width || x.height != y.height) return 255;
+    double sum = 0;
+    for (int j = 0; j < x.height; ++j)
+        for (int i = 0; i < x.width; ++i)
+            for (int c = 0; c < 3; ++c) sum += std::abs(int(x.pixel(i, j)[c]) - int(y.pixel(i, j)[c]));
+    return sum / (3.0 * x.width * x.height);
+}
+
+// An HDR clip comes out SDR BT.709 at 8 bits, tagged so, with a note; the
+// same look gives the picture it gives the SDR grade of the same bars.
+std::function<void(const Outcome&)> toneMapped(const std::string& sdrTwin) {
+    return [=](const Outcome& o) {
+        ASSERT_EQ(o.run.exitCode, 0) << o.run.output;
+        const StreamFacts& v = *o.facts.first(AVMEDIA_TYPE_VIDEO);
+        EXPECT_EQ(v.transfer, AVCOL_TRC_BT709);
+        EXPECT_EQ(v.primaries, AVCOL_PRI_BT709);
+        EXPECT_EQ(v.matrix, AVCOL_SPC_BT709);
+        EXPECT_EQ(v.bitsPerSample, 8);
+        EXPECT_TRUE(says(o, "is HDR")) << o.run.output;
+        EXPECT_TRUE(says(o, "tone-mapped to SDR BT.709")) << o.run.output;
+        const std::string twin = fs::path(o.output).parent_path().string() + "/" + sdrTwin;
+        EXPECT_LT(meanDifference(o.output, twin), 12.0) << "against " << sdrTwin;
+    };
+}
+
 
 // Flash and beep within one frame; the sound starting `lead` seconds before
 // the picture (negative: after it), with `sound` its codec.
@@ -559,6 +604,12 @@ TEST_F(ClipTableRows, EveryCase) {
          },
          false},
     };
+    // HDR on purpose: tone-mapped, the same look as on the SDR grade (rendered first).
+    const std::vector<std::string> golden = {"--look", "Golden Hour"};
+    rows.push_back({"SDR bars, Golden Hour", "bars-sdr.mp4", "golden-sdr.mp4", golden,
+                    [](const Outcome& o) { EXPECT_FALSE(says(o, "HDR")) << o.run.output; }});
+    rows.push_back({"PQ bars, Golden Hour", "bars-pq.mp4", "golden-pq.mp4", golden, toneMapped("golden-sdr.mp4")});
+    rows.push_back({"HLG bars, Golden Hour", "bars-hlg.mov", "golden-hlg.mov", golden, toneMapped("golden-sdr.mp4")});
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what + ": " + row.input + " -> " + row.output);
         const Outcome o = outcome(row);

@@ -127,9 +127,9 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
         if (frames.toneMapped())
             note(o.input + " is HDR (" + av_color_transfer_name(frames.sourceColour().transfer) + ", " +
                  av_color_primaries_name(frames.sourceColour().primaries) +
-                 "): it is tone-mapped to SDR BT.709 (FFmpeg's zscale and tonemap, Hable), lit as an SDR display "
-                 "shows it, and written as 8-bit SDR tagged BT.709; its mastering and light-level data do not apply "
-                 "to SDR and are left out");
+                 "): it is tone-mapped to SDR BT.709 (FFmpeg's zscale and tonemap, white at 203 cd/m2, highlights "
+                 "rolled off), lit as an SDR display shows it, and written as 8-bit SDR tagged BT.709; HDR mastering "
+                 "and light-level data do not apply to it and are left out");
         else if (media::bitsPerComponent(source.video().format) > 8)  // the plugin's frames are RGBA8
             note(o.input + " has " + std::to_string(media::bitsPerComponent(source.video().format)) +
                  "-bit pictures: the effect works in 8 bits, and so is the output");

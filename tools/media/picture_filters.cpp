@@ -20,7 +20,7 @@ std::string toneMapFilters(const ColourDescription& hdr) {
     const std::string primaries = hdr.primaries == AVCOL_PRI_BT709 ? "709" : "2020";
     return "zscale=tin=" + transfer + ":min=" + matrix + ":pin=" + primaries + ":rin=" +
            (hdr.range == AVCOL_RANGE_JPEG ? "full" : "limited") +
-           ":t=linear:npl=100,format=gbrpf32le,zscale=p=709,tonemap=tonemap=hable:desat=0,"
+           ":t=linear:npl=203,format=gbrpf32le,zscale=p=709,tonemap=tonemap=mobius:param=0.8:desat=0,"
            "zscale=t=709:m=709:r=full,format=gbrp,";
 }
 
