@@ -268,6 +268,19 @@ bool ClipSink::addOtherStreams(std::string& error) {
     return true;
 }
 
+bool ClipSink::openDecoder(Passage& passage, const AVCodec* codec, const AVStream* stream, const char* what,
+                           std::string& error) {
+    passage.decoder.reset(avcodec_alloc_context3(codec));
+    avcodec_parameters_to_context(passage.decoder.get(), stream->codecpar);
+    passage.decoder->pkt_timebase = stream->time_base;
+    const int rc = avcodec_open2(passage.decoder.get(), codec, nullptr);
+    if (rc < 0) {
+        error = avFailure(request.userPath, std::string(what) + " cannot be decoded for it", rc);
+        return false;
+    }
+    return true;
+}
+
 bool ClipSink::addSoundEncoder(Passage& passage, const AVStream* stream, AVStream* out, const std::string& name,
                                std::string& error) {
     const AVCodecParameters* par = stream->codecpar;
@@ -278,14 +291,8 @@ bool ClipSink::addSoundEncoder(Passage& passage, const AVStream* stream, AVStrea
                 (decoderCodec ? request.format->audioCodec : "decoder") + ")";
         return false;
     }
-    passage.decoder.reset(avcodec_alloc_context3(decoderCodec));
-    avcodec_parameters_to_context(passage.decoder.get(), par);
-    passage.decoder->pkt_timebase = stream->time_base;
-    int rc = avcodec_open2(passage.decoder.get(), decoderCodec, nullptr);
-    if (rc < 0) {
-        error = avFailure(request.userPath, "the sound cannot be decoded for it", rc);
-        return false;
-    }
+    if (!openDecoder(passage, decoderCodec, stream, "the sound", error)) return false;
+    int rc = 0;
     AVCodecContext* dec = passage.decoder.get();
     passage.encoder.reset(avcodec_alloc_context3(encoderCodec));
     AVCodecContext* enc = passage.encoder.get();
@@ -353,14 +360,8 @@ bool ClipSink::addTextConverter(Passage& passage, const AVStream* stream, AVStre
         error = request.userPath + ": the subtitles cannot be converted here";
         return false;
     }
-    passage.decoder.reset(avcodec_alloc_context3(decoderCodec));
-    avcodec_parameters_to_context(passage.decoder.get(), par);
-    passage.decoder->pkt_timebase = stream->time_base;
-    int rc = avcodec_open2(passage.decoder.get(), decoderCodec, nullptr);
-    if (rc < 0) {
-        error = avFailure(request.userPath, "the subtitles cannot be decoded for it", rc);
-        return false;
-    }
+    if (!openDecoder(passage, decoderCodec, stream, "the subtitles", error)) return false;
+    int rc = 0;
     AVCodecContext* dec = passage.decoder.get();
     passage.encoder.reset(avcodec_alloc_context3(encoderCodec));
     AVCodecContext* enc = passage.encoder.get();

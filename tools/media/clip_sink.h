@@ -80,6 +80,8 @@ private:
     bool addOtherStreams(std::string& error);
     bool addSoundEncoder(Passage& passage, const AVStream* stream, AVStream* out, const std::string& name,
                          std::string& error);
+    bool openDecoder(Passage& passage, const AVCodec* codec, const AVStream* stream, const char* what,
+                     std::string& error);
     bool addTextConverter(Passage& passage, const AVStream* stream, AVStream* out, std::string& error);
     void chooseOrigin();
     void copyChapters();
