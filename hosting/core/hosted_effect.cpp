@@ -72,7 +72,7 @@ void HostedEffect::takeValues() {
     pending.clear();
     clock.setStartLook(startLook);
     if (restart) {
-        clock.restart();
+        clock.forgetStream();
         restart = false;
     }
 }
@@ -85,7 +85,7 @@ bool HostedEffect::prepare(const HostPicture& in, const HostTarget& out, std::st
     }
     const int width = out.width, height = out.height;
     if (!instance.live()) {
-        clock.restart();
+        clock.forgetStream();
         return instance.create(module->module(), width, height, moduleOut.fbo, error);
     }
     return instance.resize(width, height, moduleOut.fbo, error);

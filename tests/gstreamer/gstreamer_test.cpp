@@ -242,7 +242,8 @@ TEST(GStreamerElement, FramesEqualTheRenderersForTheSameSettings) {
 }
 
 // Buffers at 0, 1 and 2.5 s show the look at those times, as the
-// renderer's --time does; the probe shows the host's time.
+// renderer's --time does, and so does one at 0.5 s after them; the probe
+// shows the host's time.
 TEST(GStreamerElement, EachBufferShowsTheLookAtItsRunningTime) {
     const media::Image picture = sample(96, 64);
     struct Case {
@@ -252,7 +253,8 @@ TEST(GStreamerElement, EachBufferShowsTheLookAtItsRunningTime) {
                  {"ffgl-probe-effect", {"--plugin", kProbe}}};
     for (const Case& c : cases) {
         Pipeline p(c.element);
-        for (double t : {0.0, 1.0, 2.5}) {
+        // 0.5 s after 2.5 s: time went back (a seek back), the look follows.
+        for (double t : {0.0, 1.0, 2.5, 0.5}) {
             std::vector<std::string> args = c.args;
             args.insert(args.end(), {"--time", std::to_string(t)});
             const Difference d = compare(p.push(picture, t), rendered(picture, args));
@@ -264,6 +266,9 @@ TEST(GStreamerElement, EachBufferShowsTheLookAtItsRunningTime) {
 
 TEST(GStreamerElement, APropertyChangedMidStreamAndANewSizeTakeEffectAtTheNextBuffer) {
     Pipeline p("ffgl-vando-lumivex amount=0");
+    // Stopped and started again: a new instance in a new context, the same frames.
+    gst_element_set_state(p.pipeline, GST_STATE_NULL);
+    gst_element_set_state(p.pipeline, GST_STATE_PLAYING);
     const media::Image small = sample(96, 64), large = sample(128, 80);
     // Amount 0: the picture as it came.
     EXPECT_EQ(compare(p.push(small, 0.0), small).largest, 0);

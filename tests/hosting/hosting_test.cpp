@@ -81,6 +81,16 @@ TEST(StreamClock, FramesThatFollowOnAreOneCallAtTheUsersSpeedAndTimeGoingBackRes
     EXPECT_EQ(steps[0].speed, 1.5f);
     EXPECT_FALSE(clock.restartNeeded(kSecond / 30));
     EXPECT_TRUE(clock.restartNeeded(0));
+    // A new instance after time went back starts at that time's look...
+    clock.restart();
+    clock.plan(kSecond / 2, steps);
+    int64_t last = 0;
+    EXPECT_NEAR(lookAfter(steps, 0.0, last, true), 0.75, 1e-5);
+    // ...and a new stream at its start look.
+    clock.forgetStream();
+    clock.plan(3 * kSecond, steps);
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].speed, 0.0f);
     // Without a speed to steer, every frame is one call at the stream's reading.
     StreamClock plain(0.0f);
     plain.plan(5 * kSecond, steps);
