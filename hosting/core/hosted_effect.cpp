@@ -39,10 +39,7 @@ void HostedEffect::set(const ParamSetting& s) {
 }
 
 void HostedEffect::setFloat(unsigned index, float value) {
-    ParamSetting s;
-    s.index = index;
-    s.value = value;
-    set(s);
+    set(ParamSetting::number(index, value));
 }
 
 void HostedEffect::setBeat(double newBpm, double phase) {
