@@ -28,6 +28,9 @@ constexpr double kTempo = 120.0;
 Frei0rInstance::Frei0rInstance(std::shared_ptr<const Frei0rEffect> e, unsigned w, unsigned h)
     : effect(std::move(e)), width(int(w)), height(int(h)), hosted(effect->module) {
     hosted.setBeat(kTempo, 0.0);
+    speed = findParam(effect->module->catalog(), "Speed");
+    if (speed && speed->type != FF_TYPE_STANDARD) speed = nullptr;
+    speedValue = speed ? speed->defaultValue : 0.0f;
     values.resize(effect->params.size());
     for (size_t i = 0; i < effect->params.size(); ++i) {
         const Frei0rParam& p = effect->params[i];
@@ -77,9 +80,8 @@ void Frei0rInstance::setValue(int index, const void* value) {
     Value& v = values[size_t(index)];
     if (p.type == kColour) {
         const auto* c = static_cast<const Colour*>(value);
-        v.numbers[0] = c->r;
-        v.numbers[1] = c->g;
-        v.numbers[2] = c->b;
+        const double channels[3] = {c->r, c->g, c->b};
+        for (size_t i = 0; i < 3; ++i) v.numbers[i] = frei0rNumber(p.ffgl[i], channels[i]);
     } else if (p.type == kString) {
         const char* text = *static_cast<const char* const*>(value);
         if (!text) text = "";
@@ -101,10 +103,15 @@ void Frei0rInstance::setValue(int index, const void* value) {
             hosted.set(s);
         }
         return;
+    } else if (p.type == kBool) {
+        v.numbers[0] = toggleFromFrei0r(*static_cast<const double*>(value));
     } else {
-        v.numbers[0] = *static_cast<const double*>(value);
+        v.numbers[0] = frei0rNumber(first, *static_cast<const double*>(value));
     }
-    for (const ParamSetting& s : settingsFromNumbers(p, v.numbers, 3)) hosted.set(s);
+    for (const ParamSetting& s : settingsFromNumbers(p, v.numbers, 3)) {
+        if (speed && s.index == speed->index) speedValue = s.value;
+        hosted.set(s);
+    }
 }
 
 void Frei0rInstance::getValue(int index, void* value) {
@@ -170,9 +177,20 @@ bool Frei0rInstance::draw(const void* caller, double time, const uint32_t* in, u
         error = "cannot upload the frame";
         return false;
     }
+    const int64_t streamNs = streamNanoseconds(time, unit);
+    if (!drawnBefore || streamNs < lastStreamNs) {
+        // The look starts again here (a first frame, a time before the
+        // last: a seek back): at the look its time calls for, so a frame
+        // shows the same look whichever instance draws it, in whatever
+        // order (melt's workers each draw every fourth frame).
+        std::lock_guard<std::mutex> hold(valuesLock);
+        hosted.setStartLook(double(streamNs) * 1e-9 * double(speedValue));
+    }
+    drawnBefore = true;
+    lastStreamNs = streamNs;
     const HostPicture picture{input.texture, width, height, Alpha::Straight};
     const HostTarget target{output.fbo, width, height, Alpha::Straight};
-    if (!hosted.draw(picture, target, streamNanoseconds(time, unit), error)) return false;
+    if (!hosted.draw(picture, target, streamNs, error)) return false;
     if (!transfer.startRead(output.fbo, width, height) || !transfer.finishRead(reinterpret_cast<uint8_t*>(out), stride)) {
         transfer.dropReads();
         error = "cannot read the frame back";

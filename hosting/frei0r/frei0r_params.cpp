@@ -119,6 +119,10 @@ double numberToFrei0r(const ParamInfo& p, float value) {
     return std::clamp((double(value) - double(p.min)) / span, 0.0, 1.0);
 }
 
+double frei0rNumber(const ParamInfo& p, double value) {
+    return std::isnan(value) ? numberToFrei0r(p, p.defaultValue) : std::clamp(value, 0.0, 1.0);
+}
+
 float toggleFromFrei0r(double value) { return value >= 0.5 ? 1.0f : 0.0f; }
 
 bool choiceFromText(const ParamInfo& p, const std::string& text, size_t& element, std::string& error) {

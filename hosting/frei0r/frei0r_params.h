@@ -40,6 +40,9 @@ std::vector<Frei0rParam> frei0rParams(const ParamCatalog& catalog);
 // and back. Integers are rounded to whole steps.
 float numberFromFrei0r(const ParamInfo& p, double value);
 double numberToFrei0r(const ParamInfo& p, float value);
+// A frei0r double as it is kept and read back: held to 0 .. 1, NaN the
+// default's place.
+double frei0rNumber(const ParamInfo& p, double value);
 
 // A frei0r bool (0 .. 1, on from 0.5) as an FFGL toggle value, and back.
 float toggleFromFrei0r(double value);
