@@ -261,4 +261,11 @@ TEST(Frei0rModule, OneInstanceCalledFromManyThreadsAtOnceTakesTheCallsInTurn) {
     l.destruct(instance);
 }
 
+// As hosts do when they are done with a module: its FFGL module is let go.
+class Deinit : public ::testing::Environment {
+public:
+    void TearDown() override { lumivex().deinit(); }
+};
+const auto* const deinitAtEnd = ::testing::AddGlobalTestEnvironment(new Deinit);
+
 }  // namespace
