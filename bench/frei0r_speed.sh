@@ -27,11 +27,7 @@ clip="$work/in.mp4"
 ffmpeg -v error -f lavfi -i testsrc2=size=1280x720:rate=30:duration=10 \
   -f lavfi -i sine=frequency=440:duration=10 -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest "$clip"
 
-measure() {  # "WALL CPU"
-  local TIMEFORMAT='%R %U %S' out
-  out=$( { time "${pin[@]}" "$@" >/dev/null 2>&1; } 2>&1 ) || { echo "failed: $*" >&2; exit 1; }
-  awk '{printf "%s %.3f\n", $1, $2 + $3}' <<<"$out"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/measure.sh"
 
 [ -z "${FRAME_SPEED_CPUS:-}" ] || echo "on CPUs $FRAME_SPEED_CPUS only"
 printf '%-6s %-12s %-34s %8s %8s\n' round look run wall_s cpu_s

@@ -7,7 +7,9 @@
 // (the same core draws them, and the clips are lossless RGBA). melt's four
 // workers each start their instance at a later frame, whose look is then
 // reached by other sums of the module's single-precision steps: those
-// frames may differ by 1 in a few channels (at most 1 in 10000).
+// frames may differ by 1 in a few channels (at most 1 in 10000). A look
+// with thresholds in time (Lightning Storm's strikes) can flip at an edge
+// there: melt's one-thread render (real_time=-1) is the exact one.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -170,8 +172,8 @@ TEST_F(Frei0rHosts, FfmpegMillisecondsAndMeltSecondsAnimateAsTheRenderer) {
 }
 
 TEST_F(Frei0rHosts, MeltsWorkersDrawTheFramesOfOneThread) {
-    ASSERT_EQ(melt({"-filter", "frei0r.vando_lumivex", "Look=Lightning Storm"}, "one.nut").code, 0);
-    const HostRun four = melt({"-filter", "frei0r.vando_lumivex", "Look=Lightning Storm"}, "four.nut", {"real_time=-4"});
+    ASSERT_EQ(melt({"-filter", "frei0r.vando_lumivex", "Look=Disco Ball"}, "one.nut").code, 0);
+    const HostRun four = melt({"-filter", "frei0r.vando_lumivex", "Look=Disco Ball"}, "four.nut", {"real_time=-4"});
     ASSERT_EQ(four.code, 0) << four.errors;
     const std::vector<std::string> one = framesOf(path("one.nut")), workers = framesOf(path("four.nut"));
     ASSERT_GE(one.size(), size_t(kFrames - 1));
