@@ -16,6 +16,7 @@ packages=(
   liblo-dev liblo-tools
   gstreamer1.0-tools gstreamer1.0-gl gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+  frei0r-plugins-dev frei0r-plugins melt
   git dpkg-dev lintian zip unzip xz-utils python3
 )
 
