@@ -18,7 +18,7 @@ constexpr double kBehindNoticed = 0.01;
 void StreamClock::plan(int64_t streamNs, std::vector<ClockStep>& steps) {
     steps.clear();
     if (!started) {
-        if (!originKnown) firstStreamNs = streamNs;
+        if (!originKnown) firstStreamNs = originAtZero ? 0 : streamNs;
         originKnown = true;
         const double lookThen = startLook + double(userSpeed) * double(streamNs - firstStreamNs) * 1e-9;
         const std::vector<float> speeds = planLookTime(lookThen, maxSpeed);

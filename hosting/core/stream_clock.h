@@ -46,6 +46,11 @@ public:
     float speed() const { return userSpeed; }
     // The look time the first frame shows (seconds of look, at any Speed).
     void setStartLook(double seconds) { startLook = seconds; }
+    // Where the stream's look starts: at its first frame (a renderer's
+    // clip, a pipeline), or at stream time 0 (an editor's workers, each of
+    // which draws some of the frames from wherever it is sent: every one
+    // of them shows the look of its frame's own time).
+    void setOriginAtZero(bool atZero) { originAtZero = atZero; }
 
     // A new instance for the same stream: its first frame goes to the look
     // the stream's time says.
@@ -71,6 +76,7 @@ private:
     double startLook = 0.0;
     bool started = false;
     bool originKnown = false;  // firstStreamNs belongs to this stream
+    bool originAtZero = false;
     int64_t firstStreamNs = 0, lastStreamNs = 0;
     int64_t lastReading = 0;
     int64_t readingOffset = 0;  // reading = stream time + offset

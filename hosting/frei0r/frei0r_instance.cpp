@@ -28,9 +28,10 @@ constexpr double kTempo = 120.0;
 Frei0rInstance::Frei0rInstance(std::shared_ptr<const Frei0rEffect> e, unsigned w, unsigned h)
     : effect(std::move(e)), width(int(w)), height(int(h)), hosted(effect->module) {
     hosted.setBeat(kTempo, 0.0);
-    speed = findParam(effect->module->catalog(), "Speed");
-    if (speed && speed->type != FF_TYPE_STANDARD) speed = nullptr;
-    speedValue = speed ? speed->defaultValue : 0.0f;
+    // A frame shows the look of its own time, whichever instance draws it
+    // and in whatever order (melt's workers each draw every fourth frame;
+    // an editor seeks anywhere).
+    hosted.setOriginAtZero(true);
     values.resize(effect->params.size());
     for (size_t i = 0; i < effect->params.size(); ++i) {
         const Frei0rParam& p = effect->params[i];
@@ -108,10 +109,7 @@ void Frei0rInstance::setValue(int index, const void* value) {
     } else {
         v.numbers[0] = frei0rNumber(first, *static_cast<const double*>(value));
     }
-    for (const ParamSetting& s : settingsFromNumbers(p, v.numbers, 3)) {
-        if (speed && s.index == speed->index) speedValue = s.value;
-        hosted.set(s);
-    }
+    for (const ParamSetting& s : settingsFromNumbers(p, v.numbers, 3)) hosted.set(s);
 }
 
 void Frei0rInstance::getValue(int index, void* value) {
@@ -172,26 +170,23 @@ bool Frei0rInstance::draw(const void* caller, double time, const uint32_t* in, u
         error = "cannot make " + std::to_string(width) + "x" + std::to_string(height) + " framebuffers";
         return false;
     }
+    // frei0r's rows are top first and straight; the one copy into the
+    // pixel buffer turns them over (walking up from the last row) and
+    // premultiplies, and the one copy back does the reverse, so the frame
+    // needs no conversion pass on the GPU.
     const ptrdiff_t stride = ptrdiff_t(width) * 4;
-    if (!transfer.upload(input.texture, width, height, reinterpret_cast<const uint8_t*>(in), stride)) {
+    const uint8_t* lastIn = reinterpret_cast<const uint8_t*>(in) + stride * (height - 1);
+    uint8_t* lastOut = reinterpret_cast<uint8_t*>(out) + stride * (height - 1);
+    if (!transfer.upload(input.texture, width, height, lastIn, -stride, ffglhost::RowAlpha::Premultiply)) {
         error = "cannot upload the frame";
         return false;
     }
     const int64_t streamNs = streamNanoseconds(time, unit);
-    if (!drawnBefore || streamNs < lastStreamNs) {
-        // The look starts again here (a first frame, a time before the
-        // last: a seek back): at the look its time calls for, so a frame
-        // shows the same look whichever instance draws it, in whatever
-        // order (melt's workers each draw every fourth frame).
-        std::lock_guard<std::mutex> hold(valuesLock);
-        hosted.setStartLook(double(streamNs) * 1e-9 * double(speedValue));
-    }
-    drawnBefore = true;
-    lastStreamNs = streamNs;
-    const HostPicture picture{input.texture, width, height, Alpha::Straight};
-    const HostTarget target{output.fbo, width, height, Alpha::Straight};
+    const HostPicture picture{input.texture, width, height, Alpha::Premultiplied, true};
+    const HostTarget target{output.fbo, width, height, Alpha::Premultiplied, true};
     if (!hosted.draw(picture, target, streamNs, error)) return false;
-    if (!transfer.startRead(output.fbo, width, height) || !transfer.finishRead(reinterpret_cast<uint8_t*>(out), stride)) {
+    if (!transfer.startRead(output.fbo, width, height) ||
+        !transfer.finishRead(lastOut, -stride, ffglhost::RowAlpha::Unpremultiply)) {
         transfer.dropReads();
         error = "cannot read the frame back";
         return false;

@@ -69,17 +69,11 @@ private:
 
     std::mutex valuesLock;  // the values as the host set them, for get
     std::vector<Value> values;
-    // The module's "Speed" (when its clock is steered by it) as last set:
-    // the look a first frame shows is its stream time x Speed.
-    const ParamInfo* speed = nullptr;
-    float speedValue = 0.0f;
 
     std::mutex callLock;  // one frame at a time
     std::atomic<bool> failureSaid{false}, choiceSaid{false};
     bool failed = false;
     bool unitKnown = false;
-    bool drawnBefore = false;
-    int64_t lastStreamNs = 0;
     TimeUnit unit = TimeUnit::Seconds;
     std::shared_ptr<OffscreenContext> context;
     ColourTarget input, output;
