@@ -48,12 +48,6 @@ Rect scaled(const Rect& r, float factor) {
                 int(float(r.height) * factor)};
 }
 
-// A clip that could not be finished (a full disk cannot take its end
-// either) still plays up to its last whole fragment.
-std::string keptText(const std::string& clip) {
-    return clip + " keeps what was recorded up to its last whole second";
-}
-
 }  // namespace
 
 LiveApp::LiveApp(const LiveOptions& o, const std::string& plugin)
@@ -207,9 +201,10 @@ bool LiveApp::checkOutputs() {
 
 int LiveApp::run() {
     if (!checkOutputs()) return 2;
+    std::string oscNote;
     if (options.oscPort > 0) {
         std::string error;
-        if (!osc.open(options.oscPort, error)) {
+        if (!osc.open(options.oscPort, oscSendersOverIpv6(oscSenders), error, oscNote)) {
             std::fprintf(stderr, "lumivex-live: %s\n", error.c_str());
             return 2;
         }
@@ -230,10 +225,12 @@ int LiveApp::run() {
     loadModule(pluginPath);
     applyStartValues();
     if (options.outputWindow) toggleOutput();
-    if (osc.isOpen())
-        report("taking OSC on UDP port " + std::to_string(options.oscPort) + " from " +
-                   (options.oscAllow.size() == 1 ? options.oscAllow[0] : std::to_string(options.oscAllow.size()) + " senders"),
-               false);
+    if (!oscNote.empty()) report(oscNote, true);
+    if (osc.isOpen()) {
+        std::string from;
+        for (const std::string& sender : options.oscAllow) from += (from.empty() ? "" : ", ") + sender;
+        report("taking OSC on " + osc.listening() + " from " + from, false);
+    }
     startTime = window.seconds();
     while (!window.closeRequested() && stopSignal() == 0) {
         frame();
@@ -701,9 +698,8 @@ void LiveApp::record(double now) {
     if (!recorder.add(recordFrame, now, error)) {
         // One failure, one message: what went wrong, and what became of the clip.
         std::string message;
-        const std::string clip = recorder.path();
-        const bool finished = recorder.stop(message);
-        report("recording stopped: " + error + "; " + (finished ? message : keptText(clip)), true);
+        recorder.stop(message);
+        report("recording stopped: " + error + "; " + message, true);
     }
 }
 
@@ -735,9 +731,7 @@ void LiveApp::toggleRecording() {
 void LiveApp::stopRecording(const std::string& why) {
     if (!recorder.active()) return;
     std::string message;
-    const std::string clip = recorder.path();
     const bool ok = recorder.stop(message);
-    if (!ok) message += "; " + keptText(clip);
     report((why.empty() ? "" : "recording stopped (" + why + "): ") + message, !ok);
 }
 
