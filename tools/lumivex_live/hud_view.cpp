@@ -71,6 +71,21 @@ void drawCentreText(const Rect& area, const std::string& text) {
     ImGui::End();
 }
 
+// A red band across the picture's top: the audience sees the last frame
+// held, the VJ sees that it is held.
+void drawFrozen(const Rect& area, const std::string& text) {
+    ImGui::SetNextWindowPos(ImVec2(float(area.x) + kPad, float(area.y) + kPad), ImGuiCond_Always);
+    ImGui::SetNextWindowBgAlpha(0.75f);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.45f, 0.05f, 0.05f, 1.0f));
+    ImGui::Begin("frozen", nullptr, kOverlay);
+    const float room = std::max(ImGui::GetFontSize() * 8.0f, float(area.width) - 6.0f * kPad);
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::min(room, ImGui::CalcTextSize(text.c_str()).x));
+    ImGui::TextWrapped("%s", text.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::End();
+    ImGui::PopStyleColor();
+}
+
 }  // namespace
 
 void drawHelp(const Rect& area) {
@@ -124,6 +139,7 @@ void drawHud(const Rect& area, const HudInfo& info) {
     if (info.figures) drawFigures(area, info);
     if (info.recording) drawRecording(area, info.recordSeconds);
     if (!info.centreText.empty()) drawCentreText(area, info.centreText);
+    if (!info.frozenText.empty()) drawFrozen(area, info.frozenText);
 }
 
 }  // namespace live
