@@ -124,8 +124,9 @@ bool Recorder::stop(std::string& message) {
     close(wholeEnd);
     char kept[64];
     std::snprintf(kept, sizeof(kept), "%.1f", seconds);
-    const std::string what = wholeEnd > 0 ? output + " keeps its first " + kept + " s, which play to their end"
-                                          : output + " holds no whole second";
+    const std::string what = wholeEnd > 0 && seconds > 0.0
+                                 ? output + " keeps its first " + kept + " s, which play to their end"
+                                 : output + " holds no picture: nothing of it could be written whole";
     message = error.empty() ? what : error + "; " + what;
     return false;
 }
