@@ -724,6 +724,126 @@ TEST_F(LiveWindow, AnOscBurstEndsOnItsLastValuesOnEitherFamily) {
     }
 }
 
+// A free TCP port on 127.0.0.1 (nobody listens on it once this returns).
+int freeTcpPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A network stream that is not there when the window starts, comes, goes
+// and comes back at another size: the window opens at once and waits for
+// it, shows it, says it is lost (the recording going on through the gap),
+// shows it again at its own size while the clip keeps its own, reopens it
+// when asked, and ends on a signal at any moment. The sender is ffmpeg on
+// this machine.
+TEST_F(LiveWindow, StreamsThatComeAndGoNeverHoldTheWindow) {
+    if (findOnPath("ffmpeg").empty() || findOnPath("ffprobe").empty() || findOnPath("xdotool").empty())
+        GTEST_SKIP() << "ffmpeg or xdotool is missing (scripts/setup.sh installs them)";
+    struct Case {
+        const char* name;
+        const char* scheme;  // udp, tcp
+        bool sent;           // false: nobody sends, and Ctrl-C ends the wait
+    };
+    const Case cases[] = {
+        {"udp", "udp", true},
+        {"tcp", "tcp", true},
+        {"nobody sends", "udp", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool tcp = std::string(c.scheme) == "tcp";
+        const int port = tcp ? freeTcpPort() : freeUdpPort(), oscPort = freeUdpPort();
+        ASSERT_GT(port, 0);
+        const std::string url = std::string(c.scheme) + "://127.0.0.1:" + std::to_string(port);
+        const std::string label = "mpegts: " + url;
+        ChildProcess window;
+        std::string error;
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(window.start({LUMIVEX_LIVE_PATH, "--input-format", "mpegts", url, "--size", "640x400",
+                                  "--presets", path("presets.json"), "--osc-port", std::to_string(oscPort),
+                                  "--output-dir", dir},
+                                 false, false, error, ErrorStream::Captured))
+            << error;
+        // The window is there at once, drawing, and says what it waits for.
+        ASSERT_FALSE(liveWindowId().empty()) << window.errorText();
+        const double shown = secondsSince(started);
+        auto said = [&](const std::string& text, size_t from = 0) {
+            return waitFor([&] { return window.errorText().find(text, from) != std::string::npos; }, 30);
+        };
+        EXPECT_TRUE(said("waiting for " + label)) << window.errorText();
+        OscClient osc(oscPort);
+        double value = 0;
+        ASSERT_TRUE(osc.ask("/lumivex/bpm", value)) << window.errorText();
+        std::printf("[ %s ] the window drawing %.2f s after the start\n", c.name, shown);
+        if (!c.sent) {
+            ASSERT_EQ(kill(window.processId(), SIGINT), 0);
+            EXPECT_EQ(window.wait(), 128 + SIGINT) << window.errorText();
+            continue;
+        }
+        // ffmpeg sending a test picture at its own pace (a listening server for TCP).
+        auto send = [&](ChildProcess& sender, const char* size, const char* seconds) {
+            std::string why;
+            const std::string to = tcp ? url + "?listen=1" : url + "?pkt_size=1316";
+            EXPECT_TRUE(sender.start({"ffmpeg", "-v", "error", "-nostdin", "-re", "-f", "lavfi", "-i",
+                                      std::string("testsrc2=size=") + size + ":rate=25", "-t", seconds, "-c:v",
+                                      "libx264", "-g", "10", "-tune", "zerolatency", "-pix_fmt", "yuv420p", "-f",
+                                      "mpegts", to},
+                                     false, false, why, ErrorStream::Captured))
+                << why;
+        };
+        {
+            ChildProcess first;
+            send(first, "320x240", "3");
+            EXPECT_TRUE(said(label + ": the first frame after")) << window.errorText();
+            osc.send("/lumivex/record", {1.0f});
+            ASSERT_TRUE(osc.ask("/lumivex/record", value));
+            EXPECT_EQ(value, 1.0) << window.errorText();
+            first.wait();
+        }
+        // Gone: said, and the recording notes the gap.
+        EXPECT_TRUE(said("no signal from " + label)) << window.errorText();
+        EXPECT_TRUE(said("recording: the input gives no new picture")) << window.errorText();
+        // Back at another size, by itself.
+        const size_t before = window.errorText().size();
+        ChildProcess second;
+        const auto returned = std::chrono::steady_clock::now();
+        send(second, "640x360", "4");
+        EXPECT_TRUE(said(label + " is back after", before)) << window.errorText();
+        const double back = secondsSince(returned);
+        std::printf("[ %s ] the first frame %.2f s after the stream's return\n", c.name, back);
+        EXPECT_TRUE(said("at 640x360 (it was 320x240)", before)) << window.errorText();
+        EXPECT_TRUE(said("recording: the input is back", before)) << window.errorText();
+        // Reopened when asked.
+        osc.send("/lumivex/input/reopen");
+        EXPECT_TRUE(said("reopening " + label)) << window.errorText();
+        second.wait();
+        ASSERT_EQ(kill(window.processId(), SIGTERM), 0);
+        EXPECT_EQ(window.wait(), 128 + SIGTERM) << window.errorText();
+        EXPECT_EQ(window.errorText().find("recording stopped"), std::string::npos) << window.errorText();
+        // The clip kept its size through the new one.
+        const size_t recorded = window.errorText().find("recorded ");
+        ASSERT_NE(recorded, std::string::npos) << window.errorText();
+        const std::string file = window.errorText().substr(recorded + 9, window.errorText().find(" (", recorded) -
+                                                                              recorded - 9);
+        const RunResult probe = run({"ffprobe", "-v", "error", "-show_entries", "stream=width,height", "-of",
+                                     "csv=p=0", file});
+        EXPECT_EQ(probe.output, "320,240\n") << file;
+    }
+}
+
 TEST_F(LiveWindow, DroppedFilesReplaceNothingUntilTheyWork) {
     if (findOnPath("xdotool").empty() || findOnPath("ffprobe").empty())
         GTEST_SKIP() << "xdotool or ffprobe is missing (scripts/setup.sh installs them)";

@@ -19,6 +19,8 @@ extern "C" {
 namespace live {
 namespace {
 
+constexpr long kLiveProbeMicroseconds = 1000000;
+
 std::string sizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
 }  // namespace
@@ -87,6 +89,13 @@ bool InputFeed::open(const std::string& p, const media::InputFormat& source, std
             return false;
         }
         request = media::SourceRequest{p, p, source.format, source.options, &interrupt};
+        // A stream is looked into for a second at most before its first
+        // frame (libavformat's own default is five), unless the options
+        // say otherwise: each reopening waits that long too.
+        const bool probingSet = std::any_of(source.options.begin(), source.options.end(), [](const auto& o) {
+            return o.first == "analyzeduration" || o.first == "probesize";
+        });
+        if (!probingSet) request.options.push_back({"analyzeduration", std::to_string(kLiveProbeMicroseconds)});
         name = source.format + ": " + p;
         opened = true;
         reader = std::thread(&InputFeed::followLiveSource, this);
@@ -179,6 +188,9 @@ bool InputFeed::playOnce(media::ClipSource& source, media::Image& incoming, int 
     int64_t origin = AV_NOPTS_VALUE;
     while (!interrupt && frames.next(rgba.get(), others, error)) {
         others.clear();
+        // What the decoder gives up as a read is given up is no new frame
+        // of the source.
+        if (interrupt) break;
         if (paced && rgba->pts != AV_NOPTS_VALUE) {
             if (origin == AV_NOPTS_VALUE) origin = rgba->pts;
             media::sleepUntil(started + double(rgba->pts - origin) * av_q2d(frames.timeBase()));
