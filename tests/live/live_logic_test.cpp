@@ -38,6 +38,7 @@
 #include "lumivex_live/status_log.h"
 #include "lumivex_live/tap_tempo.h"
 #include "lumivex_live/view_layout.h"
+#include "media/image_io.h"
 
 using namespace media;
 using namespace session;
@@ -212,6 +213,8 @@ TEST(LiveInputs, WhatTheWindowSaysInEachState) {
     InputSnapshot lost = input(true, true);
     lost.lostSince = 100.0;
     lost.source.phase = Phase::Opening;
+    InputSnapshot lostRefused = lost;
+    lostRefused.source = refused.source;
     InputSnapshot large = input(false, true);
     large.ownSize = "3840x2160";
     large.width = 1920;
@@ -231,8 +234,10 @@ TEST(LiveInputs, WhatTheWindowSaysInEachState) {
          "", true},
         // A stream gone: the panel says since when, the picture is marked
         // as frozen (in the control window only: frozen is the HUD's).
-        {"lost", lost, "no signal from mpegts: udp://127.0.0.1:5000 since 12 s", "",
-         "FROZEN: no signal from mpegts: udp://127.0.0.1:5000 since 12 s (reopening it; I reopens it now)", true},
+        {"lost", lost, "no signal for 12 s: mpegts: udp://127.0.0.1:5000", "",
+         "FROZEN: no signal from mpegts: udp://127.0.0.1:5000 since 12 s (reopening it; key I: at once)", true},
+        {"lost, refused", lostRefused, "no signal for 12 s: mpegts: udp://127.0.0.1:5000", "",
+         "FROZEN: no signal from mpegts: udp://127.0.0.1:5000 since 12 s (trying again in 2 s; key I: at once)", true},
         {"playing", input(true, true), "mpegts: udp://127.0.0.1:5000  640x360", "", "", false},
         // Its own size, not the size it is read at.
         {"large clip", large, "clip.mp4  3840x2160 (read at 1920x1080)  25 fps", "", "", false},
@@ -831,6 +836,41 @@ TEST(LiveOsc, SendersByAddressRangeOrName) {
     ASSERT_TRUE(resolveMachineName("localhost", addresses));
     ASSERT_TRUE(parseOscSenders({"localhost"}, resolveMachineName, senders, error)) << error;
     EXPECT_TRUE(oscSenderAllowed("127.0.0.1", senders));
+}
+
+// Screenshots are written off the frame loop, in the order asked, each its
+// own file; a failure comes back with its reason; finish() waits for all.
+TEST(LiveOutputs, ScreenshotsWrittenOnTheirOwnThreadInOrder) {
+    char pattern[] = "/tmp/lumivex-shots-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    Image picture(64, 32);
+    std::vector<PictureResult> results;
+    {
+        PictureWriter writer;
+        for (int i = 0; i < 3; ++i) writer.add(PictureJob{picture, "", dir, 1700000000});
+        writer.add(PictureJob{picture, dir + "/named.png", dir, 1700000000});
+        writer.add(PictureJob{picture, "", dir + "/missing", 1700000000});
+        writer.finish();
+        results = writer.take();
+        EXPECT_TRUE(writer.take().empty());
+        writer.add(PictureJob{picture, dir + "/last.png", dir, 1700000000});
+    }  // the last one is written before the writer goes
+    ASSERT_EQ(results.size(), 5u);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(results[size_t(i)].ok) << results[size_t(i)].error;
+    EXPECT_NE(results[0].saved, results[1].saved);
+    EXPECT_NE(results[1].saved, results[2].saved);
+    EXPECT_EQ(results[3].saved, dir + "/named.png");
+    EXPECT_TRUE(results[3].named);
+    EXPECT_FALSE(results[4].ok);
+    EXPECT_FALSE(results[4].error.empty());
+    for (const std::string& file : {results[0].saved, results[2].saved, dir + "/named.png", dir + "/last.png"}) {
+        Image back;
+        std::string error;
+        EXPECT_TRUE(readPicture(file, back, error)) << file << ": " << error;
+        EXPECT_EQ(back.width, 64) << file;
+    }
+    EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
 TEST(LiveOutputs, KeysSaveUnderNewNamesAndNothingIsWrittenOverAnInput) {

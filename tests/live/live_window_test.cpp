@@ -627,6 +627,19 @@ TEST_F(LiveWindow, KeysAndTypingNeverHarmTheShow) {
     ASSERT_TRUE(osc.ask("/lumivex/param/Amount", amount));
     EXPECT_EQ(amount, 0.25) << "Enter did not apply the typed value";
 
+    // A preset saved (the name field at x 70, y 97, Save at x 163): the
+    // field is empty again, so the next name is not typed into this one.
+    for (const char* name : {"Warm", "Cool"}) {
+        EXPECT_EQ(xdotool({"mousemove", "--window", id, "70", "97", "click", "1"}).exitCode, 0);
+        pause();
+        EXPECT_EQ(xdotool({"type", "--delay", "80", name}).exitCode, 0);
+        EXPECT_EQ(xdotool({"mousemove", "--window", id, "163", "97", "click", "1"}).exitCode, 0);
+        pause();
+    }
+    const std::string presets = fileBytes(path("presets.json"));
+    EXPECT_NE(presets.find("\"Warm\""), std::string::npos) << presets;
+    EXPECT_NE(presets.find("\"Cool\""), std::string::npos) << "the second name went into the first\n" << presets;
+
     ASSERT_EQ(kill(window.processId(), SIGTERM), 0);
     EXPECT_EQ(window.wait(), 128 + SIGTERM) << window.errorText();
     EXPECT_EQ(pngsIn(dir).size(), 2u);

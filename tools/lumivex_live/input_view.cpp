@@ -7,11 +7,12 @@
 namespace live {
 namespace {
 
-// Why the last attempt failed, and when the next one comes.
+// When the next attempt to open it comes; before the first frame, why the
+// last one failed too (a lost stream's reason is that it went).
 std::string retryText(const InputSnapshot& in) {
     using Phase = LiveSourceState::Phase;
     std::string text;
-    if (!in.source.problem.empty()) text = in.source.problem + "; ";
+    if (!in.hasPicture && !in.source.problem.empty()) text = in.source.problem + "; ";
     if (in.source.phase == Phase::Pausing && in.source.retryAt > in.now + 0.5)
         text += "trying again in " + durationText(in.source.retryAt - in.now);
     else
@@ -42,10 +43,10 @@ InputView viewInput(const InputSnapshot& in) {
     }
     if (in.lostSince >= 0.0) {
         const std::string since = durationText(in.now - in.lostSince);
-        v.panel = "no signal from " + in.label + " since " + since;
+        // The time first: the panel is narrow, a stream's name long.
+        v.panel = "no signal for " + since + ": " + in.label;
         v.panelProblem = true;
-        v.frozen = "FROZEN: no signal from " + in.label + " since " + since + " (" + retryText(in) +
-                   "; I reopens it now)";
+        v.frozen = "FROZEN: no signal from " + in.label + " since " + since + " (" + retryText(in) + "; key I: at once)";
         return v;
     }
     if (in.hasPicture) {
