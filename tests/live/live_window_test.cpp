@@ -122,9 +122,9 @@ std::pair<int, int> panelRowsDiffering(const Image& a, const Image& b, int from 
     return {first, last};
 }
 
-// A UDP port nobody uses right now.
-int freeUdpPort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+// A port of `type` (SOCK_DGRAM, SOCK_STREAM) on 127.0.0.1 nobody uses right now.
+int freeLoopbackPort(int type) {
+    const int fd = socket(AF_INET, type, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -136,6 +136,8 @@ int freeUdpPort() {
     close(fd);
     return port;
 }
+
+int freeUdpPort() { return freeLoopbackPort(SOCK_DGRAM); }
 
 // A minimal OSC client over UDP on this machine: messages of floats, or
 // none (a query), and the first float or int of an answer.
@@ -737,21 +739,6 @@ TEST_F(LiveWindow, AnOscBurstEndsOnItsLastValuesOnEitherFamily) {
     }
 }
 
-// A free TCP port on 127.0.0.1 (nobody listens on it once this returns).
-int freeTcpPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(address);
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
-
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -778,7 +765,7 @@ TEST_F(LiveWindow, StreamsThatComeAndGoNeverHoldTheWindow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const bool tcp = std::string(c.scheme) == "tcp";
-        const int port = tcp ? freeTcpPort() : freeUdpPort(), oscPort = freeUdpPort();
+        const int port = tcp ? freeLoopbackPort(SOCK_STREAM) : freeUdpPort(), oscPort = freeUdpPort();
         ASSERT_GT(port, 0);
         const std::string url = std::string(c.scheme) + "://127.0.0.1:" + std::to_string(port);
         const std::string label = "mpegts: " + url;
