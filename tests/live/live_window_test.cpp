@@ -1037,14 +1037,18 @@ TEST_F(LiveWindow, AFullDiskStopsTheRecordingWithOneErrorAndKeepsAWholeClip) {
     if (run({"unshare", "-rm", "sh", "-c", "mount -t tmpfs -o size=16k none \"$1\"", "sh", full}).exitCode != 0)
         GTEST_SKIP() << "no tmpfs can be mounted here";
     for (const char* size : {"16k", "256k"}) {
+        // Scripted, as long as the disk takes to fill (a few seconds): the
+        // run ends with an error once the recording stopped.
         const std::string script =
-            "mount -t tmpfs -o size=$5 none \"$1\" && \"$2\" \"$3\" --size 640x400 --frames 900 --record "
-            "\"$1/show.mp4\" --presets \"$4\"; echo \"exit=$?\"; ffprobe -v quiet \"$1/show.mp4\" && echo playable; "
+            "mount -t tmpfs -o size=$5 none \"$1\" && { \"$2\" \"$3\" --size 640x400 --frames 100000 --record "
+            "\"$1/show.mp4\" --presets \"$4\" 2>\"$6\" & p=$!; i=0; "
+            "while ! grep -q 'no space' \"$6\" && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done; "
+            "kill -TERM $p; wait $p; echo \"exit=$?\"; cat \"$6\"; }; ffprobe -v quiet \"$1/show.mp4\" && echo playable; "
             "echo \"decoded=$(ffprobe -v quiet -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
             "-of csv=p=0 \"$1/show.mp4\")\"; ffmpeg -v error -nostdin -i \"$1/show.mp4\" -f null - 2>&1 | sed 's/^/decoder: /'";
         const RunResult r = run({"unshare", "-rm", "sh", "-c", script, "sh", full, LUMIVEX_LIVE_PATH, kSample,
-                                 path("presets.json"), size});
-        EXPECT_NE(r.output.find("exit=1"), std::string::npos) << size << "\n" << r.output;
+                                 path("presets.json"), size, path("live.log")});
+        EXPECT_NE(r.output.find("exit=143"), std::string::npos) << size << "\n" << r.output;
         // Whether the disk fills while a frame is written or as the clip is
         // finished: the same words, once.
         const std::string said = full + "/show.mp4: no space left on device; " + full + "/show.mp4 ";
