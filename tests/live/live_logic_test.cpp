@@ -23,6 +23,7 @@
 #include "lumivex_live/control_values.h"
 #include "lumivex_live/frame_stats.h"
 #include "lumivex_live/input_kind.h"
+#include "lumivex_live/input_view.h"
 #include "lumivex_live/key_map.h"
 #include "lumivex_live/live_options.h"
 #include "lumivex_live/osc_commands.h"
@@ -31,11 +32,13 @@
 #include "lumivex_live/output_names.h"
 #include "lumivex_live/panel_model.h"
 #include "lumivex_live/periodic_sync.h"
+#include "lumivex_live/picture_writer.h"
 #include "lumivex_live/presets.h"
 #include "lumivex_live/record_pacer.h"
 #include "lumivex_live/status_log.h"
 #include "lumivex_live/tap_tempo.h"
 #include "lumivex_live/view_layout.h"
+#include "media/image_io.h"
 
 using namespace media;
 using namespace hosting;
@@ -176,6 +179,92 @@ TEST(LiveInputs, KindsByNameAndFormat) {
     EXPECT_EQ(h, 1440);
     workingSize(640, 480, w, h);
     EXPECT_EQ(w, 640);
+}
+
+// What the window says about its input in each state, and the clock a
+// live source lives by.
+TEST(LiveInputs, WhatTheWindowSaysInEachState) {
+    using Phase = LiveSourceState::Phase;
+    auto input = [](bool live, bool hasPicture) {
+        InputSnapshot s;
+        s.open = true;
+        s.live = live;
+        s.hasPicture = hasPicture;
+        s.label = live ? "mpegts: udp://127.0.0.1:5000" : "clip.mp4";
+        s.width = 640;
+        s.height = 360;
+        s.ownSize = "640x360";
+        s.now = 112.0;
+        s.openedAt = 100.0;
+        s.source.phase = Phase::Playing;
+        return s;
+    };
+    struct Case {
+        const char* name;
+        InputSnapshot in;
+        const char *panel, *centre, *frozen;
+        bool problem;
+    };
+    InputSnapshot none;
+    InputSnapshot waiting = input(true, false);
+    waiting.source.phase = Phase::Opening;
+    InputSnapshot refused = input(true, false);
+    refused.source = {Phase::Pausing, 3, "tcp://127.0.0.1:5000: Connection refused", 114.0, 0};
+    InputSnapshot lost = input(true, true);
+    lost.lostSince = 100.0;
+    lost.source.phase = Phase::Opening;
+    InputSnapshot lostRefused = lost;
+    lostRefused.source = refused.source;
+    InputSnapshot large = input(false, true);
+    large.ownSize = "3840x2160";
+    large.width = 1920;
+    large.height = 1080;
+    large.rate = "25 fps";
+    InputSnapshot broken = input(false, false);
+    broken.failed = true;
+    InputSnapshot picture = input(false, false);
+    picture.pictureSize = "12000x12000";
+    const Case cases[] = {
+        {"nothing", none, "no input: drop a picture or clip here", "Drop a picture or clip onto the window", "", false},
+        // A stream not sent yet: the time waited, in the window at once.
+        {"waiting", waiting, "waiting for mpegts: udp://127.0.0.1:5000 (12 s)",
+         "Waiting for mpegts: udp://127.0.0.1:5000 (12 s)", "", false},
+        {"refused", refused, "waiting for mpegts: udp://127.0.0.1:5000 (12 s)",
+         "Waiting for mpegts: udp://127.0.0.1:5000 (12 s): tcp://127.0.0.1:5000: Connection refused; trying again in 2 s",
+         "", true},
+        // A stream gone: the panel says since when, the picture is marked
+        // as frozen (in the control window only: frozen is the HUD's).
+        {"lost", lost, "no signal for 12 s: mpegts: udp://127.0.0.1:5000", "",
+         "FROZEN: no signal from mpegts: udp://127.0.0.1:5000 since 12 s (reopening it; key I: at once)", true},
+        {"lost, refused", lostRefused, "no signal for 12 s: mpegts: udp://127.0.0.1:5000", "",
+         "FROZEN: no signal from mpegts: udp://127.0.0.1:5000 since 12 s (trying again in 2 s; key I: at once)", true},
+        {"playing", input(true, true), "mpegts: udp://127.0.0.1:5000  640x360", "", "", false},
+        // Its own size, not the size it is read at.
+        {"large clip", large, "clip.mp4  3840x2160 (read at 1920x1080)  25 fps", "", "", false},
+        {"damaged", broken, "no input (clip.mp4 could not be read)",
+         "clip.mp4 could not be read: drop a picture or clip onto the window", "", true},
+        {"clip starting", input(false, false), "loading clip.mp4 ...", "Waiting for the first frame of clip.mp4", "",
+         false},
+        {"picture loading", picture, "loading clip.mp4 ...", "Loading clip.mp4 (12000x12000) ...", "", false},
+    };
+    for (const Case& c : cases) {
+        const InputView v = viewInput(c.in);
+        EXPECT_EQ(v.panel, c.panel) << c.name;
+        EXPECT_EQ(v.centre, c.centre) << c.name;
+        EXPECT_EQ(v.frozen, c.frozen) << c.name;
+        EXPECT_EQ(v.panelProblem, c.problem) << c.name;
+    }
+
+    // Lost after thirty frames' time, one second at least, ten at most.
+    const std::pair<double, double> limits[] = {{30.0, 1.0}, {60.0, 1.0}, {25.0, 1.2}, {5.0, 6.0},
+                                                {1.0, 10.0}, {0.0, 2.0},  {-1.0, 2.0}};
+    for (const auto& [fps, seconds] : limits) EXPECT_DOUBLE_EQ(silenceLimit(fps), seconds) << fps;
+    // Reopened at once after playing, then after a pause growing to 2 s.
+    const std::pair<int, double> pauses[] = {{0, 0.0}, {1, 0.25}, {2, 0.5}, {3, 1.0}, {4, 2.0}, {40, 2.0}};
+    for (const auto& [attempt, seconds] : pauses) EXPECT_DOUBLE_EQ(reconnectDelay(attempt), seconds) << attempt;
+    const std::pair<double, const char*> durations[] = {{0.4, "0 s"}, {12.9, "12 s"}, {125, "2 min 05 s"},
+                                                        {3725, "1 h 02 min"}};
+    for (const auto& [seconds, text] : durations) EXPECT_EQ(durationText(seconds), text);
 }
 
 TEST(LivePanel, ControlsFromTheParameterInformation) {
@@ -470,6 +559,7 @@ TEST(LiveKeys, EachKeyAsksForOneThing) {
         {GLFW_KEY_HOME, 0, Command::ResetAll, -1},
         {GLFW_KEY_H, 0, Command::HideOverlays, -1},
         {GLFW_KEY_O, 0, Command::ToggleOutput, -1},
+        {GLFW_KEY_I, 0, Command::ReopenInput, -1},
         // Keys with Ctrl or Alt are the window system's.
         {GLFW_KEY_Q, GLFW_MOD_CONTROL, Command::None, -1},
         {GLFW_KEY_1, GLFW_MOD_ALT, Command::None, -1},
@@ -605,6 +695,7 @@ TEST(LiveOsc, AddressesToRequests) {
         {"/lumivex/record", {}, Kind::Record, true, ""},
         {"/lumivex/preset", {text("Warm")}, Kind::Preset, false, "Warm"},
         {"/lumivex/reset", {}, Kind::Reset, false, ""},
+        {"/lumivex/input/reopen", {}, Kind::ReopenInput, false, ""},
     };
     for (const Case& k : cases) {
         OscRequest r;
@@ -708,6 +799,22 @@ TEST(LiveOsc, SendersByAddressRangeOrName) {
     ASSERT_TRUE(parseOscSenders({"10.1.2.3/32", "0.0.0.0/0"}, resolve, senders, error));
     EXPECT_TRUE(oscSenderAllowed("8.8.8.8", senders));
 
+    // OSC is taken on IPv6 too whenever a sender let in may come over it.
+    const std::pair<std::vector<std::string>, bool> families[] = {
+        {{"127.0.0.1"}, true},  // this machine: ::1 counts as 127.0.0.1
+        {{"::1"}, true},
+        {{"fd00::/8"}, true},
+        {{"any"}, true},
+        {{"stage-pc"}, true},  // it has an IPv6 address
+        {{"10.0.0.0/8"}, false},
+        {{"192.168.1.20", "10.1.2.3"}, false},
+        {{"0.0.0.0/0"}, true},  // takes 127.0.0.1 too
+    };
+    for (const auto& [entries, ipv6] : families) {
+        ASSERT_TRUE(parseOscSenders(entries, resolve, senders, error)) << error;
+        EXPECT_EQ(oscSendersOverIpv6(senders), ipv6) << entries[0];
+    }
+
     const std::pair<const char*, const char*> mistakes[] = {
         {"256.1.1.1", "not an IPv4 or IPv6 address"},
         {"127.0.0.1:9100", "without a port"},
@@ -729,6 +836,41 @@ TEST(LiveOsc, SendersByAddressRangeOrName) {
     ASSERT_TRUE(resolveMachineName("localhost", addresses));
     ASSERT_TRUE(parseOscSenders({"localhost"}, resolveMachineName, senders, error)) << error;
     EXPECT_TRUE(oscSenderAllowed("127.0.0.1", senders));
+}
+
+// Screenshots are written off the frame loop, in the order asked, each its
+// own file; a failure comes back with its reason; finish() waits for all.
+TEST(LiveOutputs, ScreenshotsWrittenOnTheirOwnThreadInOrder) {
+    char pattern[] = "/tmp/lumivex-shots-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    Image picture(64, 32);
+    std::vector<PictureResult> results;
+    {
+        PictureWriter writer;
+        for (int i = 0; i < 3; ++i) writer.add(PictureJob{picture, "", dir, 1700000000});
+        writer.add(PictureJob{picture, dir + "/named.png", dir, 1700000000});
+        writer.add(PictureJob{picture, "", dir + "/missing", 1700000000});
+        writer.finish();
+        results = writer.take();
+        EXPECT_TRUE(writer.take().empty());
+        writer.add(PictureJob{picture, dir + "/last.png", dir, 1700000000});
+    }  // the last one is written before the writer goes
+    ASSERT_EQ(results.size(), 5u);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(results[size_t(i)].ok) << results[size_t(i)].error;
+    EXPECT_NE(results[0].saved, results[1].saved);
+    EXPECT_NE(results[1].saved, results[2].saved);
+    EXPECT_EQ(results[3].saved, dir + "/named.png");
+    EXPECT_TRUE(results[3].named);
+    EXPECT_FALSE(results[4].ok);
+    EXPECT_FALSE(results[4].error.empty());
+    for (const std::string& file : {results[0].saved, results[2].saved, dir + "/named.png", dir + "/last.png"}) {
+        Image back;
+        std::string error;
+        EXPECT_TRUE(readPicture(file, back, error)) << file << ": " << error;
+        EXPECT_EQ(back.width, 64) << file;
+    }
+    EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
 TEST(LiveOutputs, KeysSaveUnderNewNamesAndNothingIsWrittenOverAnInput) {

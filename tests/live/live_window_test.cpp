@@ -122,9 +122,9 @@ std::pair<int, int> panelRowsDiffering(const Image& a, const Image& b, int from 
     return {first, last};
 }
 
-// A UDP port nobody uses right now.
-int freeUdpPort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+// A port of `type` (SOCK_DGRAM, SOCK_STREAM) on 127.0.0.1 nobody uses right now.
+int freeLoopbackPort(int type) {
+    const int fd = socket(AF_INET, type, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -137,14 +137,27 @@ int freeUdpPort() {
     return port;
 }
 
+int freeUdpPort() { return freeLoopbackPort(SOCK_DGRAM); }
+
 // A minimal OSC client over UDP on this machine: messages of floats, or
 // none (a query), and the first float or int of an answer.
 class OscClient {
 public:
-    explicit OscClient(int port) : fd(socket(AF_INET, SOCK_DGRAM, 0)) {
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        to.sin_port = htons(uint16_t(port));
+    // From 127.0.0.1, or with `ipv6` from ::1.
+    explicit OscClient(int port, bool ipv6 = false) : fd(socket(ipv6 ? AF_INET6 : AF_INET, SOCK_DGRAM, 0)) {
+        if (ipv6) {
+            auto* a = reinterpret_cast<sockaddr_in6*>(&to);
+            a->sin6_family = AF_INET6;
+            a->sin6_addr = in6addr_loopback;
+            a->sin6_port = htons(uint16_t(port));
+            toSize = sizeof(sockaddr_in6);
+        } else {
+            auto* a = reinterpret_cast<sockaddr_in*>(&to);
+            a->sin_family = AF_INET;
+            a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            a->sin_port = htons(uint16_t(port));
+            toSize = sizeof(sockaddr_in);
+        }
         timeval wait{0, 200000};
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
     }
@@ -174,7 +187,7 @@ public:
         sendPacket(packet);
     }
     void sendPacket(const std::string& packet) {
-        sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+        sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to), toSize);
     }
     // Asks until an answer comes (the window may still be starting);
     // answers left from earlier questions are passed over.
@@ -215,7 +228,8 @@ private:
         return out;
     }
     int fd;
-    sockaddr_in to{};
+    sockaddr_storage to{};
+    socklen_t toSize = 0;
 };
 
 bool waitFor(const std::function<bool()>& done, double seconds) {
@@ -615,45 +629,219 @@ TEST_F(LiveWindow, KeysAndTypingNeverHarmTheShow) {
     ASSERT_TRUE(osc.ask("/lumivex/param/Amount", amount));
     EXPECT_EQ(amount, 0.25) << "Enter did not apply the typed value";
 
+    // A preset saved (the name field at x 70, y 97, Save at x 163): the
+    // field is empty again, so the next name is not typed into this one.
+    for (const char* name : {"Warm", "Cool"}) {
+        EXPECT_EQ(xdotool({"mousemove", "--window", id, "70", "97", "click", "1"}).exitCode, 0);
+        pause();
+        EXPECT_EQ(xdotool({"type", "--delay", "80", name}).exitCode, 0);
+        EXPECT_EQ(xdotool({"mousemove", "--window", id, "163", "97", "click", "1"}).exitCode, 0);
+        pause();
+    }
+    const std::string presets = fileBytes(path("presets.json"));
+    EXPECT_NE(presets.find("\"Warm\""), std::string::npos) << presets;
+    EXPECT_NE(presets.find("\"Cool\""), std::string::npos) << "the second name went into the first\n" << presets;
+
     ASSERT_EQ(kill(window.processId(), SIGTERM), 0);
     EXPECT_EQ(window.wait(), 128 + SIGTERM) << window.errorText();
     EXPECT_EQ(pngsIn(dir).size(), 2u);
 }
 
-TEST_F(LiveWindow, AnOscBurstEndsOnItsLastValues) {
-    const int port = freeUdpPort();
-    ASSERT_GT(port, 0);
-    ChildProcess window;
-    std::string error;
-    ASSERT_TRUE(window.start({LUMIVEX_LIVE_PATH, kSample, "--size", "640x400", "--presets", path("presets.json"),
-                              "--osc-port", std::to_string(port)},
-                             false, false, error, ErrorStream::Captured))
-        << error;
-    OscClient osc(port);
-    double value = 0;
-    ASSERT_TRUE(osc.ask("/lumivex/bpm", value)) << window.errorText();
-    // 2000 messages in about a second: a look, an amount and a tempo in turn,
-    // whatever the window is drawing meanwhile.
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 2000; ++i) {
-        if (i % 3 == 0) osc.send("/lumivex/look", {float(i % 24)});
-        if (i % 3 == 1) osc.send("/lumivex/param/Amount", {float(i % 100) / 100.0f});
-        if (i % 3 == 2) osc.send("/lumivex/bpm", {float(60 + i % 120)});
-        if (i % 2 == 1) std::this_thread::sleep_until(start + std::chrono::microseconds(500 * (i + 1)));
+// 2000 messages in about a second end on their last values, from this
+// machine over IPv4 and over IPv6 (a dual-stack socket when --osc-allow
+// lets an IPv6 sender in, said in the start line); a sender not let in is
+// refused with a message on either family.
+TEST_F(LiveWindow, AnOscBurstEndsOnItsLastValuesOnEitherFamily) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> allow;
+        bool ipv6;          // the burst comes from ::1
+        const char* where;  // the start line's
+    };
+    const Case cases[] = {
+        {"this machine over IPv4", {}, false, "(IPv6 and IPv4) from 127.0.0.1"},
+        {"::1", {"--osc-allow", "::1"}, true, "(IPv6 and IPv4) from ::1"},
+        {"any over IPv6", {"--osc-allow", "any"}, true, "(IPv6 and IPv4) from any"},
+    };
+    for (const Case& c : cases) {
+        const int port = freeUdpPort();
+        ASSERT_GT(port, 0);
+        ChildProcess window;
+        std::string error;
+        std::vector<std::string> args = {LUMIVEX_LIVE_PATH, kSample, "--size", "640x400", "--presets",
+                                         path("presets.json"), "--osc-port", std::to_string(port)};
+        args.insert(args.end(), c.allow.begin(), c.allow.end());
+        ASSERT_TRUE(window.start(args, false, false, error, ErrorStream::Captured)) << error;
+        OscClient osc(port, c.ipv6);
+        double value = 0;
+        ASSERT_TRUE(osc.ask("/lumivex/bpm", value)) << c.name << "\n" << window.errorText();
+        EXPECT_NE(window.errorText().find("taking OSC on UDP [::]:" + std::to_string(port) + " " + c.where),
+                  std::string::npos)
+            << window.errorText();
+        // A look, an amount and a tempo in turn, whatever the window is drawing meanwhile.
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 2000; ++i) {
+            if (i % 3 == 0) osc.send("/lumivex/look", {float(i % 24)});
+            if (i % 3 == 1) osc.send("/lumivex/param/Amount", {float(i % 100) / 100.0f});
+            if (i % 3 == 2) osc.send("/lumivex/bpm", {float(60 + i % 120)});
+            if (i % 2 == 1) std::this_thread::sleep_until(start + std::chrono::microseconds(500 * (i + 1)));
+        }
+        osc.send("/lumivex/look", {7.0f});
+        osc.sendBundle({{"/lumivex/param/Amount", {0.5f}}, {"/lumivex/param/Amount", {0.37f}}});
+        osc.send("/lumivex/bpm", {133.0f});
+        ASSERT_TRUE(osc.ask("/lumivex/look", value)) << c.name;
+        EXPECT_EQ(value, 7.0) << c.name;
+        ASSERT_TRUE(osc.ask("/lumivex/param/Amount", value)) << c.name;
+        EXPECT_FLOAT_EQ(float(value), 0.37f) << c.name;
+        ASSERT_TRUE(osc.ask("/lumivex/bpm", value)) << c.name;
+        EXPECT_EQ(value, 133.0) << c.name;
+        ASSERT_EQ(kill(window.processId(), SIGTERM), 0);
+        EXPECT_EQ(window.wait(), 128 + SIGTERM) << window.errorText();
+        EXPECT_EQ(window.errorText().find("lost"), std::string::npos) << window.errorText();
+        EXPECT_EQ(window.errorText().find("OSC /"), std::string::npos) << window.errorText();
+        EXPECT_EQ(window.errorText().find("ignored"), std::string::npos) << window.errorText();
     }
-    osc.send("/lumivex/look", {7.0f});
-    osc.sendBundle({{"/lumivex/param/Amount", {0.5f}}, {"/lumivex/param/Amount", {0.37f}}});
-    osc.send("/lumivex/bpm", {133.0f});
-    ASSERT_TRUE(osc.ask("/lumivex/look", value));
-    EXPECT_EQ(value, 7.0);
-    ASSERT_TRUE(osc.ask("/lumivex/param/Amount", value));
-    EXPECT_FLOAT_EQ(float(value), 0.37f);
-    ASSERT_TRUE(osc.ask("/lumivex/bpm", value));
-    EXPECT_EQ(value, 133.0);
-    ASSERT_EQ(kill(window.processId(), SIGTERM), 0);
-    EXPECT_EQ(window.wait(), 128 + SIGTERM) << window.errorText();
-    EXPECT_EQ(window.errorText().find("lost"), std::string::npos) << window.errorText();
-    EXPECT_EQ(window.errorText().find("OSC /"), std::string::npos) << window.errorText();
+
+    // Senders not let in, on either family: refused, and said. IPv6 is
+    // listened on only where a sender let in may come over it.
+    const std::pair<const char*, const char*> refusals[] = {{"fd00::/8", "[::]:PORT (IPv6 and IPv4)"},
+                                                            {"10.0.0.0/8", "0.0.0.0:PORT (IPv4)"}};
+    for (const auto& [allow, where] : refusals) {
+        const int port = freeUdpPort();
+        ChildProcess window;
+        std::string error;
+        ASSERT_TRUE(window.start({LUMIVEX_LIVE_PATH, kSample, "--size", "640x400", "--presets", path("presets.json"),
+                                  "--osc-port", std::to_string(port), "--osc-allow", allow},
+                                 false, false, error, ErrorStream::Captured))
+            << error;
+        const bool ipv6 = std::string(allow) == "fd00::/8";
+        OscClient v4(port), v6(port, true);
+        auto said = [&](const std::string& text) {
+            return waitFor(
+                [&] {
+                    v4.send("/lumivex/bpm", {90.0f});
+                    v6.send("/lumivex/bpm", {90.0f});
+                    return window.errorText().find(text) != std::string::npos;
+                },
+                60);
+        };
+        std::string line = std::string("taking OSC on UDP ") + where + " from " + allow;
+        line.replace(line.find("PORT"), 4, std::to_string(port));
+        EXPECT_TRUE(said(line)) << window.errorText();
+        EXPECT_TRUE(said("OSC: a message from 127.0.0.1 ignored")) << window.errorText();
+        if (ipv6) {
+            EXPECT_TRUE(said("OSC: a message from ::1 ignored")) << window.errorText();
+        }
+        double value = 0;
+        EXPECT_FALSE(v4.ask("/lumivex/bpm", value, 1)) << allow << ": a sender not let in got an answer";
+        ASSERT_EQ(kill(window.processId(), SIGTERM), 0);
+        EXPECT_EQ(window.wait(), 128 + SIGTERM) << window.errorText();
+    }
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A network stream that is not there when the window starts, comes, goes
+// and comes back at another size: the window opens at once and waits for
+// it, shows it, says it is lost (the recording going on through the gap),
+// shows it again at its own size while the clip keeps its own, reopens it
+// when asked, and ends on a signal at any moment. The sender is ffmpeg on
+// this machine.
+TEST_F(LiveWindow, StreamsThatComeAndGoNeverHoldTheWindow) {
+    if (findOnPath("ffmpeg").empty() || findOnPath("ffprobe").empty() || findOnPath("xdotool").empty())
+        GTEST_SKIP() << "ffmpeg or xdotool is missing (scripts/setup.sh installs them)";
+    struct Case {
+        const char* name;
+        const char* scheme;  // udp, tcp
+        bool sent;           // false: nobody sends, and Ctrl-C ends the wait
+    };
+    const Case cases[] = {
+        {"udp", "udp", true},
+        {"tcp", "tcp", true},
+        {"nobody sends", "udp", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool tcp = std::string(c.scheme) == "tcp";
+        const int port = tcp ? freeLoopbackPort(SOCK_STREAM) : freeUdpPort(), oscPort = freeUdpPort();
+        ASSERT_GT(port, 0);
+        const std::string url = std::string(c.scheme) + "://127.0.0.1:" + std::to_string(port);
+        const std::string label = "mpegts: " + url;
+        ChildProcess window;
+        std::string error;
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(window.start({LUMIVEX_LIVE_PATH, "--input-format", "mpegts", url, "--size", "640x400",
+                                  "--presets", path("presets.json"), "--osc-port", std::to_string(oscPort),
+                                  "--output-dir", dir},
+                                 false, false, error, ErrorStream::Captured))
+            << error;
+        // The window is there at once, drawing, and says what it waits for.
+        ASSERT_FALSE(liveWindowId().empty()) << window.errorText();
+        const double shown = secondsSince(started);
+        auto said = [&](const std::string& text, size_t from = 0) {
+            return waitFor([&] { return window.errorText().find(text, from) != std::string::npos; }, 30);
+        };
+        EXPECT_TRUE(said("waiting for " + label)) << window.errorText();
+        OscClient osc(oscPort);
+        double value = 0;
+        ASSERT_TRUE(osc.ask("/lumivex/bpm", value)) << window.errorText();
+        std::printf("[ %s ] the window drawing %.2f s after the start\n", c.name, shown);
+        if (!c.sent) {
+            ASSERT_EQ(kill(window.processId(), SIGINT), 0);
+            EXPECT_EQ(window.wait(), 128 + SIGINT) << window.errorText();
+            continue;
+        }
+        // ffmpeg sending a test picture at its own pace (a listening server for TCP).
+        auto send = [&](ChildProcess& sender, const char* size, const char* seconds) {
+            std::string why;
+            const std::string to = tcp ? url + "?listen=1" : url + "?pkt_size=1316";
+            EXPECT_TRUE(sender.start({"ffmpeg", "-v", "error", "-nostdin", "-re", "-f", "lavfi", "-i",
+                                      std::string("testsrc2=size=") + size + ":rate=25", "-t", seconds, "-c:v",
+                                      "libx264", "-g", "10", "-tune", "zerolatency", "-pix_fmt", "yuv420p", "-f",
+                                      "mpegts", to},
+                                     false, false, why, ErrorStream::Captured))
+                << why;
+        };
+        {
+            ChildProcess first;
+            send(first, "320x240", "3");
+            EXPECT_TRUE(said(label + ": the first frame after")) << window.errorText();
+            osc.send("/lumivex/record", {1.0f});
+            ASSERT_TRUE(osc.ask("/lumivex/record", value));
+            EXPECT_EQ(value, 1.0) << window.errorText();
+            first.wait();
+        }
+        // Gone: said, and the recording notes the gap.
+        EXPECT_TRUE(said("no signal from " + label)) << window.errorText();
+        EXPECT_TRUE(said("recording: the input gives no new picture")) << window.errorText();
+        // Back at another size, by itself.
+        const size_t before = window.errorText().size();
+        ChildProcess second;
+        const auto returned = std::chrono::steady_clock::now();
+        send(second, "640x360", "4");
+        EXPECT_TRUE(said(label + " is back after", before)) << window.errorText();
+        const double back = secondsSince(returned);
+        std::printf("[ %s ] the first frame %.2f s after the stream's return\n", c.name, back);
+        EXPECT_TRUE(said("at 640x360 (it was 320x240)", before)) << window.errorText();
+        EXPECT_TRUE(said("recording: the input is back", before)) << window.errorText();
+        // Reopened when asked.
+        osc.send("/lumivex/input/reopen");
+        EXPECT_TRUE(said("reopening " + label)) << window.errorText();
+        second.wait();
+        ASSERT_EQ(kill(window.processId(), SIGTERM), 0);
+        EXPECT_EQ(window.wait(), 128 + SIGTERM) << window.errorText();
+        EXPECT_EQ(window.errorText().find("recording stopped"), std::string::npos) << window.errorText();
+        // The clip kept its size through the new one.
+        const size_t recorded = window.errorText().find("recorded ");
+        ASSERT_NE(recorded, std::string::npos) << window.errorText();
+        const std::string file = window.errorText().substr(recorded + 9, window.errorText().find(" (", recorded) -
+                                                                              recorded - 9);
+        const RunResult probe = run({"ffprobe", "-v", "error", "-show_entries", "stream=width,height", "-of",
+                                     "csv=p=0", file});
+        EXPECT_EQ(probe.output, "320,240\n") << file;
+    }
 }
 
 TEST_F(LiveWindow, DroppedFilesReplaceNothingUntilTheyWork) {
@@ -838,26 +1026,53 @@ TEST_F(LiveWindow, AClipsSoundIsNamedOnce) {
 }
 
 // A disk that fills during a recording: one error, which says what became
-// of the clip, and the clip plays. A tmpfs of 16 KB in a namespace of the
-// test's own; skipped where the system allows none.
-TEST_F(LiveWindow, AFullDiskStopsTheRecordingWithOneErrorAndKeepsTheClip) {
+// of the clip, and the clip is cut back to its last whole fragment, which
+// decodes without an error to its end and holds the seconds said. A tmpfs
+// in a namespace of the test's own (skipped where the system allows none):
+// one too small for a fragment, one that takes a few.
+TEST_F(LiveWindow, AFullDiskStopsTheRecordingWithOneErrorAndKeepsAWholeClip) {
+    if (findOnPath("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg (to decode the clip) is not installed";
     const std::string full = path("full");
     ASSERT_EQ(mkdir(full.c_str(), 0755), 0);
-    const std::string mount = "mount -t tmpfs -o size=16k none \"$1\"";
-    if (run({"unshare", "-rm", "sh", "-c", mount, "sh", full}).exitCode != 0)
+    if (run({"unshare", "-rm", "sh", "-c", "mount -t tmpfs -o size=16k none \"$1\"", "sh", full}).exitCode != 0)
         GTEST_SKIP() << "no tmpfs can be mounted here";
-    const std::string script = mount + " && \"$2\" \"$3\" --size 640x400 --frames 900 --record \"$1/show.mp4\" "
-                               "--presets \"$4\"; echo \"exit=$?\"; ffprobe -v quiet \"$1/show.mp4\" && echo playable";
-    const RunResult r =
-        run({"unshare", "-rm", "sh", "-c", script, "sh", full, LUMIVEX_LIVE_PATH, kSample, path("presets.json")});
-    EXPECT_NE(r.output.find("exit=1"), std::string::npos) << r.output;
-    // Whether the disk fills while a frame is written or as the clip is
-    // finished: the same words.
-    const std::string said = full + "/show.mp4: no space left on device; " + full + "/show.mp4 keeps what was recorded";
-    const size_t at = r.output.find(said);
-    EXPECT_NE(at, std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("no space", at + said.size()), std::string::npos) << "said more than once\n" << r.output;
-    EXPECT_NE(r.output.find("playable"), std::string::npos) << r.output;
+    for (const char* size : {"16k", "256k"}) {
+        // Scripted, as long as the disk takes to fill (a few seconds): the
+        // run ends with an error once the recording stopped.
+        const std::string script =
+            "mount -t tmpfs -o size=$5 none \"$1\" && { \"$2\" \"$3\" --size 640x400 --frames 100000 --record "
+            "\"$1/show.mp4\" --presets \"$4\" 2>\"$6\" & p=$!; i=0; "
+            "while ! grep -q 'no space' \"$6\" && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done; "
+            "kill -TERM $p; wait $p; echo \"exit=$?\"; cat \"$6\"; }; ffprobe -v quiet \"$1/show.mp4\" && echo playable; "
+            "echo \"decoded=$(ffprobe -v quiet -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
+            "-of csv=p=0 \"$1/show.mp4\")\"; ffmpeg -v error -nostdin -i \"$1/show.mp4\" -f null - 2>&1 | sed 's/^/decoder: /'";
+        const RunResult r = run({"unshare", "-rm", "sh", "-c", script, "sh", full, LUMIVEX_LIVE_PATH, kSample,
+                                 path("presets.json"), size, path("live.log")});
+        EXPECT_NE(r.output.find("exit=143"), std::string::npos) << size << "\n" << r.output;
+        // Whether the disk fills while a frame is written or as the clip is
+        // finished: the same words, once.
+        const std::string said = full + "/show.mp4: no space left on device; " + full + "/show.mp4 ";
+        const size_t at = r.output.find(said);
+        ASSERT_NE(at, std::string::npos) << size << "\n" << r.output;
+        EXPECT_EQ(r.output.find("no space", at + said.size()), std::string::npos) << "said more than once\n" << r.output;
+        EXPECT_NE(r.output.find("playable"), std::string::npos) << size << "\n" << r.output;
+        const size_t decodedAt = r.output.find("decoded=");
+        ASSERT_NE(decodedAt, std::string::npos) << r.output;
+        const int decoded = std::atoi(r.output.c_str() + decodedAt + 8);
+        if (std::string(size) == "16k") {
+            EXPECT_NE(r.output.find("holds no picture", at), std::string::npos) << r.output;
+            EXPECT_EQ(decoded, 0) << r.output;
+            continue;
+        }
+        // "keeps its first 3.0 s": as many frames decode, at 25 fps, and
+        // without an error.
+        EXPECT_EQ(r.output.find("decoder: "), std::string::npos) << size << ": a damaged end\n" << r.output;
+        const size_t keeps = r.output.find("keeps its first ", at);
+        ASSERT_NE(keeps, std::string::npos) << r.output;
+        const double seconds = std::atof(r.output.c_str() + keeps + 16);
+        EXPECT_GE(seconds, 1.0) << r.output;
+        EXPECT_NEAR(decoded, seconds * 25.0, 2.0) << r.output;
+    }
 }
 
 TEST_F(LiveWindow, KilledRecordingLeavesAPlayableFile) {

@@ -57,18 +57,34 @@ void drawRecording(const Rect& area, double seconds) {
     ImGui::End();
 }
 
+// Wrapped at a fixed width, `room` at most: a window that sizes itself to
+// its text cannot also wrap at its own width.
+void wrappedText(const std::string& text, float room) {
+    room = std::max(ImGui::GetFontSize() * 8.0f, room);
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::min(room, ImGui::CalcTextSize(text.c_str()).x));
+    ImGui::TextWrapped("%s", text.c_str());
+    ImGui::PopTextWrapPos();
+}
+
 void drawCentreText(const Rect& area, const std::string& text) {
     ImGui::SetNextWindowPos(ImVec2(float(area.x) + float(area.width) * 0.5f, float(area.y) + float(area.height) * 0.5f),
                             ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowBgAlpha(0.6f);
     ImGui::Begin("centre", nullptr, kOverlay);
-    // Wrapped at a fixed width: a window that sizes itself to its text
-    // cannot also wrap at its own width.
-    const float room = std::max(ImGui::GetFontSize() * 8.0f, float(area.width) - 4.0f * kPad);
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::min(room, ImGui::CalcTextSize(text.c_str()).x));
-    ImGui::TextWrapped("%s", text.c_str());
-    ImGui::PopTextWrapPos();
+    wrappedText(text, float(area.width) - 4.0f * kPad);
     ImGui::End();
+}
+
+// A red band across the picture's top: the audience sees the last frame
+// held, the VJ sees that it is held.
+void drawFrozen(const Rect& area, const std::string& text) {
+    ImGui::SetNextWindowPos(ImVec2(float(area.x) + kPad, float(area.y) + kPad), ImGuiCond_Always);
+    ImGui::SetNextWindowBgAlpha(0.75f);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.45f, 0.05f, 0.05f, 1.0f));
+    ImGui::Begin("frozen", nullptr, kOverlay);
+    wrappedText(text, float(area.width) - 6.0f * kPad);
+    ImGui::End();
+    ImGui::PopStyleColor();
 }
 
 }  // namespace
@@ -124,6 +140,7 @@ void drawHud(const Rect& area, const HudInfo& info) {
     if (info.figures) drawFigures(area, info);
     if (info.recording) drawRecording(area, info.recordSeconds);
     if (!info.centreText.empty()) drawCentreText(area, info.centreText);
+    if (!info.frozenText.empty()) drawFrozen(area, info.frozenText);
 }
 
 }  // namespace live

@@ -24,6 +24,9 @@ struct HudInfo {
     bool recording = false;
     double recordSeconds = 0.0;
     std::string centreText;  // "" for none
+    // Over a picture that no longer changes (a live input gone): the
+    // control window's own mark, never in what is recorded or shown.
+    std::string frozenText;
 };
 
 // `area` in window units.

@@ -31,6 +31,7 @@ KeyCommand commandForKey(int key, int mods) {
         case GLFW_KEY_L: return {Command::ToggleLog};
         case GLFW_KEY_X: return {Command::DismissErrors};
         case GLFW_KEY_O: return {Command::ToggleOutput};
+        case GLFW_KEY_I: return {Command::ReopenInput};
         case GLFW_KEY_F1: return {Command::Help};
         // "?" is Shift and the slash key on most layouts; the slash alone too.
         case GLFW_KEY_SLASH: return {Command::Help};
@@ -50,6 +51,7 @@ const std::vector<KeyHelpLine>& keyHelp() {
         {"Shift+S", "screenshot of the whole window"},
         {"R", "start or stop recording"},
         {"O", "open or close the output window"},
+        {"I", "reopen the input now (a camera or stream)"},
         {"Tab", "show or hide the panel"},
         {"H", "hide or show the figures and overlays"},
         {"L", "show or hide the message log"},

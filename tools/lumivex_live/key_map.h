@@ -28,6 +28,7 @@ enum class Command {
     DismissErrors,
     ToggleOutput,
     Help,
+    ReopenInput,
 };
 
 struct KeyCommand {

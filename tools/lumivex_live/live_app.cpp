@@ -16,14 +16,11 @@
 #include "lumivex_live/stop_signals.h"
 #include "lumivex_live/view_layout.h"
 #include "media/image_io.h"
-#include "media/pending_file.h"
+#include "media/timing.h"
 #include "media/same_file.h"
 
 namespace live {
 namespace {
-
-// A scripted run waits this long at most for a clip's or camera's first frame.
-constexpr double kFirstFrameWait = 20.0;
 
 bool fileExists(const std::string& path) {
     struct stat st;
@@ -48,12 +45,6 @@ Rect scaled(const Rect& r, float factor) {
                 int(float(r.height) * factor)};
 }
 
-// A clip that could not be finished (a full disk cannot take its end
-// either) still plays up to its last whole fragment.
-std::string keptText(const std::string& clip) {
-    return clip + " keeps what was recorded up to its last whole second";
-}
-
 }  // namespace
 
 LiveApp::LiveApp(const LiveOptions& o, const std::string& plugin)
@@ -67,8 +58,7 @@ LiveApp::LiveApp(const LiveOptions& o, const std::string& plugin)
 
 LiveApp::~LiveApp() {
     stopRecording("");
-    nextFeed.reset();
-    feed->close();
+    input.close();
     effect.reset();  // the instance goes while its context is still there
 }
 
@@ -112,63 +102,23 @@ void LiveApp::loadModule(const std::string& path) {
     pluginPath = path;
     drawError.clear();
     failedWidth = failedHeight = 0;
-    inputPending = !inputFrame.empty();  // the new instance needs the input too
+    input.sendAgain();  // the new instance needs the input too
     if (replacing) report("loaded the module " + effect->name() + " (" + path + ")", false);
     window.setTitle(title());
 }
 
-void LiveApp::openInput(const std::string& path, const media::InputFormat& source) {
-    std::string error;
-    auto opened = std::make_unique<InputFeed>();
-    if (!opened->open(path, source, error)) {
-        report(feed->isOpen() ? error + " (still showing " + feed->label() + ")" : error, true);
-        return;
-    }
-    if (!feed->isOpen()) {
-        // Nothing to keep: it is the input from now on, frame or not.
-        feed = std::move(opened);
-        inputPath = path;
-        inputFrame = media::Image();
-        inputPending = inputFailed = false;
-        reportInputNote();
-        window.setTitle(title());
-        return;
-    }
-    nextFeed = std::move(opened);
-    nextPath = path;
-    nextSince = window.seconds();
-    report("opening " + nextFeed->label() + " ...", false);
+void LiveApp::followInput() {
+    const int before = input.generation();
+    const InputNews news = input.update(media::hostSeconds());
+    if (input.generation() != before) window.setTitle(title());
+    // The clip goes on through a gap, holding the last frame: the log says where.
+    if (recorder.active() && news.lost)
+        report("recording: the input gives no new picture; the clip holds its last frame until it is back", false);
+    if (recorder.active() && news.back)
+        report("recording: the input is back; the clip held its last frame for " + durationText(news.gap), false);
 }
 
-// What the input says once about itself (that its sound is not played).
-void LiveApp::reportInputNote() {
-    std::string note;
-    if (feed->takeNote(note)) report(note, false);
-}
-
-void LiveApp::followNextInput(double now) {
-    if (!nextFeed) return;
-    std::string failure;
-    media::Image first;
-    if (nextFeed->takeFrame(first)) {
-        feed = std::move(nextFeed);
-        inputPath = nextPath;
-        inputFrame = std::move(first);
-        inputPending = true;
-        inputFailed = false;
-        report("showing " + feed->label(), false);
-        reportInputNote();
-        window.setTitle(title());
-    } else if (nextFeed->takeFailure(failure)) {
-        report(failure + " (still showing " + feed->label() + ")", true);
-        nextFeed.reset();
-    } else if (now - nextSince > kFirstFrameWait) {
-        report(nextFeed->label() + ": no picture after " + std::to_string(int(kFirstFrameWait)) +
-                   " seconds (still showing " + feed->label() + ")",
-               true);
-        nextFeed.reset();
-    }
-}
+bool LiveApp::recordingPinsSize() const { return recorder.active() && input.generation() == recordedInput; }
 
 void LiveApp::applyStartValues() {
     if (!effect) return;
@@ -207,16 +157,17 @@ bool LiveApp::checkOutputs() {
 
 int LiveApp::run() {
     if (!checkOutputs()) return 2;
+    std::string oscNote;
     if (options.oscPort > 0) {
         std::string error;
-        if (!osc.open(options.oscPort, error)) {
+        if (!osc.open(options.oscPort, oscSendersOverIpv6(oscSenders), error, oscNote)) {
             std::fprintf(stderr, "lumivex-live: %s\n", error.c_str());
             return 2;
         }
     }
-    if (!options.input.empty()) openInput(options.input, options.source);
+    if (!options.input.empty()) input.open(options.input, options.source, media::hostSeconds());
     int width = options.width, height = options.height;
-    if (width == 0) defaultWindowSize(feed->frameWidth(), feed->frameHeight(), kPanelWidth, width, height);
+    if (width == 0) defaultWindowSize(input.pictureWidth(), input.pictureHeight(), kPanelWidth, width, height);
     std::string error;
     if (!window.open(width, height, title(), error)) {
         std::fprintf(stderr, "lumivex-live: %s\n", error.c_str());
@@ -230,10 +181,12 @@ int LiveApp::run() {
     loadModule(pluginPath);
     applyStartValues();
     if (options.outputWindow) toggleOutput();
-    if (osc.isOpen())
-        report("taking OSC on UDP port " + std::to_string(options.oscPort) + " from " +
-                   (options.oscAllow.size() == 1 ? options.oscAllow[0] : std::to_string(options.oscAllow.size()) + " senders"),
-               false);
+    if (!oscNote.empty()) report(oscNote, true);
+    if (osc.isOpen()) {
+        std::string from;
+        for (const std::string& sender : options.oscAllow) from += (from.empty() ? "" : ", ") + sender;
+        report("taking OSC on " + osc.listening() + " from " + from, false);
+    }
     startTime = window.seconds();
     while (!window.closeRequested() && stopSignal() == 0) {
         frame();
@@ -242,14 +195,14 @@ int LiveApp::run() {
     if (const int signal = stopSignal()) {
         if (recorder.active()) report("stopping on a signal: finishing the recording", false);
         stopRecording("");
+        pictures.finish();
+        reportPictures();
         return 128 + signal;
     }
     stopRecording("");
+    pictures.finish();
+    reportPictures();
     return options.frames > 0 && errorsReported ? 1 : 0;
-}
-
-bool LiveApp::waitingForInput(double now) const {
-    return feed->isOpen() && inputFrame.empty() && !inputFailed && now - startTime < kFirstFrameWait;
 }
 
 void LiveApp::frame() {
@@ -263,13 +216,8 @@ void LiveApp::frame() {
     handleDrops(events);
     handleOsc();
     for (const std::string& line : takePluginLog()) report("plugin: " + line, false);
-    followNextInput(now);
-    if (feed->takeFrame(inputFrame)) inputPending = true;
-    std::string failure;
-    if (feed->takeFailure(failure)) {
-        inputFailed = true;
-        report(failure, true);
-    }
+    reportPictures();
+    followInput();
 
     const int fbWidth = window.framebufferWidth(), fbHeight = window.framebufferHeight();
     if (fbWidth <= 0 || fbHeight <= 0) {  // minimised
@@ -278,7 +226,12 @@ void LiveApp::frame() {
     }
     const float scale = window.pixelScale();
     const int panelPixels = panelShown ? int(float(kPanelWidth) * scale) : 0;
-    const Rect area = effectArea(fbWidth, fbHeight, panelPixels, feed->frameWidth(), feed->frameHeight());
+    int pictureWidth = input.pictureWidth(), pictureHeight = input.pictureHeight();
+    if (recordingPinsSize()) {
+        pictureWidth = recorder.frameWidth();
+        pictureHeight = recorder.frameHeight();
+    }
+    const Rect area = effectArea(fbWidth, fbHeight, panelPixels, pictureWidth, pictureHeight);
 
     presenter.clear(fbWidth, fbHeight);
     const bool drew = drawEffect(area, now);
@@ -318,7 +271,7 @@ void LiveApp::frame() {
     handleActions(actions);
     if (drew) record(now);
 
-    const bool counted = !waitingForInput(now);
+    const bool counted = !input.waiting(media::hostSeconds());
     const bool last = options.frames > 0 && counted && framesDone + 1 >= options.frames;
     for (; screenshots > 0; --screenshots) takeScreenshot("");
     for (; windowShots > 0; --windowShots) takeWindowShot("");
@@ -328,7 +281,7 @@ void LiveApp::frame() {
         media::Image outputShot;
         const bool shot = last && !options.outputShot.empty();
         output.show(shownTexture, shownWidth, shownHeight, shot ? &outputShot : nullptr);
-        if (shot && notRead(options.outputShot, "--output-shot")) writePicture(outputShot, options.outputShot);
+        if (shot && notRead(options.outputShot, "--output-shot")) writePicture(std::move(outputShot), options.outputShot);
     }
     window.present();
     stats.frameAt(now);
@@ -336,8 +289,13 @@ void LiveApp::frame() {
 }
 
 void LiveApp::pictureSize(const Rect& area, int& width, int& height) const {
-    outputPictureSize(feed->frameWidth(), feed->frameHeight(), options.recordWidth, options.recordHeight, width,
+    outputPictureSize(input.pictureWidth(), input.pictureHeight(), options.recordWidth, options.recordHeight, width,
                       height);
+    if (recordingPinsSize()) {
+        // The same input back at another size: the clip goes on at its own.
+        width = recorder.frameWidth();
+        height = recorder.frameHeight();
+    }
     if (width == 0) {  // no input yet: nothing is drawn, but the module gets its instance
         width = area.width;
         height = area.height;
@@ -363,10 +321,7 @@ bool LiveApp::drawEffect(const Rect& area, double now) {
     }
     if (!effect->hasInstance()) return false;
     session::EffectSession& s = effect->effectSession();
-    if (inputPending) {
-        s.setInput(inputFrame);
-        inputPending = false;
-    }
+    if (const media::Image* picture = input.pictureToSend()) s.setInput(*picture);
     if (!s.inputTexture().Handle) return false;
     effect->followEvents();
     s.setTime(now - startTime);
@@ -383,22 +338,14 @@ bool LiveApp::drawEffect(const Rect& area, double now) {
 
 void LiveApp::drawUi(const Rect& area, double now, bool escape, bool enter, PanelActions& actions) {
     window.beginUi();
+    const InputView shown = input.view(media::hostSeconds());
     const float scale = window.pixelScale();
     if (panelShown) {
         PanelInfo info;
         info.moduleName = effect ? effect->name() : std::string();
         // Only what is really shown: a picture that could not be read is no input.
-        if (feed->isOpen() && !inputFrame.empty())
-            info.inputText = feed->label() + "  " + std::to_string(feed->frameWidth()) + "x" +
-                             std::to_string(feed->frameHeight()) +
-                             (feed->sourceRate().empty() ? "" : "  " + feed->sourceRate());
-        else if (feed->isOpen() && inputFailed)
-            info.inputText = "no input (" + feed->label() + " could not be read)";
-        else if (feed->isOpen())
-            info.inputText = "loading " + feed->label() + " ...";
-        else
-            info.inputText = "no input: drop a picture or clip here";
-        if (nextFeed) info.inputText += "  (opening " + nextFeed->label() + ")";
+        info.inputText = shown.panel;
+        info.inputProblem = shown.panelProblem;
         info.showingInput = showInput;
         info.recording = recorder.active();
         info.bpm = beat.bpm();
@@ -427,14 +374,9 @@ void LiveApp::drawUi(const Rect& area, double now, bool escape, bool enter, Pane
     hud.recordSeconds = recorder.active() ? now - recorder.startedAt() : 0.0;
     if (!effect)
         hud.centreText = "No module: drop an FFGL module (.so) onto the window";
-    else if (!feed->isOpen())
-        hud.centreText = "Drop a picture or clip onto the window";
-    else if (inputFrame.empty() && inputFailed)
-        hud.centreText = feed->label() + " could not be read: drop a picture or clip onto the window";
-    else if (inputFrame.empty() && !inputFailed && !feed->sourceSize().empty())
-        hud.centreText = "Loading " + feed->label() + " (" + feed->sourceSize() + ") ...";
-    else if (inputFrame.empty() && !inputFailed)
-        hud.centreText = "Waiting for the first frame of " + feed->label();
+    else
+        hud.centreText = shown.centre;
+    hud.frozenText = shown.frozen;
     drawHud(view, hud);
     window.endUi();
 }
@@ -453,7 +395,7 @@ void LiveApp::handleDrops(const std::vector<WindowEvent>& events) {
     if (classifyInput(taken, media::InputFormat()) == InputKind::Module)
         loadModule(taken);
     else
-        openInput(taken, media::InputFormat());
+        input.open(taken, media::InputFormat(), media::hostSeconds());
 }
 
 void LiveApp::handleKeys(const std::vector<WindowEvent>& events) {
@@ -493,6 +435,7 @@ void LiveApp::runCommand(const KeyCommand& c) {
         case Command::DismissErrors: asked.dismissErrors = true; break;
         case Command::ToggleOutput: asked.toggleOutput = true; break;
         case Command::Help: helpShown = !helpShown; break;
+        case Command::ReopenInput: input.reopen(media::hostSeconds()); break;
     }
     handleActions(asked);
 }
@@ -583,6 +526,7 @@ void LiveApp::applyOsc(const OscMessage& m) {
                 error = m.address + ": a tempo from 20 to 300";
             break;
         case Kind::Preset: loadPreset(r.text); break;
+        case Kind::ReopenInput: input.reopen(media::hostSeconds()); break;
         case Kind::Record:
             if ((r.number != 0.0) != recorder.active()) toggleRecording();
             break;
@@ -686,6 +630,7 @@ void LiveApp::record(double now) {
         std::string error;
         if (!recorder.start(options.record, s.outputWidth(), s.outputHeight(), now, error))
             report("--record: " + error, true);
+        recordedInput = input.generation();
     }
     if (!recorder.active()) return;
     // Only a new input changes the picture's size (the window's never does,
@@ -701,9 +646,8 @@ void LiveApp::record(double now) {
     if (!recorder.add(recordFrame, now, error)) {
         // One failure, one message: what went wrong, and what became of the clip.
         std::string message;
-        const std::string clip = recorder.path();
-        const bool finished = recorder.stop(message);
-        report("recording stopped: " + error + "; " + (finished ? message : keptText(clip)), true);
+        recorder.stop(message);
+        report("recording stopped: " + error + "; " + message, true);
     }
 }
 
@@ -724,6 +668,7 @@ void LiveApp::toggleRecording() {
         const std::string path = outputName("mp4");
         error.clear();
         if (recorder.start(path, s.outputWidth(), s.outputHeight(), window.seconds(), error)) {
+            recordedInput = input.generation();
             report("recording " + path, false);
             return;
         }
@@ -735,9 +680,7 @@ void LiveApp::toggleRecording() {
 void LiveApp::stopRecording(const std::string& why) {
     if (!recorder.active()) return;
     std::string message;
-    const std::string clip = recorder.path();
     const bool ok = recorder.stop(message);
-    if (!ok) message += "; " + keptText(clip);
     report((why.empty() ? "" : "recording stopped (" + why + "): ") + message, !ok);
 }
 
@@ -748,35 +691,31 @@ void LiveApp::takeScreenshot(const std::string& path) {
     }
     media::Image picture;
     effect->effectSession().readFrameInto(picture, true);
-    writePicture(picture, path);
+    writePicture(std::move(picture), path);
 }
 
 void LiveApp::takeWindowShot(const std::string& path) { writePicture(window.readPixels(), path); }
 
 bool LiveApp::notRead(const std::string& path, const std::string& what) {
     std::string error;
-    if (checkNotRead(path, what, inputPath, effect ? effect->path() : pluginPath, error)) return true;
+    if (checkNotRead(path, what, input.path(), effect ? effect->path() : pluginPath, error)) return true;
     report(error, true);
     return false;
 }
 
-void LiveApp::writePicture(const media::Image& picture, const std::string& path) {
-    auto write = [&](const std::string& file, std::string& error) { return media::writePng(file, picture, error); };
-    std::string error, saved = path;
-    bool ok = false;
-    if (path.empty()) {
-        // A key's: a new file, never one that exists.
-        ok = saveUnderFreeName(options.outputDir, "png", std::time(nullptr), write, saved, error);
-    } else {
-        // The one the command line named (replaced when it exists), unless the window reads it.
-        if (!notRead(path, "screenshot")) return;
-        media::PendingFile pending;
-        ok = pending.create(path, error) && write(pending.path(), error) && pending.commit(error);
+void LiveApp::writePicture(media::Image picture, const std::string& path) {
+    // The one the command line named (replaced when it exists), unless the window reads it.
+    if (!path.empty() && !notRead(path, "screenshot")) return;
+    pictures.add(PictureJob{std::move(picture), path, options.outputDir, std::time(nullptr)});
+}
+
+void LiveApp::reportPictures() {
+    for (const PictureResult& r : pictures.take()) {
+        if (!r.ok)
+            report("screenshot: " + r.error, true);
+        else if (options.frames == 0)
+            report("saved " + r.saved, false);
     }
-    if (!ok)
-        report("screenshot: " + error, true);
-    else if (options.frames == 0)
-        report("saved " + saved, false);
 }
 
 void LiveApp::reportPresetError(const std::string& error) {
@@ -809,6 +748,8 @@ void LiveApp::savePreset(std::string wanted) {
     }
     presets = book;
     presetError.clear();
+    // The next name is typed into an empty field, not into the middle of this one.
+    panel.clearPresetName();
     if (name != wanted)
         report("a preset \"" + wanted + "\" exists: saved as \"" + name + "\" in " + presetPath, false);
     else
@@ -842,7 +783,7 @@ std::string LiveApp::outputName(const std::string& extension) const {
 std::string LiveApp::title() const {
     std::string t = "lumivex-live";
     if (effect) t += " - " + effect->name();
-    if (feed->isOpen()) t += " - " + feed->label();
+    if (input.isOpen()) t += " - " + input.label();
     return t;
 }
 

@@ -20,7 +20,7 @@
 #include "lumivex_live/frame_presenter.h"
 #include "lumivex_live/frame_stats.h"
 #include "lumivex_live/gpu_timer.h"
-#include "lumivex_live/input_feed.h"
+#include "lumivex_live/live_input.h"
 #include "lumivex_live/key_map.h"
 #include "lumivex_live/live_effect.h"
 #include "lumivex_live/live_options.h"
@@ -29,6 +29,7 @@
 #include "lumivex_live/osc_server.h"
 #include "lumivex_live/output_window.h"
 #include "lumivex_live/panel_view.h"
+#include "lumivex_live/picture_writer.h"
 #include "lumivex_live/presets.h"
 #include "lumivex_live/recorder.h"
 #include "lumivex_live/status_log.h"
@@ -48,11 +49,10 @@ public:
 private:
     void report(const std::string& text, bool error);
     void loadModule(const std::string& path);
-    void openInput(const std::string& path, const media::InputFormat& source);
-    // A dropped input's first frame, or its failure: then it replaces the
-    // current one, or is given up.
-    void followNextInput(double now);
-    void reportInputNote();
+    // The input's news: a new one shown, one lost or back.
+    void followInput();
+    // A recording goes on at its size while its input comes back at another.
+    bool recordingPinsSize() const;
     void applyStartValues();
     void handleDrops(const std::vector<WindowEvent>& events);
     void handleKeys(const std::vector<WindowEvent>& events);
@@ -76,7 +76,9 @@ private:
     // `path` "" for a new name in the output folder.
     void takeScreenshot(const std::string& path);
     void takeWindowShot(const std::string& path);
-    void writePicture(const media::Image& picture, const std::string& path);
+    void writePicture(media::Image picture, const std::string& path);
+    // What became of the screenshots written since the last call.
+    void reportPictures();
     // False, with the reason shown, when `path` is a file the window reads.
     bool notRead(const std::string& path, const std::string& what);
     void toggleRecording();
@@ -86,7 +88,6 @@ private:
     void loadPreset(const std::string& name);
     std::string outputName(const std::string& extension) const;
     std::string title() const;
-    bool waitingForInput(double now) const;
 
     const LiveOptions& options;
     // Declared first, so it goes last: everything below may hold GL objects.
@@ -95,21 +96,15 @@ private:
     std::unique_ptr<LiveEffect> effect;
     FramePresenter presenter;
     GpuTimer timer;
-    std::unique_ptr<InputFeed> feed = std::make_unique<InputFeed>();
-    std::string inputPath;  // what `feed` reads
-    // A dropped input until its first frame (or failure).
-    std::unique_ptr<InputFeed> nextFeed;
-    std::string nextPath;
-    double nextSince = 0.0;
-    media::Image inputFrame;
-    bool inputPending = false;  // a frame the module has not been given yet
-    bool inputFailed = false;
+    LiveInput input{[this](const std::string& text, bool error) { report(text, error); }};
     OscServer osc;
     OscSenders oscSenders;
     std::vector<OscMessage> heldOsc;  // for a field being typed into, in order
     int typing = kTypingNothing;      // the panel's field typed into, last frame
     Recorder recorder;
+    int recordedInput = 0;  // the input's generation when the recording started
     media::Image recordFrame;
+    PictureWriter pictures;
     bool startRecordingDone = false;
     PanelView panel;
     PresetBook presets;

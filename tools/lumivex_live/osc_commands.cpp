@@ -103,8 +103,8 @@ bool parseOscMessage(const std::string& address, const std::vector<OscArg>& args
         r.text = p->name + "=" + value;
         return true;
     }
-    if (rest == "reset" || rest == "tap") {
-        r.kind = rest == "reset" ? Kind::Reset : Kind::Tap;
+    if (rest == "reset" || rest == "tap" || rest == "input/reopen") {
+        r.kind = rest == "reset" ? Kind::Reset : rest == "tap" ? Kind::Tap : Kind::ReopenInput;
         r.query = false;
         return true;
     }
@@ -174,7 +174,8 @@ std::string oscHelpText() {
            "  /lumivex/tap               tap tempo\n"
            "  /lumivex/bpm f             the tempo\n"
            "  /lumivex/preset s          load a saved preset\n"
-           "  /lumivex/record i          1 starts recording, 0 stops it (nothing else)\n";
+           "  /lumivex/record i          1 starts recording, 0 stops it (nothing else)\n"
+           "  /lumivex/input/reopen      open the input again now (a camera or stream)\n";
 }
 
 }  // namespace live

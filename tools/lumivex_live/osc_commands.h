@@ -13,6 +13,7 @@
 //   /lumivex/bpm             f tempo                   (no value: asks)
 //   /lumivex/preset          s name
 //   /lumivex/record          i 1 starts, 0 stops, nothing else (no value: asks)
+//   /lumivex/input/reopen    opens the input again now
 // An answer goes back to the sender on the address asked.
 #pragma once
 
@@ -50,7 +51,7 @@ inline OscArg oscText(const std::string& t) {
 }
 
 struct OscRequest {
-    enum class Kind { Look, LookStep, Param, Reset, Tap, Bpm, Preset, Record } kind = Kind::Tap;
+    enum class Kind { Look, LookStep, Param, Reset, Tap, Bpm, Preset, Record, ReopenInput } kind = Kind::Tap;
     bool query = false;  // no value given: the sender asks for the current one
     int step = 0;        // LookStep: +1 or -1
     std::string param;   // Param: the module's name for the parameter

@@ -133,4 +133,12 @@ bool oscSenderAllowed(const std::string& host, const OscSenders& senders) {
     return false;
 }
 
+bool oscSendersOverIpv6(const OscSenders& senders) {
+    static const uint8_t kLoopback4[4] = {127, 0, 0, 1};
+    if (senders.any) return true;
+    for (const OscSenders::Range& r : senders.ranges)
+        if (r.v6 || inRange(r, false, kLoopback4)) return true;
+    return false;
+}
+
 }  // namespace live

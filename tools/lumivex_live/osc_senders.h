@@ -38,4 +38,9 @@ bool parseOscSenders(const std::vector<std::string>& entries, const NameResolver
 // machine's IPv6 loopback as 127.0.0.1.
 bool oscSenderAllowed(const std::string& host, const OscSenders& senders);
 
+// Whether a sender let in may come over IPv6 (any, an IPv6 address or
+// range, or this machine, whose ::1 counts as 127.0.0.1): then OSC must be
+// taken on IPv6 too.
+bool oscSendersOverIpv6(const OscSenders& senders);
+
 }  // namespace live

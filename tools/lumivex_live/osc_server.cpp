@@ -8,17 +8,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace live {
 namespace {
-
-std::string lastError;
-
-void onError(int number, const char* message, const char* where) {
-    lastError = std::string(message ? message : "unknown error") + (where ? std::string(" (") + where + ")" : "") +
-                " [liblo " + std::to_string(number) + "]";
-}
 
 OscArg argument(char type, const lo_arg* a) {
     OscArg arg;
@@ -110,25 +105,53 @@ OscServer::~OscServer() {
     }
     for (int fd : wake)
         if (fd >= 0) close(fd);
-    if (server) lo_server_free(static_cast<lo_server>(server));
+    if (socketFd >= 0) close(socketFd);
 }
 
-bool OscServer::open(int port, std::string& error) {
-    lastError.clear();
+bool OscServer::open(int port, bool ipv6, std::string& error, std::string& note) {
     const std::string portText = std::to_string(port);
-    lo_server s = lo_server_new_with_proto(portText.c_str(), LO_UDP, onError);
-    if (!s) {
-        error = "OSC: cannot take UDP port " + portText + " (another program may hold it; liblo says: " +
-                (lastError.empty() ? "no reason given" : lastError) + ")";
-        return false;
+    int fd = -1;
+    if (ipv6) {
+        fd = socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (fd < 0 && (errno == EAFNOSUPPORT || errno == EPROTONOSUPPORT))
+            note = "OSC: this system has no IPv6: taking IPv4 senders only";
+    }
+    if (fd >= 0) {
+        // IPv4 senders on the same socket, as v4-mapped addresses, whatever
+        // the system's default (net.ipv6.bindv6only).
+        const int off = 0;
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        address.sin6_addr = in6addr_any;
+        address.sin6_port = htons(uint16_t(port));
+        if (setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof(off)) != 0 ||
+            bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+            error = "OSC: cannot take UDP port " + portText + " on IPv6 and IPv4 (" + std::strerror(errno) +
+                    "; another program may hold it)";
+            close(fd);
+            return false;
+        }
+        where = "UDP [::]:" + portText + " (IPv6 and IPv4)";
+    } else {
+        fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        address.sin_port = htons(uint16_t(port));
+        if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+            error = "OSC: cannot take UDP port " + portText + " (" + std::strerror(errno) +
+                    "; another program may hold it)";
+            if (fd >= 0) close(fd);
+            return false;
+        }
+        where = "UDP 0.0.0.0:" + portText + " (IPv4)";
     }
     if (pipe2(wake, O_CLOEXEC) != 0) {
-        lo_server_free(s);
         error = "OSC: cannot start its receiver (" + std::string(std::strerror(errno)) + ")";
+        close(fd);
         return false;
     }
-    server = s;
-    socketFd = lo_server_get_socket_fd(s);
+    socketFd = fd;
     // A large buffer for bursts: beyond what the system allows only where
     // we may (SO_RCVBUFFORCE), else as much as it allows.
     const int bytes = 8 << 20;
@@ -179,6 +202,8 @@ void OscServer::receive() {
                 }
                 m.host = host;
                 m.port = port;
+                m.from = from;
+                m.fromSize = header.msg_namelen;
                 received.push_back(std::move(m));
             }
         }
@@ -201,9 +226,7 @@ uint32_t OscServer::takeDropped() {
 }
 
 void OscServer::reply(const OscMessage& to, const std::vector<OscArg>& values) {
-    if (!server || to.host.empty() || to.port.empty()) return;
-    lo_address target = lo_address_new(to.host.c_str(), to.port.c_str());
-    if (!target) return;
+    if (socketFd < 0 || to.fromSize == 0) return;
     lo_message m = lo_message_new();
     for (const OscArg& v : values) {
         if (v.isText)
@@ -213,9 +236,13 @@ void OscServer::reply(const OscMessage& to, const std::vector<OscArg>& values) {
         else
             lo_message_add_float(m, float(v.number));
     }
-    lo_send_message_from(target, static_cast<lo_server>(server), to.address.c_str(), m);
+    size_t size = 0;
+    // From the port OSC is taken on, to the sender's own address and port.
+    if (void* data = lo_message_serialise(m, to.address.c_str(), nullptr, &size)) {
+        sendto(socketFd, data, size, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&to.from), to.fromSize);
+        free(data);
+    }
     lo_message_free(m);
-    lo_address_free(target);
 }
 
 }  // namespace live

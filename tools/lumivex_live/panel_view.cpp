@@ -157,7 +157,10 @@ void PanelView::draw(float width, float height, const LiveEffect* effect, const 
     ImGui::PushItemWidth(-ImGui::GetFontSize() * 8.0f);  // room for the labels on the right
 
     ImGui::TextColored(kAccent, "%s", info.moduleName.empty() ? "(no module)" : info.moduleName.c_str());
-    ImGui::TextDisabled("%s", info.inputText.c_str());
+    if (info.inputProblem)
+        ImGui::TextColored(ImVec4(1.0f, 0.36f, 0.36f, 1.0f), "%s", info.inputText.c_str());
+    else
+        ImGui::TextDisabled("%s", info.inputText.c_str());
 
     if (ImGui::Button(info.showingInput ? "A/B: input" : "A/B: effect")) actions.toggleView = true;
     ImGui::SameLine();

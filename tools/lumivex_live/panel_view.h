@@ -25,6 +25,7 @@ namespace live {
 struct PanelInfo {
     std::string moduleName;  // "" when no module is loaded
     std::string inputText;   // the input's name and size
+    bool inputProblem = false;  // the input is lost or failed: said in the error colour
     bool showingInput = false;
     bool recording = false;
     double bpm = 120.0;
@@ -69,6 +70,8 @@ class PanelView {
 public:
     // The panel at (0, 0), `width` x `height` in window units. `effect` may be null.
     void draw(float width, float height, const LiveEffect* effect, const PanelInfo& info, PanelActions& actions);
+    // After a save: the field is empty for the next name.
+    void clearPresetName() { presetName.clear(); }
 
 private:
     void drawControl(const LiveEffect& effect, const PanelControl& control, PanelActions& actions);

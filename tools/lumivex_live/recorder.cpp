@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "media/av_errors.h"
@@ -59,6 +61,9 @@ bool Recorder::start(const std::string& path, int w, int h, double now, std::str
     request.video.colour = media::resolveColour({}, w, h, AV_PIX_FMT_RGBA);
     request.keyframeEvery = int(kRecordFps) * kKeyframeSeconds;
     request.flushEachPacket = true;
+    // What a kill loses is what the encoder and the open fragment hold:
+    // without the encoder's look-ahead, about the last fragment (a second).
+    if (std::string(described.format->videoCodec) == "libx264") request.encoderOptions = {{"tune", "zerolatency"}};
     sink = std::make_unique<media::ClipSink>();
     if (!sink->open(request, error)) {
         close();
@@ -74,6 +79,7 @@ bool Recorder::start(const std::string& path, int w, int h, double now, std::str
     height = h;
     started = now;
     pacer = RecordPacer(kRecordFps);
+    failed = false;
     return true;
 }
 
@@ -92,25 +98,45 @@ bool Recorder::add(const media::Image& image, double now, std::string& error) {
     }
     for (long k = 0; k < due; ++k) {
         frame->pts = before + k;
-        if (!sink->writePicture(frame.get(), error)) return false;
+        if (!sink->writePicture(frame.get(), error)) {
+            failed = true;
+            return false;
+        }
     }
     return true;
 }
 
 bool Recorder::stop(std::string& message) {
     if (!active()) return true;
-    const bool finished = sink->finish(pacer.written(), message);
-    close();
-    if (!finished) return false;  // what was written stays: it plays up to its last fragment
-    message = "recorded " + output + " (" + std::to_string(pacer.written()) + " frames at " +
-              media::rateLabel(media::rateText(kRecordFps)) + ")";
-    return true;
+    std::string error;
+    const bool finished = !failed && sink->finish(pacer.written(), error);
+    if (finished) {
+        close();
+        message = "recorded " + output + " (" + std::to_string(pacer.written()) + " frames at " +
+                  media::rateLabel(media::rateText(kRecordFps)) + ")";
+        return true;
+    }
+    // A write failed (a full disk): the fragment it was in is damaged, and
+    // so is the clip's end. Cut back to the last whole fragment, which
+    // plays without an error to its end.
+    const int64_t wholeEnd = sink->destination().wholeUnitsEnd();
+    const double seconds = double(std::max<int64_t>(sink->destination().wholeUnitsTime(), 0)) / AV_TIME_BASE;
+    close(wholeEnd);
+    char kept[64];
+    std::snprintf(kept, sizeof(kept), "%.1f", seconds);
+    const std::string what = wholeEnd > 0 && seconds > 0.0
+                                 ? output + " keeps its first " + kept + " s, which play to their end"
+                                 : output + " holds no picture: nothing of it could be written whole";
+    message = error.empty() ? what : error + "; " + what;
+    return false;
 }
 
-void Recorder::close() {
+void Recorder::close(int64_t keepBytes) {
     onDisk.reset();  // before the descriptor it syncs is closed
     sink.reset();
     if (fd >= 0) {
+        if (keepBytes > 0 && ftruncate(fd, off_t(keepBytes)) != 0) {
+        }
         fsync(fd);
         ::close(fd);
     }

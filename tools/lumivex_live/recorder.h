@@ -5,7 +5,8 @@
 // a file): fragmented MP4 (a keyframe and a fragment every second) or
 // Matroska, so a crash, a kill or a power cut leaves a playable file with
 // all but its last second or so (the data is put on the disk every second,
-// periodic_sync.h). A normal stop finishes it properly.
+// periodic_sync.h). A normal stop finishes it properly; a write that fails
+// (a full disk) leaves it cut back to its last whole fragment.
 #pragma once
 
 #include <memory>
@@ -38,11 +39,14 @@ public:
     // times as the clip's clock needs.
     bool add(const media::Image& frame, double now, std::string& error);
     // Ends the clip. True with "recorded PATH (N frames)" in `message`, else
-    // false with what went wrong.
+    // false with what went wrong and what the file keeps: after a failed
+    // write it is cut back to its last whole fragment ("keeps its first
+    // 12.0 s").
     bool stop(std::string& message);
 
 private:
-    void close();
+    // `keepBytes` > 0: the file is cut to that length first.
+    void close(int64_t keepBytes = 0);
 
     std::unique_ptr<media::ClipSink> sink;
     std::unique_ptr<PeriodicSync> onDisk;
@@ -52,6 +56,7 @@ private:
     std::string output;
     int width = 0, height = 0;
     double started = 0.0;
+    bool failed = false;  // a write failed: the clip's end is damaged
 };
 
 }  // namespace live

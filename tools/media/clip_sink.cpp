@@ -167,6 +167,7 @@ bool ClipSink::openVideo(std::string& error) {
     AVDictionary* options = nullptr;
     for (const auto& o : videoQualityOptions(codec->name, request.quality))
         av_dict_set(&options, o.first.c_str(), o.second.c_str(), 0);
+    for (const auto& o : request.encoderOptions) av_dict_set(&options, o.first.c_str(), o.second.c_str(), 0);
     int rc = avcodec_open2(encoder.get(), codec, &options);
     av_dict_free(&options);
     if (rc < 0) {

@@ -54,6 +54,7 @@ struct SinkRequest {
     EncoderOptions muxerOptions;              // e.g. fragmented MP4's movflags
     int keyframeEvery = 0;                    // frames between keyframes; 0 the encoder's choice
     bool flushEachPacket = false;             // on disk as it comes (a recording that must survive a crash)
+    EncoderOptions encoderOptions;            // the video encoder's, beyond the quality's (a live recording's low delay)
 };
 
 class ClipSink : NoCopies {
@@ -73,6 +74,8 @@ public:
     // time base), and writes the trailer.
     bool finish(int64_t endPts, std::string& error);
     long pictures() const { return written; }
+    // Where the file's whole fragments end (a failed write leaves a damaged one after).
+    const DescriptorOutput& destination() const { return io; }
 
 private:
     struct Passage;

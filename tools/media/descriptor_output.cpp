@@ -14,8 +14,7 @@ namespace {
 
 constexpr int kBufferBytes = 1 << 16;
 
-int writePacket(void* opaque, uint8_t* data, int size) {
-    const int fd = *static_cast<int*>(opaque);
+int writeAll(int fd, uint8_t* data, int size) {
     int left = size;
     while (left > 0) {
         const ssize_t n = write(fd, data, size_t(left));
@@ -29,8 +28,26 @@ int writePacket(void* opaque, uint8_t* data, int size) {
     return size;
 }
 
+int writePacket(void* opaque, uint8_t* data, int size) {
+    return writeAll(static_cast<DescriptorOutput::Target*>(opaque)->fd, data, size);
+}
+
+// Writes come with what they hold: a unit's start is its first write
+// after the muxer's mark (later writes of it are "unknown").
+int writeTyped(void* opaque, uint8_t* data, int size, AVIODataMarkerType type, int64_t time) {
+    auto* target = static_cast<DescriptorOutput::Target*>(opaque);
+    if (type == AVIO_DATA_MARKER_SYNC_POINT || type == AVIO_DATA_MARKER_BOUNDARY_POINT) {
+        const off_t at = lseek(target->fd, 0, SEEK_CUR);
+        if (at >= 0) {
+            target->unitStart = int64_t(at);
+            target->unitTime = time == AV_NOPTS_VALUE ? 0 : time;
+        }
+    }
+    return writeAll(target->fd, data, size);
+}
+
 int64_t seekTo(void* opaque, int64_t offset, int whence) {
-    const int fd = *static_cast<int*>(opaque);
+    const int fd = static_cast<DescriptorOutput::Target*>(opaque)->fd;
     if (whence & AVSEEK_SIZE) {
         struct stat st;
         return fstat(fd, &st) == 0 ? int64_t(st.st_size) : AVERROR(errno);
@@ -48,14 +65,15 @@ DescriptorOutput::~DescriptorOutput() {
 }
 
 bool DescriptorOutput::open(int descriptor, bool seekable) {
-    fd = descriptor;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
     if (!buffer) return false;
-    io = avio_alloc_context(buffer, kBufferBytes, 1, &fd, nullptr, writePacket, seekable ? seekTo : nullptr);
+    target = Target{descriptor};
+    io = avio_alloc_context(buffer, kBufferBytes, 1, &target, nullptr, writePacket, seekable ? seekTo : nullptr);
     if (!io) {
         av_free(buffer);
         return false;
     }
+    io->write_data_type = writeTyped;
     return true;
 }
 
