@@ -62,15 +62,11 @@ bool ObsFrame::sizeOutput(uint32_t width, uint32_t height) {
 void ObsFrame::drawBack(gs_texture_t* texture, uint32_t width, uint32_t height, hosting::Alpha alpha) const {
     gs_effect_t* effect = obs_get_base_effect(OBS_EFFECT_DEFAULT);
     gs_eparam_t* image = gs_effect_get_param_by_name(effect, "image");
-    // As OBS draws a filter's texture: in the output's colour space, over
-    // what is below it with its alpha.
-    const bool linear = gs_get_linear_srgb();
+    // OBS's textures hold sRGB bytes: drawn as a source draws its own
+    // (decoded when read, encoded when written), they arrive as they are.
     const bool previous = gs_framebuffer_srgb_enabled();
-    gs_enable_framebuffer_srgb(linear);
-    if (linear)
-        gs_effect_set_texture_srgb(image, texture);
-    else
-        gs_effect_set_texture(image, texture);
+    gs_enable_framebuffer_srgb(true);
+    gs_effect_set_texture_srgb(image, texture);
     gs_blend_state_push();
     if (alpha == hosting::Alpha::Premultiplied)
         gs_blend_function(GS_BLEND_ONE, GS_BLEND_INVSRCALPHA);
@@ -98,9 +94,6 @@ FrameResult ObsFrame::render(obs_source_t* filter, hosting::HostedEffect& effect
     }
     hosting::HostPicture picture;
     picture.texture = glTextureName(in);
-    picture.width = int(width);
-    picture.height = int(height);
-    picture.alpha = alpha;
     hosting::HostTarget into;
     into.fbo = outputFbo;
     into.width = int(width);

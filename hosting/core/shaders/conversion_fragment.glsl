@@ -20,7 +20,10 @@ vec4 colourOf(uvec4 b) { return vec4(b) / 255.0; }
 void main() {
     ivec2 size = textureSize(uSource, 0);
     ivec2 at = ivec2(gl_FragCoord.xy);
-    uvec4 b = bytesOf(texelFetch(uSource, ivec2(at.x, size.y - 1 - at.y), 0));
+    // The texel's centre through the nearest sampler: one texel, exactly,
+    // and the sampler's sRGB setting applies (texelFetch ignores it).
+    vec2 centre = vec2(float(at.x) + 0.5, float(size.y - 1 - at.y) + 0.5) / vec2(size);
+    uvec4 b = bytesOf(texture(uSource, centre));
 #if defined(PREMULTIPLY)
     b.rgb = (b.rgb * b.a + 127u) / 255u;
 #elif defined(UNPREMULTIPLY)
