@@ -14,6 +14,7 @@ packages=(
   libswscale-dev libswresample-dev libavutil-dev ffmpeg ffmpeg-doc
   g++-mingw-w64-x86-64-posix wine64 xvfb xauth xdotool libx11-dev
   liblo-dev liblo-tools
+  obs-studio libobs-dev python3-websocket
   git dpkg-dev lintian zip unzip xz-utils python3
 )
 

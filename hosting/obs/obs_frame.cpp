@@ -94,6 +94,9 @@ FrameResult ObsFrame::render(obs_source_t* filter, hosting::HostedEffect& effect
     }
     hosting::HostPicture picture;
     picture.texture = glTextureName(in);
+    picture.width = int(width);
+    picture.height = int(height);
+    picture.alpha = alpha;
     hosting::HostTarget into;
     into.fbo = outputFbo;
     into.width = int(width);

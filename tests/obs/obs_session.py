@@ -5,7 +5,8 @@ OBS 29's websocket server has no setting for the address it listens on
 (it takes every interface), so the session starts it with a password made
 from random bytes each time, on a free port, and this client connects to
 the loopback address alone. Every process started here is in one process
-group of its own, ended when the session closes."""
+group of its own, ended when the session closes: OBS quit as a user quits
+it, then whatever is left of the group killed."""
 
 import base64
 import hashlib
@@ -122,7 +123,24 @@ class ObsSession:
             raise ObsError("OBS refused the connection: %r" % answer)
         self.ws = ws
 
+    def close_and_report(self):
+        """Ends OBS (cleanly when it can) and keeps its log; its exit status."""
+        code = self._end()
+        self.last_log = self.log_text()
+        return code
+
+    def remove(self):
+        if self.keep:
+            shutil.rmtree(self.keep, ignore_errors=True)
+            shutil.copytree(self.home, self.keep, symlinks=True, ignore_dangling_symlinks=True)
+        shutil.rmtree(self.home, ignore_errors=True)
+
     def close(self):
+        self._end()
+        self.remove()
+
+    def _end(self):
+        code = None
         if self.ws:
             try:
                 self.ws.close()
@@ -130,29 +148,66 @@ class ObsSession:
                 pass
             self.ws = None
         if self.process and self.process.poll() is None:
-            # OBS quits cleanly on SIGINT (sources and filters destroyed with
-            # its context current); the group goes after a grace period.
-            try:
-                os.killpg(self.process.pid, signal.SIGINT)
-                self.process.wait(timeout=15)
-            except subprocess.TimeoutExpired:
-                pass
+            code = self._quit_obs()
         if self.process:
+            # Whatever is left of the group (Xvfb, a hung OBS).
             try:
                 os.killpg(self.process.pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
             self.process.wait()
-        if self.keep:
-            shutil.rmtree(self.keep, ignore_errors=True)
-            shutil.copytree(self.home, self.keep, symlinks=True, ignore_dangling_symlinks=True)
-        shutil.rmtree(self.home, ignore_errors=True)
+            self.process = None
+        return code
 
     def __enter__(self):
         return self.start()
 
     def __exit__(self, *exc):
         self.close()
+
+    def _obs_pid(self):
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                if os.getpgid(int(entry)) != self.process.pid:
+                    continue
+                with open("/proc/%s/comm" % entry) as f:
+                    if f.read().strip() == "obs":
+                        return int(entry)
+            except (OSError, ProcessLookupError):
+                continue
+        return None
+
+    def _quit_obs(self, timeout=20.0):
+        """OBS as a user quits it (Ctrl+Q to its windows: sources and
+        filters destroyed, graphics shut down); signals end it at once, so
+        they are only the fallback. Its exit status, None when it hung."""
+        pid = self._obs_pid()
+        if pid is None:
+            return None
+        with open("/proc/%d/environ" % pid) as f:
+            theirs = dict(v.split("=", 1) for v in f.read().split("\0") if "=" in v)
+        xenv = dict(os.environ, DISPLAY=theirs.get("DISPLAY", ""), XAUTHORITY=theirs.get("XAUTHORITY", ""))
+        windows = subprocess.run(["xdotool", "search", "--pid", str(pid), "--name", "OBS"], env=xenv,
+                                 capture_output=True, text=True).stdout.split()
+        for window in windows:
+            subprocess.run(["xdotool", "key", "--window", window, "ctrl+q"], env=xenv,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            try:
+                os.kill(pid, 0)
+            except ProcessLookupError:
+                break
+            time.sleep(0.1)
+        else:
+            return None
+        # xvfb-run hands on OBS's exit status once it has ended Xvfb.
+        try:
+            return self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            return None
 
     # --- requests ----------------------------------------------------------
     def request(self, kind, data=None, ok=True):
