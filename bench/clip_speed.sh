@@ -44,11 +44,7 @@ ffmpeg -v error -f lavfi -i testsrc2=size=1280x720:rate=30:duration=10 \
   -f lavfi -i sine=frequency=440:duration=10 -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest "$clip"
 ffmpeg -v error -f lavfi -i testsrc2=size=1280x720:rate=1:duration=1 -frames:v 1 "$work/still.png"
 
-measure() {  # "WALL CPU": wall seconds and user + system seconds of the command
-  local TIMEFORMAT='%R %U %S' out
-  out=$( { time "${pin[@]}" "$@" >/dev/null 2>&1; } 2>&1 ) || { echo "failed: $*" >&2; exit 1; }
-  awk '{printf "%s %.3f\n", $1, $2 + $3}' <<<"$out"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/measure.sh"
 
 declare -a plain static water still ratio_static ratio_water ostatic owater ostill oratio_static oratio_water
 declare -a cplain cstatic cwater cstill costatic cowater costill

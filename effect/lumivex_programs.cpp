@@ -64,11 +64,6 @@ bool Programs::buildMapPasses() {
     assignSampler(surface, "uFine", kInputUnit);
     assignSampler(surface, "uCoarse", kMapUnit);
     mapPassesOk = ana && bx && by && surf;
-    if (analysis.id != 0) {
-        GLint active = 0;
-        glGetProgramiv(analysis.id, GL_ACTIVE_UNIFORMS, &active);
-        analysisUniforms = active;
-    }
     return mapPassesOk;
 }
 
@@ -118,19 +113,6 @@ void Programs::abandonGL() {
     for (fx::GlProgram* p : {&analysis, &blurX, &blurY, &surface, &caustics}) p->abandon();
     for (auto& byLook : looks)
         for (fx::GlProgram& p : byLook) p.abandon();
-}
-
-bool Programs::presentInCurrentContext() const {
-    // A set that never built its first program has nothing to lose.
-    if (analysis.id == 0) return true;
-    if (glIsProgram(analysis.id) != GL_TRUE) return false;
-    // The name alone may be taken by the new context's own program: ours
-    // is linked, keeps no shaders and has a known number of uniforms.
-    GLint linked = GL_FALSE, shaders = -1, active = -1;
-    glGetProgramiv(analysis.id, GL_LINK_STATUS, &linked);
-    glGetProgramiv(analysis.id, GL_ATTACHED_SHADERS, &shaders);
-    glGetProgramiv(analysis.id, GL_ACTIVE_UNIFORMS, &active);
-    return linked == GL_TRUE && shaders == 0 && active == analysisUniforms;
 }
 
 }  // namespace lumivex

@@ -45,7 +45,6 @@ public:
 
     void releaseGL() override;
     void abandonGL() override;
-    bool presentInCurrentContext() const override;
 
     fx::GlProgram analysis;
     fx::GlProgram blurX;
@@ -58,7 +57,6 @@ private:
     bool lookFailed[kInputFitCount][kLookCount] = {};
     bool causticsFailed = false;
     bool mapPassesOk = false;
-    int analysisUniforms = -1;  // active uniforms of the analysis program, to recognise it
 };
 
 }  // namespace lumivex

@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "fx/context_mark.h"
+
 namespace fx {
 
 namespace {
@@ -12,6 +14,9 @@ namespace {
 struct Entry {
     const void* kind = nullptr;
     GlContextKey context;
+    // Left in the set's context when the set was made: a context holding it
+    // is that very one, not a later one under the same handle.
+    ContextMark mark;
     // Set when a new context took the old one's handle: the objects died
     // with their context, and no holder may delete by their names.
     bool contextGone = false;
@@ -43,7 +48,7 @@ ContextObjects* acquireContextObjects(const void* kind, const GlContextKey& cont
     if (context.known()) {
         for (Entry& e : entries) {
             if (e.kind != kind || e.contextGone || e.context != context) continue;
-            if (!e.objects->presentInCurrentContext()) {
+            if (!e.mark.presentInCurrentContext()) {
                 e.contextGone = true;
                 continue;
             }
@@ -56,6 +61,7 @@ ContextObjects* acquireContextObjects(const void* kind, const GlContextKey& cont
     e.kind = kind;
     e.context = context;
     e.holders = 1;
+    e.mark.make();
     e.objects = make();
     entries.push_back(std::move(e));
     return entries.back().objects.get();
@@ -63,12 +69,13 @@ ContextObjects* acquireContextObjects(const void* kind, const GlContextKey& cont
 
 namespace {
 
-// The last holder releases the set's GL objects when `current` is given
-// and is the set's context (or the set's context was never known), and
-// abandons them otherwise.
+// The last holder releases the set's GL objects when `current` is given,
+// is the set's context by its handle (or the set's context was never known)
+// and holds the set's mark; it abandons them otherwise.
 void handBack(ContextObjects* objects, const GlContextKey* current) {
     if (!objects) return;
     std::unique_ptr<ContextObjects> last;
+    ContextMark mark;
     bool release = false;
     {
         const std::lock_guard<std::mutex> lock(registryLock);
@@ -77,15 +84,19 @@ void handBack(ContextObjects* objects, const GlContextKey* current) {
         if (it == entries.end() || --it->holders > 0) return;
         release = current && !it->contextGone && (!it->context.known() || it->context == *current);
         last = std::move(it->objects);
+        mark = it->mark;
         entries.erase(it);
         if (entries.empty()) std::vector<Entry>().swap(entries);
     }
-    // Only this thread can still reach the set, and its context is current
-    // when it is released: no lock needed for the GL calls.
-    if (release)
+    // Only this thread can still reach the set: no lock needed for the GL
+    // calls. The handle alone may be a later context's.
+    if (release && mark.presentInCurrentContext()) {
         last->releaseGL();
-    else
+        mark.release();
+    } else {
         last->abandonGL();
+        mark.abandon();
+    }
 }
 
 }  // namespace

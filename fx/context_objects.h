@@ -18,17 +18,15 @@ public:
     virtual void releaseGL() = 0;
     // Forgets the GL objects without a GL call: their context is gone.
     virtual void abandonGL() = 0;
-    // Whether the objects are still there in the current context. A context
-    // made where a destroyed one lived may have the same handle; asked once
-    // per instance set-up, never in a frame.
-    virtual bool presentInCurrentContext() const = 0;
 };
 
 using ContextObjectsFactory = std::unique_ptr<ContextObjects> (*)();
 
 // The set of kind `kind` (any address that tells effects apart) for the
 // context `context`, made with `make` when there is none yet or the one
-// there is no longer present. Counted: hand it back with
+// there belongs to a destroyed context whose handle `context` took: each
+// set leaves a mark of its own in its context (fx::ContextMark), checked
+// here, so a set is only ever shared in the very context that made it. Counted: hand it back with
 // releaseContextObjects. `shared` tells whether another instance already
 // held it. Guarded: instances in different contexts may be set up on
 // different threads at once. What is inside a set is used only with its
@@ -37,8 +35,8 @@ ContextObjects* acquireContextObjects(const void* kind, const GlContextKey& cont
                                       bool& shared);
 
 // Hands a set back. The last holder releases its GL objects when `current`
-// is the set's context (or the set's context was never known: the caller
-// vouches that it is current), and abandons them otherwise.
+// is the set's context (or the set's context was never known) and the set's
+// mark is there, and abandons them otherwise.
 void releaseContextObjects(ContextObjects* objects, const GlContextKey& current);
 // Hands a set back without any GL call: the last holder abandons its GL
 // objects (a destroyed context, or a destructor).

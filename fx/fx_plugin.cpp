@@ -91,6 +91,8 @@ FFResult FxPlugin::InitGL(const FFGLViewportStruct* viewport) {
     if (emptyVertexArray == 0) glGenVertexArrays(1, &emptyVertexArray);
 
     glContext = currentGlContext();
+    contextMark.abandon();
+    contextMark.make();
     glReady = true;
     glFailed = !buildPrograms();
     if (glFailed) logMessage("Vando %s: GL init failed - output stays clear", descriptor.pluginName);
@@ -99,14 +101,25 @@ FFResult FxPlugin::InitGL(const FFGLViewportStruct* viewport) {
     return FF_SUCCESS;
 }
 
+bool FxPlugin::inOwnContext() const {
+    // The handle tells live contexts apart without a GL call, so a context
+    // that is gone is never called into; the mark tells ours from a later
+    // one that took its handle. Where no handle is known, the mark decides.
+    if (glContext.known() && currentGlContext() != glContext) return false;
+    return contextMark.presentInCurrentContext();
+}
+
 FFResult FxPlugin::DeInitGL() {
-    // A context we cannot tell apart is taken to be ours, as hosts promise.
-    if (glReady && glContext.known() && currentGlContext() != glContext) {
-        // The host destroyed our context (or left another one current): our
-        // objects went with it, and neither its state nor another context's
-        // objects are ours to touch.
+    if (glReady && !inOwnContext()) {
+        // Our objects went with our context (or stay with one that is not
+        // current): neither its state nor another context's objects are
+        // ours to touch. Their names are left as they are.
         abandonGL();
         emptyVertexArray = 0;
+        contextMark.abandon();
+        logMessage("Vando %s: deinstantiated outside the GL context it was made in (destroyed?); its GL objects "
+                   "there are left, not deleted",
+                   descriptor.pluginName);
     } else if (glReady) {
         const FFGLViewportStruct vp = hostViewport(nullptr);
         const SavedHostState saved = saveHostState(vp.width, vp.height);
@@ -115,6 +128,7 @@ FFResult FxPlugin::DeInitGL() {
             glDeleteVertexArrays(1, &emptyVertexArray);
             emptyVertexArray = 0;
         }
+        contextMark.release();
         resetHostState(saved.framebuffer, saved.viewport);
     }
     glReady = false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fx/context_mark.h"
 #include "fx/gl.h"
 #include "fx/gl_context_key.h"
 #include "fx/shared_value.h"
@@ -59,10 +60,11 @@ public:
     // Hooks the effect implements.
     virtual bool buildPrograms() = 0;
     virtual void releaseGL() = 0;
-    // Instead of releaseGL when the context GL was initialised in is no
-    // longer current at de-initialisation (the host destroyed it under us):
-    // forget the GL objects without a GL call, since their names may now
-    // belong to another context's objects.
+    // Instead of releaseGL when the context GL was initialised in is not
+    // current at de-initialisation (the host destroyed it under us, or left
+    // another one current, maybe a new one under the old handle): forget
+    // the GL objects without a GL call, since their names may now belong to
+    // another context's objects.
     virtual void abandonGL() {}
     virtual void render() = 0;
     virtual void onTextParamChanged(int handle);
@@ -166,6 +168,10 @@ private:
     bool glReady = false;
     bool glFailed = false;
     GlContextKey glContext;
+    // Left in the context at InitGL; DeInitGL releases only where it finds it.
+    ContextMark contextMark;
+    // Whether the current context is the one GL was initialised in.
+    bool inOwnContext() const;
 };
 
 }  // namespace fx

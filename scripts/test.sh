@@ -18,11 +18,14 @@ bash scripts/check-deb.sh build
 # optimising with the sanitizers triples the compile time, and the suites'
 # time goes to the GL driver, which is not rebuilt. The benchmark's
 # steady-frame check is left out: it counts allocations by replacing malloc,
-# which ASan owns.
+# which ASan owns. So are the GStreamer tests: GStreamer's own programs
+# (gst-inspect-1.0, its registry scanner) are not built with ASan and cannot
+# load a plugin that is; the host core under the element runs here in
+# hosting_tests.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMIVEX_SANITIZE=ON
 cmake --build build-asan -j"$(nproc)"
 (source tests/sanitizers/options.sh &&
-  ctest --test-dir build-asan --output-on-failure -E '^bench_steady_frame$')
+  ctest --test-dir build-asan --output-on-failure -E '^(bench_steady_frame|gstreamer_tests)$')
 
 # The plugin and the threads test built with ThreadSanitizer: several host
 # threads with their own contexts, instance churn and a UI thread without GL.

@@ -69,10 +69,7 @@ void EffectInstance::set(const ParamSetting& s) {
 }
 
 void EffectInstance::setFloat(unsigned index, float value) {
-    ParamSetting s;
-    s.index = index;
-    s.value = value;
-    set(s);
+    set(ParamSetting::number(index, value));
 }
 
 void EffectInstance::send(unsigned index, float value) {

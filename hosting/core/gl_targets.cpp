@@ -8,9 +8,12 @@ bool sizeTarget(ColourTarget& t, int width, int height) {
     if (t.fbo && t.width == width && t.height == height) return true;
     releaseTarget(t);
     if (width <= 0 || height <= 0) return false;
-    GLint boundTexture = 0, boundFramebuffer = 0;
+    GLint boundTexture = 0, boundFramebuffer = 0, boundUnpack = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &boundFramebuffer);
+    // A host's unpack buffer would be read as the new texture's contents.
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &boundUnpack);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     GLuint texture = 0, fbo = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -26,6 +29,7 @@ bool sizeTarget(ColourTarget& t, int width, int height) {
     const bool complete = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(boundFramebuffer));
     glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(boundUnpack));
     t.fbo = fbo;
     t.texture = texture;
     t.width = width;

@@ -39,10 +39,7 @@ void HostedEffect::set(const ParamSetting& s) {
 }
 
 void HostedEffect::setFloat(unsigned index, float value) {
-    ParamSetting s;
-    s.index = index;
-    s.value = value;
-    set(s);
+    set(ParamSetting::number(index, value));
 }
 
 void HostedEffect::setBeat(double newBpm, double phase) {
@@ -72,29 +69,30 @@ void HostedEffect::takeValues() {
     pending.clear();
     clock.setStartLook(startLook);
     if (restart) {
-        clock.restart();
+        clock.forgetStream();
         restart = false;
     }
 }
 
 bool HostedEffect::prepare(const HostPicture& in, const HostTarget& out, std::string& error) {
-    if (!conversion.create(error)) return false;
-    if (!sizeTarget(moduleIn, in.width, in.height) || !sizeTarget(moduleOut, out.width, out.height)) {
+    if ((!in.moduleLayout || !out.moduleLayout) && !conversion.create(error)) return false;
+    if ((!in.moduleLayout && !sizeTarget(moduleIn, in.width, in.height)) ||
+        (!out.moduleLayout && !sizeTarget(moduleOut, out.width, out.height))) {
         error = "cannot make " + std::to_string(out.width) + "x" + std::to_string(out.height) + " framebuffers";
         return false;
     }
-    const int width = out.width, height = out.height;
+    const FFUInt32 target = out.moduleLayout ? out.fbo : moduleOut.fbo;
     if (!instance.live()) {
-        clock.restart();
-        return instance.create(module->module(), width, height, moduleOut.fbo, error);
+        clock.forgetStream();
+        return instance.create(module->module(), out.width, out.height, target, error);
     }
-    return instance.resize(width, height, moduleOut.fbo, error);
+    return instance.resize(out.width, out.height, target, error);
 }
 
-bool HostedEffect::drawSteps(int64_t streamNs, std::string& error) {
+bool HostedEffect::drawSteps(const Frame& frame, int64_t streamNs, std::string& error) {
     if (clock.restartNeeded(streamNs)) {
         // The look only moves forwards: an earlier time needs a new instance.
-        if (!instance.remake(moduleOut.fbo, error)) return false;
+        if (!instance.remake(frame.fbo, error)) return false;
         clock.restart();
     }
     const double seconds = double(streamNs) * 1e-9;
@@ -107,15 +105,11 @@ bool HostedEffect::drawSteps(int64_t streamNs, std::string& error) {
     }
     if (beatBpm > 0.0) instance.setBeat(float(beatBpm), float(barPhaseAt(phase0, beatBpm, seconds)));
     clock.plan(streamNs, steps);
-    FFGLTextureStruct input{};
-    input.Width = input.HardwareWidth = FFUInt32(moduleIn.width);
-    input.Height = input.HardwareHeight = FFUInt32(moduleIn.height);
-    input.Handle = moduleIn.texture;
     for (const ClockStep& step : steps) {
         if (module->clockDriven()) ModuleClock::set(step.reading);
         if (speedParam) instance.send(speedParam->index, step.speed);
-        const bool ok = step.kept ? instance.process(input, moduleOut.fbo, moduleOut.width, moduleOut.height, error)
-                                  : instance.processScratch(input, error);
+        const bool ok = step.kept ? instance.process(frame.input, frame.fbo, frame.width, frame.height, error)
+                                  : instance.processScratch(frame.input, error);
         if (!ok) return false;
     }
     return true;
@@ -130,10 +124,19 @@ bool HostedEffect::draw(const HostPicture& in, const HostTarget& out, int64_t st
         takeValues();
         // The module draws at the host's output size; an input of another
         // size is the module's to sample, as in any FFGL host.
-        conversion.draw(in.texture, in.width, in.height, in.alpha, Alpha::Premultiplied, moduleIn.fbo);
-        ok = drawSteps(streamNs, error);
+        Frame frame;
+        frame.input.Width = frame.input.HardwareWidth = FFUInt32(in.width);
+        frame.input.Height = frame.input.HardwareHeight = FFUInt32(in.height);
+        frame.input.Handle = in.moduleLayout ? in.texture : moduleIn.texture;
+        frame.fbo = out.moduleLayout ? out.fbo : moduleOut.fbo;
+        frame.width = out.width;
+        frame.height = out.height;
+        if (!in.moduleLayout)
+            conversion.draw(in.texture, in.width, in.height, in.alpha, Alpha::Premultiplied, moduleIn.fbo);
+        ok = drawSteps(frame, streamNs, error);
     }
-    if (ok) conversion.draw(moduleOut.texture, out.width, out.height, Alpha::Premultiplied, out.alpha, out.fbo);
+    if (ok && !out.moduleLayout)
+        conversion.draw(moduleOut.texture, out.width, out.height, Alpha::Premultiplied, out.alpha, out.fbo);
     hostState.restore();
     if (!ok) error = withModuleLog(error, mark);
     return ok;

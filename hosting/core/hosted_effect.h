@@ -25,18 +25,25 @@
 
 namespace hosting {
 
-// A host's picture: a 2D texture, the top row first.
+// A host's picture: a 2D texture, the top row first. `moduleLayout`: the
+// host already holds it as FFGL wants it (the bottom row first,
+// premultiplied; a host that copies rows anyway turns them over and
+// converts alpha in that copy), so it goes to the module as it is.
 struct HostPicture {
     FFUInt32 texture = 0;
     int width = 0, height = 0;
     Alpha alpha = Alpha::Straight;
+    bool moduleLayout = false;
 };
 
-// Where the host wants the frame: a framebuffer of that size, top row first.
+// Where the host wants the frame: a framebuffer of that size, top row
+// first; with `moduleLayout` the module draws into it directly and the
+// host turns the rows and alpha itself (as it reads them back).
 struct HostTarget {
     FFUInt32 fbo = 0;
     int width = 0, height = 0;
     Alpha alpha = Alpha::Straight;
+    bool moduleLayout = false;
 };
 
 class HostedEffect {
@@ -60,6 +67,9 @@ public:
     // A new stream (a flushing seek, a new segment that starts over): the
     // next frame starts the look again.
     void restartTime();
+    // The look of stream time 0 is the start look, wherever the first
+    // frame is (stream_clock.h); set before the first frame.
+    void setOriginAtZero(bool atZero) { clock.setOriginAtZero(atZero); }
 
     // GL thread, the host's context current. One frame of stream time
     // `streamNs`. False with the reason (and what the module logged) when
@@ -71,7 +81,13 @@ public:
 private:
     bool prepare(const HostPicture& in, const HostTarget& out, std::string& error);
     void takeValues();
-    bool drawSteps(int64_t streamNs, std::string& error);
+    // The module's input and where it draws, for this frame.
+    struct Frame {
+        FFGLTextureStruct input{};
+        FFUInt32 fbo = 0;
+        int width = 0, height = 0;
+    };
+    bool drawSteps(const Frame& frame, int64_t streamNs, std::string& error);
 
     std::shared_ptr<HostedModule> module;
     const ParamInfo* speedParam = nullptr;  // steered, when the clock is driven

@@ -173,8 +173,11 @@ bool describeInChild(const std::string& path, ModuleDescription& out, std::strin
     }
     if (child == 0) {
         // The child: describe, write, leave without running the parent's
-        // exit handlers (they belong to the parent's state).
+        // exit handlers (they belong to the parent's state). A crash ends
+        // it plainly: the host's own crash handlers (GStreamer's prints a
+        // message about its plugin) are not for this.
         close(pipeEnds[0]);
+        for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) signal(sig, SIG_DFL);
         HostedModule m;
         std::string error;
         std::string text = m.load(path, error) ? descriptionToText(m.description()) : "error\t" + escaped(error) + "\n";

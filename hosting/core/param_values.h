@@ -15,6 +15,13 @@ struct ParamSetting {
     float value = 0.0f;
     bool isText = false;
     std::string text;
+
+    static ParamSetting number(unsigned index, float value) {
+        ParamSetting s;
+        s.index = index;
+        s.value = value;
+        return s;
+    }
 };
 
 // The parameter named `name`, ignoring case and surrounding spaces; null if none.

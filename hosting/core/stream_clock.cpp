@@ -18,17 +18,22 @@ constexpr double kBehindNoticed = 0.01;
 void StreamClock::plan(int64_t streamNs, std::vector<ClockStep>& steps) {
     steps.clear();
     if (!started) {
-        const std::vector<float> speeds = planLookTime(startLook, maxSpeed);
+        if (!originKnown) firstStreamNs = originAtZero ? 0 : streamNs;
+        originKnown = true;
+        const double lookThen = startLook + double(userSpeed) * double(streamNs - firstStreamNs) * 1e-9;
+        const std::vector<float> speeds = planLookTime(lookThen, maxSpeed);
         int64_t reading = kDrivenClockStart;
         for (size_t i = 0; i < speeds.size(); ++i) {
             if (i > 0) reading += kStepWaitNs;
             steps.push_back({reading, speeds[i], i + 1 == speeds.size()});
         }
         started = true;
-        firstStreamNs = lastStreamNs = streamNs;
+        lastStreamNs = streamNs;
         lastReading = reading;
         readingOffset = reading - streamNs;
         lookNow = lookTimeAfter(speeds);
+        // The plan reaches its look to within a microsecond; the rule's
+        // target from here on is the stream's.
         return;
     }
     const int64_t reading = streamNs + readingOffset;

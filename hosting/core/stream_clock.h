@@ -18,7 +18,9 @@
 //     one frame cannot reach the target.
 //   - A stream that goes back in time (a seek back, a loop) cannot be
 //     followed by a look that only moves forwards: restartNeeded() says so,
-//     and the host starts a new instance.
+//     the host starts a new instance and calls restart(), and that
+//     instance's first frame is planned to the look of its stream time on
+//     the same rule as before (so it equals a run that started there).
 // Plain logic, no module: the host carries out the steps.
 #pragma once
 
@@ -44,9 +46,17 @@ public:
     float speed() const { return userSpeed; }
     // The look time the first frame shows (seconds of look, at any Speed).
     void setStartLook(double seconds) { startLook = seconds; }
+    // Where the stream's look starts: at its first frame (a renderer's
+    // clip, a pipeline), or at stream time 0 (an editor's workers, each of
+    // which draws some of the frames from wherever it is sent: every one
+    // of them shows the look of its frame's own time).
+    void setOriginAtZero(bool atZero) { originAtZero = atZero; }
 
-    // A new instance: its look starts again with the next frame.
+    // A new instance for the same stream: its first frame goes to the look
+    // the stream's time says.
     void restart() { started = false; }
+    // A new stream: the next frame is its first, at the start look.
+    void forgetStream() { started = false; originKnown = false; }
     bool restartNeeded(int64_t streamNs) const { return started && streamNs < lastStreamNs; }
 
     // The calls for the frame at `streamNs` (stream time, nanoseconds),
@@ -65,6 +75,8 @@ private:
     float userSpeed = 1.0f;
     double startLook = 0.0;
     bool started = false;
+    bool originKnown = false;  // firstStreamNs belongs to this stream
+    bool originAtZero = false;
     int64_t firstStreamNs = 0, lastStreamNs = 0;
     int64_t lastReading = 0;
     int64_t readingOffset = 0;  // reading = stream time + offset

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <gst/gl/gl.h>
 
+#include <cctype>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -260,10 +261,10 @@ void beforeTransform(GstBaseTransform* trans, GstBuffer* buffer) {
     if (GST_CLOCK_TIME_IS_VALID(streamTime)) gst_object_sync_values(GST_OBJECT(trans), streamTime);
 }
 
-GParamSpec* specOf(const ModuleClass& c, const PropertyPlan& plan, GType enumType) {
+GParamSpec* specOf(const PropertyPlan& plan, GType enumType) {
+    // The texts live as long as the class (its plans are never freed).
     const auto flags = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS);
     const auto animated = GParamFlags(flags | GST_PARAM_CONTROLLABLE);
-    (void)c;
     switch (plan.kind) {
         case PropertyKind::Double:
             return g_param_spec_double(plan.name.c_str(), plan.label.c_str(), plan.blurb.c_str(), plan.min, plan.max,
@@ -284,11 +285,25 @@ GParamSpec* specOf(const ModuleClass& c, const PropertyPlan& plan, GType enumTyp
     return nullptr;
 }
 
-// One GEnum per option parameter, its values the element positions.
+// "vando-lumivex" -> "VandoLumivex": GType names in GStreamer's style.
+std::string camelCase(const std::string& hyphenated) {
+    std::string out;
+    bool upper = true;
+    for (char ch : hyphenated) {
+        if (ch == '-') {
+            upper = true;
+            continue;
+        }
+        out += upper ? char(std::toupper(static_cast<unsigned char>(ch))) : ch;
+        upper = false;
+    }
+    return out;
+}
+
+// One GEnum per option parameter, its values the element positions:
+// "GstFfglVandoLumivexLook".
 GType enumTypeFor(const ModuleClass& c, const PropertyPlan& plan) {
-    const std::string typeName = "GstFfgl" + propertyName(c.module.name) + "-" + plan.name;
-    std::string cName;
-    for (char ch : typeName) cName += (ch == '-' ? '_' : ch);
+    const std::string cName = "GstFfgl" + camelCase(propertyName(c.module.name)) + camelCase(plan.name);
     if (const GType known = g_type_from_name(cName.c_str())) return known;
     GEnumValue* values = g_new0(GEnumValue, plan.choices.size() + 1);  // kept as long as the type
     for (size_t i = 0; i < plan.choices.size(); ++i) {
@@ -310,7 +325,7 @@ void classInit(gpointer klass, gpointer data) {
     guint id = 1;
     for (const PropertyPlan& plan : c->plans) {
         const GType enumType = plan.kind == PropertyKind::Enum ? enumTypeFor(*c, plan) : G_TYPE_NONE;
-        g_object_class_install_property(objectClass, id++, specOf(*c, plan, enumType));
+        g_object_class_install_property(objectClass, id++, specOf(plan, enumType));
     }
     const auto animated = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | GST_PARAM_CONTROLLABLE);
     c->bpmProperty = id++;
@@ -348,8 +363,7 @@ void classInit(gpointer klass, gpointer data) {
 
 bool registerElement(GstPlugin* plugin, const hosting::ModuleDescription& module, std::string& why) {
     const std::string element = elementName(module.name);
-    std::string typeName = "GstFfgl_";
-    for (char ch : propertyName(module.name)) typeName += (ch == '-' ? '_' : ch);
+    const std::string typeName = "GstFfgl" + camelCase(propertyName(module.name));
     if (g_type_from_name(typeName.c_str())) {
         why = "another module has the name \"" + module.name + "\"";
         return false;

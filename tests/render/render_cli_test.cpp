@@ -48,6 +48,12 @@ RunResult render(std::vector<std::string> args) {
     return run(args);
 }
 
+// The program with one more environment variable ("NAME=VALUE"), through env(1).
+RunResult withEnvironment(const std::string& variable, std::vector<std::string> args) {
+    args.insert(args.begin(), {"env", variable, LUMIVEX_RENDER_PATH});
+    return run(args);
+}
+
 const std::string kSample = std::string(LUMIVEX_SOURCE_DIR) + "/samples/coffee.png";
 
 class RenderCli : public ::testing::Test {
@@ -104,9 +110,18 @@ TEST_F(RenderCli, MistakesFailWithAMessageNamingThem) {
         {{kSample, path("out.txt")}, "unknown kind of output"},
         {{kSample, out, "--plugin", path("nothing.so")}, "nothing.so: no such file"},
         {{kSample, out, "--plugin", LUMIVEX_SOURCE_DIR "/README.md"}, "cannot load the plugin"},
+        // No GL driver at all (glvnd finds no EGL vendor): the packages that provide one are named.
+        {{"--env", "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json", kSample, out}, "libgl1-mesa-dri and libegl-mesa0"},
     };
     for (const Case& c : cases) {
-        const RunResult r = render(c.args);
+        // "--env NAME=VALUE" first: the program runs with that variable set.
+        std::vector<std::string> args = c.args;
+        std::string env;
+        if (args.size() > 1 && args[0] == "--env") {
+            env = args[1];
+            args.erase(args.begin(), args.begin() + 2);
+        }
+        const RunResult r = env.empty() ? render(args) : withEnvironment(env, args);
         std::string joined;
         for (const auto& a : c.args) joined += a + " ";
         EXPECT_TRUE(r.exitCode == 1 || r.exitCode == 2) << joined << "exit " << r.exitCode << "\n" << r.output;

@@ -68,6 +68,7 @@ TEST(CommandLine, MistakesNameWhatIsWrong) {
         {{"a.png", "b.png", "--set", "Amount"}, "expected \"Name=value\""},
         {{"a.png", "b.png", "--look", ""}, "--look needs"},
         {{"a.png", "b.txt"}, "b.txt: unknown kind of output"},
+        {{"a.png", "b.txt"}, ".mp4 .m4v .mov .mkv .webm .avi .gif for a clip"},
         {{"clip.mp4", "b.png"}, "clip.mp4 is a clip"},
         {{"a.png", "b.png", "--speed", "2"}, "--speed sets how fast a clip"},
         {{"a.png", "b.png", "--fps", "30"}, "--fps goes with a clip"},

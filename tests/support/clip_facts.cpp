@@ -40,6 +40,10 @@ ClipFacts readClipFacts(const std::string& path) {
     }
     const AVDictionaryEntry* e = nullptr;
     while ((e = av_dict_get(input->metadata, "", e, AV_DICT_IGNORE_SUFFIX))) facts.tags[e->key] = e->value;
+    for (unsigned i = 0; i < input->nb_chapters; ++i) {
+        const AVDictionaryEntry* title = av_dict_get(input->chapters[i]->metadata, "title", nullptr, 0);
+        facts.chapters.push_back(title ? title->value : "");
+    }
     for (unsigned i = 0; i < input->nb_streams; ++i) {
         const AVStream* st = input->streams[i];
         const AVCodecParameters* par = st->codecpar;
@@ -59,6 +63,13 @@ ClipFacts readClipFacts(const std::string& path) {
         if (par->codec_type == AVMEDIA_TYPE_VIDEO && par->format >= 0)
             s.pixelFormat = av_get_pix_fmt_name(AVPixelFormat(par->format));
         s.channels = par->ch_layout.nb_channels;
+        s.disposition = st->disposition;
+        s.frameRate = st->avg_frame_rate;
+        s.headerFrames = long(st->nb_frames);
+        if (const AVPixFmtDescriptor* d = par->codec_type == AVMEDIA_TYPE_VIDEO && par->format >= 0
+                                              ? av_pix_fmt_desc_get(AVPixelFormat(par->format))
+                                              : nullptr)
+            s.bitsPerSample = d->comp[0].depth;
         size_t size = 0;
         if (const uint8_t* m = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, &size); m && size >= 36)
             s.rotation = int(std::lround(av_display_rotation_get(reinterpret_cast<const int32_t*>(m))));

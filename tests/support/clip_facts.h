@@ -32,6 +32,10 @@ struct StreamFacts {
     std::string pixelFormat;
     int channels = 0;
     int rotation = 0;
+    int disposition = 0;              // AV_DISPOSITION_DEFAULT, _ATTACHED_PIC ...
+    AVRational frameRate{0, 1};       // the stream's average rate as its header says
+    long headerFrames = 0;            // the frame count its header gives; 0 none
+    int bitsPerSample = 0;            // video: of its pixel format's first component
 };
 
 struct ClipFacts {
@@ -39,6 +43,7 @@ struct ClipFacts {
     std::string error;
     std::map<std::string, std::string> tags;
     std::vector<StreamFacts> streams;
+    std::vector<std::string> chapters;  // their titles, in order
 
     // The first stream of `type`, or null.
     const StreamFacts* first(AVMediaType type) const;

@@ -4,6 +4,17 @@
 #include <EGL/eglext.h>
 
 namespace ffglhost {
+namespace {
+
+// Without a GL driver EGL has no display to give: say what is missing and
+// what provides it, not only which call failed.
+std::string noDriverText(const std::string& failure) {
+    return failure +
+           ": no OpenGL driver was found; install one: on Debian, Mesa's software renderer is in the packages "
+           "libgl1-mesa-dri and libegl-mesa0 (apt-get install libgl1-mesa-dri libegl-mesa0), or install the GPU's driver";
+}
+
+}  // namespace
 
 GlContext::~GlContext() { destroy(); }
 
@@ -14,13 +25,13 @@ bool GlContext::create(std::string& error, int glMajor, int glMinor) {
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) {
-        error = "EGL has no eglGetPlatformDisplayEXT";
+        error = noDriverText("EGL has no eglGetPlatformDisplayEXT");
         return false;
     }
     EGLDisplay dpy = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint eglMajor = 0, eglMinor = 0;
     if (dpy == EGL_NO_DISPLAY || !eglInitialize(dpy, &eglMajor, &eglMinor)) {
-        error = "cannot open the EGL surfaceless display";
+        error = noDriverText("cannot open the EGL surfaceless display");
         return false;
     }
     if (!eglBindAPI(EGL_OPENGL_API)) {

@@ -5,11 +5,22 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "hosting/core/alpha_rows.h"
+
 namespace ffglhost {
 namespace {
 
-void copyRows(uint8_t* to, ptrdiff_t toStride, const uint8_t* from, ptrdiff_t fromStride, int rows, size_t row) {
-    for (int y = 0; y < rows; ++y) std::memcpy(to + y * toStride, from + y * fromStride, row);
+void copyRows(uint8_t* to, ptrdiff_t toStride, const uint8_t* from, ptrdiff_t fromStride, int rows, size_t row,
+              RowAlpha alpha) {
+    for (int y = 0; y < rows; ++y) {
+        uint8_t* t = to + y * toStride;
+        const uint8_t* f = from + y * fromStride;
+        switch (alpha) {
+            case RowAlpha::Keep: std::memcpy(t, f, row); break;
+            case RowAlpha::Premultiply: hosting::premultiplyPixels(f, t, row / 4); break;
+            case RowAlpha::Unpremultiply: hosting::unpremultiplyPixels(f, t, row / 4); break;
+        }
+    }
 }
 
 // What a transfer changes, read before and put back after: the texture or
@@ -63,7 +74,8 @@ void PixelBuffers::prepare(Buffer& b, unsigned target, size_t bytes) {
     }
 }
 
-bool PixelBuffers::upload(FFUInt32 texture, int width, int height, const uint8_t* rows, ptrdiff_t stride) {
+bool PixelBuffers::upload(FFUInt32 texture, int width, int height, const uint8_t* rows, ptrdiff_t stride,
+                          RowAlpha alpha) {
     const size_t row = size_t(width) * 4;
     const size_t bytes = row * size_t(height);
     const TransferState saved = TransferState::unpack();
@@ -75,7 +87,7 @@ bool PixelBuffers::upload(FFUInt32 texture, int width, int height, const uint8_t
     auto* to = static_cast<uint8_t*>(glMapBufferRange(GL_PIXEL_UNPACK_BUFFER, 0, GLsizeiptr(bytes), GL_MAP_WRITE_BIT));
     bool ok = to != nullptr;
     if (ok) {
-        copyRows(to, ptrdiff_t(row), rows, stride, height, row);
+        copyRows(to, ptrdiff_t(row), rows, stride, height, row, alpha);
         ok = glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER) == GL_TRUE;
     }
     if (ok) {
@@ -107,7 +119,7 @@ bool PixelBuffers::startRead(FFUInt32 framebuffer, int width, int height) {
     return true;
 }
 
-bool PixelBuffers::finishRead(uint8_t* rows, ptrdiff_t stride) {
+bool PixelBuffers::finishRead(uint8_t* rows, ptrdiff_t stride, RowAlpha alpha) {
     if (waiting <= 0) return false;
     Buffer& b = pack[(nextPack - waiting + kBuffers) % kBuffers];
     --waiting;
@@ -119,7 +131,7 @@ bool PixelBuffers::finishRead(uint8_t* rows, ptrdiff_t stride) {
         glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, GLsizeiptr(row * size_t(b.height)), GL_MAP_READ_BIT));
     bool ok = from != nullptr;
     if (ok) {
-        copyRows(rows, stride, from, ptrdiff_t(row), b.height, row);
+        copyRows(rows, stride, from, ptrdiff_t(row), b.height, row, alpha);
         ok = glUnmapBuffer(GL_PIXEL_PACK_BUFFER) == GL_TRUE;
     }
     glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(buffer));

@@ -24,11 +24,17 @@
 
 namespace ffglhost {
 
+// What the one copy of a transfer does to alpha on the way: a host whose
+// rows are straight has them premultiplied in the copy it makes anyway,
+// rather than in a GL pass of its own.
+enum class RowAlpha { Keep, Premultiply, Unpremultiply };
+
 class PixelBuffers : NoCopies {
 public:
     // The rows into the whole of `texture` (an RGBA8 texture of exactly
     // width x height). False when the driver gave no memory to write into.
-    bool upload(FFUInt32 texture, int width, int height, const uint8_t* rows, ptrdiff_t stride);
+    bool upload(FFUInt32 texture, int width, int height, const uint8_t* rows, ptrdiff_t stride,
+                RowAlpha alpha = RowAlpha::Keep);
 
     // Starts reading the colour of `framebuffer` (width x height) into the
     // next pack buffer. False when two reads are already waiting.
@@ -37,7 +43,7 @@ public:
     int readsWaiting() const { return waiting; }
     // The oldest started read into `rows` (its size); false when none waits
     // or the driver could not map the buffer.
-    bool finishRead(uint8_t* rows, ptrdiff_t stride);
+    bool finishRead(uint8_t* rows, ptrdiff_t stride, RowAlpha alpha = RowAlpha::Keep);
     // Forgets reads that will not be finished (a size change, a failure).
     void dropReads() { waiting = 0; }
 

@@ -197,9 +197,8 @@ bool parseArguments(const std::vector<std::string>& args, Options& o, std::strin
     const bool outputIsPng = o.sink.kind == media::SinkKind::Picture;
     const bool outputIsClip = o.sink.kind == media::SinkKind::Clip || o.sink.isSequence();
     if (!outputIsPng && !outputIsClip) {
-        error = o.output +
-                ": unknown kind of output; use .png for a picture, .mp4 .mov .mkv .webm .avi .gif for a clip, "
-                "or a pattern like frames/%04d.png for an image sequence";
+        error = o.output + ": unknown kind of output; use .png for a picture, " + media::clipExtensionsText() +
+                " for a clip, or a pattern like frames/%04d.png for an image sequence";
         return false;
     }
 
@@ -277,8 +276,11 @@ Every frame keeps its time (variable-rate clips stay in sync) unless --fps
 is given. The colour description, aspect ratio, rotation and metadata are
 kept; interlaced input is deinterlaced. Every sound track is kept (copied
 when the format takes its codec, else encoded), cut at the picture's end
-(--no-audio drops them); subtitles and data go along where the format takes
-them. A picture or an image sequence has no sound.
+(--no-audio drops them), each stream keeping its start against the others;
+subtitles (text ones as the format's own), chapters, cover art and further
+video streams (copied, only the first is relit) go along where the format
+takes them, else a note names what is left out. HDR (PQ, HLG) is tone-mapped
+to SDR BT.709. A picture or an image sequence has no sound.
 
 Options:
   --look NAME|INDEX   the look, by name ("Disco Ball", any case) or index 0..23

@@ -19,7 +19,16 @@ struct ClipPlan {
     double fps = media::kDefaultFps;
     std::string rate = "25";  // exact: "30000/1001"
     long total = 0;           // frames expected; 0 when unknown
+    // The output holds one constant rate (AVI) and --fps gave none: the
+    // clip is written at `rate`, frames repeated or dropped by their times.
+    bool constantForOutput = false;
+    bool variableIn = false;  // the clip's frames are not evenly spaced
 };
+
+// The constant rate that keeps a clip in sync: its own for an even clip;
+// for a variable-rate one the base rate its frame times fit (every frame
+// kept, gaps filled by repeats) unless that is far above its average.
+AVRational constantRateFor(const media::VideoFacts& video, bool& variable);
 
 // A picture held for the whole clip.
 ClipPlan planPictureClip(const Options& options);

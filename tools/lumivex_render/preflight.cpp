@@ -60,10 +60,15 @@ bool checkFolder(const std::string& folder, const std::string& output, std::stri
 
 // A file the user made read-only is one they meant to keep: it is not
 // replaced, and the message names it as they typed it.
+// The file's mode is asked, not only the kernel: root may write anything,
+// yet a file without a write bit is still one meant to be kept.
 bool checkWritable(const std::string& path, const std::string& shown, std::string& error) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0 || access(path.c_str(), W_OK) == 0) return true;
-    error = shown + ": cannot be replaced (" + std::strerror(errno) + "); make it writable or choose another output";
+    if (stat(path.c_str(), &st) != 0) return true;
+    const bool writable = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    if (writable && access(path.c_str(), W_OK) == 0) return true;
+    const std::string why = writable ? std::strerror(errno) : "it is read-only";
+    error = shown + ": cannot be replaced (" + why + "); make it writable or choose another output";
     return false;
 }
 

@@ -23,6 +23,10 @@
 #include <functional>
 #include <thread>
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 #include "hosting/core/clock_imports.h"
 #include "lumivex_render/clip_plan.h"
 #include "hosting/core/stream_clock.h"
@@ -101,7 +105,8 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
     // The first picture, before anything is made: an input that holds none
     // is refused.
     const bool sequenceIn = o.source.kind == media::SourceKind::Sequence;
-    media::RgbaFrames frames(source, {o.input, o.fps > 0 && !sequenceIn ? plan.rate : std::string(), width, height});
+    const bool constantRate = o.fps > 0 || plan.constantForOutput;
+    media::RgbaFrames frames(source, {o.input, constantRate && !sequenceIn ? plan.rate : std::string(), width, height});
     media::FramePtr rgba = media::newFrame();
     std::vector<media::PacketPtr> others;
     media::Image picture;
@@ -120,6 +125,15 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
         originPts = rgba->pts == AV_NOPTS_VALUE ? 0 : rgba->pts;
         if (frames.deinterlaced())
             note(o.input + " is interlaced: its fields are woven into whole frames (bwdif), the output is progressive");
+        if (frames.toneMapped())
+            note(o.input + " is HDR (" + av_color_transfer_name(frames.sourceColour().transfer) + ", " +
+                 av_color_primaries_name(frames.sourceColour().primaries) +
+                 "): it is tone-mapped to SDR BT.709 (FFmpeg's zscale and tonemap, white at 203 cd/m2, highlights "
+                 "rolled off), lit as an SDR display shows it, and written as 8-bit SDR tagged BT.709; HDR mastering "
+                 "and light-level data do not apply to it and are left out");
+        else if (media::bitsPerComponent(source.video().format) > 8)  // the plugin's frames are RGBA8
+            note(o.input + " has " + std::to_string(media::bitsPerComponent(source.video().format)) +
+                 "-bit pictures: the effect works in 8 bits, and so is the output");
     }
     if (!session.start(width, height, error)) return fail(error);
     session.apply(job.settings);
@@ -152,15 +166,18 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
         r.video.width = width;
         r.video.height = height;
         r.video.timeBase = timeBase;
-        r.video.frameRate = o.inputIsPicture || o.fps > 0 || sequenceIn ? av_inv_q(timeBase) : facts.frameRate;
+        r.video.frameRate = o.inputIsPicture || constantRate || sequenceIn ? av_inv_q(timeBase) : facts.frameRate;
         r.video.aspect = o.inputIsPicture ? AVRational{1, 1} : rgba->sample_aspect_ratio;
         r.video.colour = colour;
         r.video.alpha = keepAlpha;
         r.quality = o.quality;
         r.streamsFrom = o.inputIsPicture ? nullptr : &source;
         r.sound = o.audio;
-        r.origin = av_rescale_q(originPts, timeBase, AV_TIME_BASE_Q);
+        r.pictureStart = av_rescale_q(originPts, timeBase, AV_TIME_BASE_Q);
         if (!clip.open(r, error)) return fail(error);
+        if (plan.constantForOutput && plan.variableIn)
+            note(o.input + " has a variable frame rate, and " + o.output + " holds one rate: it is written at " +
+                 media::rateLabel(plan.rate) + ", the rate that keeps it in sync (frames repeated or dropped by their times)");
         for (const std::string& line : clip.notes()) note(line);
     }
 
@@ -348,7 +365,7 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
         endPts = std::min(p.pts + duration, cutPts);
         previousPts = p.pts;
         ++done;
-        progress.count(done, plan.total, kFrames);
+        progress.count(done, std::max(plan.total, done), kFrames);
         if (sink.kind == media::SinkKind::Clip) {
             if (!session.startReadFrame(error)) return fail(error);
             beingRead.push_back(std::move(p));
@@ -365,6 +382,7 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
     if (encoder.joinable()) encoder.join();
     if (encodeFailed) return fail(encodeError);
     if (!decodeError.empty()) return fail(decodeError);
+    progress.count(done, done, kFrames);  // the estimate gives way to the frames written
     if (!sink.isSequence()) {
         if (!clip.finish(endPts, error)) return fail(error);
         if (!pending.commit(error)) return fail(error);
@@ -372,7 +390,7 @@ int renderVideo(session::EffectSession& session, const RenderJob& job) {
     if (const long lost = o.inputIsPicture ? 0 : source.lostFrames(); lost > 0)
         note(o.input + " is damaged: " + media::countText(lost, "frame") + " could not be decoded and " +
              (lost == 1 ? "is" : "are") + " missing from the output");
-    const std::string rate = o.inputIsPicture || o.fps > 0 || sequenceIn ? media::rateLabel(plan.rate)
+    const std::string rate = o.inputIsPicture || constantRate || sequenceIn ? media::rateLabel(plan.rate)
                              : facts.frameRate.num > 0
                                  ? media::rateLabel(std::to_string(facts.frameRate.num) + "/" +
                                                     std::to_string(facts.frameRate.den))

@@ -2,12 +2,18 @@
 // the muxer, plus the source's other streams. Pictures come in as RGBA with
 // their times (upright: a rotation is applied as they are read) and leave
 // in the encoder's format with the colour description and aspect the
-// source had. Sound, subtitle and
-// data packets are copied where the container takes their codec; sound it
-// cannot take is re-encoded with its channel layout (folded, with a note,
-// where the encoder cannot hold it); the rest is dropped with a note.
-// Nothing of the source outlasts the picture: packets that start after the
-// last picture's end are left out.
+// source had. The other streams go as stream_choices.h decides: copied,
+// sound re-encoded with its channel layout (folded, with a note, where the
+// encoder cannot hold it), text subtitles converted; the rest is left out
+// with a note. Chapters go along where the container holds them.
+//
+// Every stream keeps its start relative to the others: where the container
+// holds each stream's own start, the earliest stream starts the file and a
+// picture that starts after its sound starts later in the file too. In AVI
+// every stream starts with the file: sound before the first picture is cut
+// there (a note says how much) and sound that starts later is padded with
+// silence. Nothing of the source outlasts the picture: packets that start
+// after the last picture's end are left out.
 #pragma once
 
 #include <deque>
@@ -44,7 +50,7 @@ struct SinkRequest {
     int quality = kDefaultQuality;
     const ClipSource* streamsFrom = nullptr;  // its other streams and its metadata go along
     bool sound = true;                        // false: the source's sound stays out
-    int64_t origin = 0;                       // the source time (AV_TIME_BASE units) that becomes 0
+    int64_t pictureStart = 0;                 // the first picture's source time (AV_TIME_BASE units)
     EncoderOptions muxerOptions;              // e.g. fragmented MP4's movflags
     int keyframeEvery = 0;                    // frames between keyframes; 0 the encoder's choice
     bool flushEachPacket = false;             // on disk as it comes (a recording that must survive a crash)
@@ -72,6 +78,15 @@ private:
     struct Passage;
     bool openVideo(std::string& error);
     bool addOtherStreams(std::string& error);
+    bool addSoundEncoder(Passage& passage, const AVStream* stream, AVStream* out, const std::string& name,
+                         std::string& error);
+    bool openDecoder(Passage& passage, const AVCodec* codec, const AVStream* stream, const char* what,
+                     std::string& error);
+    bool addTextConverter(Passage& passage, const AVStream* stream, AVStream* out, std::string& error);
+    void chooseOrigin();
+    void copyChapters();
+    bool sendSubtitle(Passage& passage, AVPacket* packet, std::string& error);
+    void startWithTheFile(AVPacket& packet, const AVStream* out) const;
     bool encodeVideo(AVFrame* frame, std::string& error);
     bool sendOther(AVPacket* packet, std::string& error);
     bool releaseOthers(double until, bool dropLater, std::string& error);
@@ -88,6 +103,8 @@ private:
     std::map<int64_t, int64_t> durations;  // encoder pts -> duration, for the packets
     std::vector<std::unique_ptr<Passage>> passages;  // by source stream index (null: dropped)
     std::deque<PacketPtr> waiting;                   // other packets ahead of the pictures
+    int64_t origin = 0;                              // the source time (AV_TIME_BASE) that becomes 0
+    int64_t pictureShift = 0;                        // where the first picture starts, in the video time base
     double pictureTime = -1e300;                     // seconds, output time
     std::vector<std::string> noteLines;
     long written = 0;

@@ -1,6 +1,8 @@
 #include "media/clip_source.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -32,6 +34,15 @@ const AVCodec* chooseDecoder(const AVStream* stream, bool& alpha) {
         alpha = false;
     }
     return avcodec_find_decoder(stream->codecpar->codec_id);
+}
+
+// Matroska keeps each stream's length as a tag, "00:00:04.000000000".
+double taggedDuration(const AVStream* stream) {
+    const AVDictionaryEntry* tag = av_dict_get(stream->metadata, "DURATION", nullptr, 0);
+    int hours = 0, minutes = 0;
+    double seconds = 0.0;
+    if (!tag || std::sscanf(tag->value, "%d:%d:%lf", &hours, &minutes, &seconds) != 3) return 0.0;
+    return hours * 3600.0 + minutes * 60.0 + seconds;
 }
 
 int stopAsked(void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; }
@@ -96,9 +107,6 @@ bool ClipSource::open(const SourceRequest& request, std::string& error) {
         return false;
     }
     decoderUsed = codec->name;
-    for (unsigned i = 0; i < input->nb_streams; ++i)
-        if (int(i) != videoIndex && input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
-            input->streams[i]->discard = AVDISCARD_ALL;
 
     facts.width = par->width;
     facts.height = par->height;
@@ -106,6 +114,7 @@ bool ClipSource::open(const SourceRequest& request, std::string& error) {
     facts.alpha = facts.alpha || formatHasAlpha(facts.format);
     facts.timeBase = stream->time_base;
     facts.frameRate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    facts.baseRate = stream->r_frame_rate;
     facts.aspect = av_guess_sample_aspect_ratio(input.get(), stream, nullptr);
     facts.colour = {par->color_space, par->color_range, par->color_primaries, par->color_trc};
     facts.interlaced = par->field_order != AV_FIELD_UNKNOWN && par->field_order != AV_FIELD_PROGRESSIVE;
@@ -119,6 +128,8 @@ bool ClipSource::open(const SourceRequest& request, std::string& error) {
     facts.startTime = stream->start_time;
     if (stream->duration > 0)
         facts.duration = double(stream->duration) * av_q2d(stream->time_base);
+    else if (const double tagged = taggedDuration(stream); tagged > 0)
+        facts.duration = tagged;  // Matroska's own length of this stream, not the longest one's
     else if (input->duration > 0)
         facts.duration = double(input->duration) / AV_TIME_BASE;
     facts.frames = stream->nb_frames > 0 ? long(stream->nb_frames) : 0;
@@ -155,6 +166,7 @@ ClipSource::Read ClipSource::next(AVFrame* frame, std::vector<PacketPtr>& others
         }
         if (rc < 0) {
             if (packetsSent > 0) {
+                readFailed = true;
                 // Damage past the start: the rest of the clip is lost, the
                 // rest of the job goes on with what came. The decoder may
                 // still hold every picture sent so far (a frame-threaded
@@ -185,7 +197,16 @@ ClipSource::Read ClipSource::next(AVFrame* frame, std::vector<PacketPtr>& others
 
 long ClipSource::lostFrames() const {
     const long missing = ended ? packetsSent - picturesOut : 0;
-    return missing > refused ? missing : refused;
+    long lost = std::max(missing, refused);
+    if ((ended || draining) && (lost > 0 || readFailed)) {
+        // A clip cut short says so only in what it promised.
+        const long promised = facts.frames > 0 ? facts.frames
+                              : facts.duration > 0 && facts.frameRate.num > 0
+                                  ? long(std::lround(facts.duration * av_q2d(facts.frameRate)))
+                                  : 0;
+        lost = std::max(lost, promised - picturesOut);
+    }
+    return lost;
 }
 
 }  // namespace media

@@ -41,6 +41,7 @@ struct VideoFacts {
     AVPixelFormat format = AV_PIX_FMT_NONE;
     AVRational timeBase{1, 25};
     AVRational frameRate{0, 1};    // the stream's average or base rate; 0/1 unknown
+    AVRational baseRate{0, 1};     // the lowest rate all its frame times fit (libavformat's guess); 0/1 unknown
     AVRational aspect{0, 1};       // sample aspect ratio; 0/1 unknown (square)
     ColourDescription colour;      // as tagged
     bool interlaced = false;
@@ -69,8 +70,10 @@ public:
     // of a clip is counted (lostFrames) and reading goes on.
     Read next(AVFrame* frame, std::vector<PacketPtr>& others, std::string& error);
 
-    // Pictures that could not be decoded: packets the decoder refused, or
-    // that gave no picture by the end.
+    // Pictures that could not be decoded, once the clip is read to its end:
+    // packets the decoder refused or that gave no picture, and, where the
+    // clip shows damage (a refused packet, a read that failed), the frames
+    // its own count or length promised that never came.
     long lostFrames() const;
 
 private:
@@ -81,7 +84,7 @@ private:
     std::string userPath, decoderUsed;
     int videoIndex = -1;
     long packetsSent = 0, picturesOut = 0, refused = 0;
-    bool draining = false, ended = false;
+    bool draining = false, ended = false, readFailed = false;
 };
 
 }  // namespace media

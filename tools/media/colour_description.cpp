@@ -36,6 +36,11 @@ ColourDescription resolveColour(const ColourDescription& tagged, int width, int 
     return c;
 }
 
+int bitsPerComponent(AVPixelFormat format) {
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+    return d ? d->comp[0].depth : 0;
+}
+
 std::string scaleMatrixName(AVColorSpace matrix) {
     switch (matrix) {
         case AVCOL_SPC_BT709: return "bt709";

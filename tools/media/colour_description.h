@@ -24,6 +24,10 @@ struct ColourDescription {
 // formats, limited otherwise).
 ColourDescription resolveColour(const ColourDescription& tagged, int width, int height, AVPixelFormat format);
 
+// Bits of a pixel format's first component (8 for yuv420p, 10 for
+// yuv420p10le); 0 unknown.
+int bitsPerComponent(AVPixelFormat format);
+
 // The `scale` filter's name for the matrix ("bt709", "bt470", "smpte170m" ...).
 std::string scaleMatrixName(AVColorSpace matrix);
 // Its name for the range: "tv" or "pc".

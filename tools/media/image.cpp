@@ -4,31 +4,17 @@
 #include <cmath>
 #include <cstring>
 
+#include "hosting/core/alpha_rows.h"
+
 namespace media {
 
 void premultiply(std::vector<uint8_t>& rgba) { premultiply(rgba.data(), rgba.size() / 4); }
 
-void premultiply(uint8_t* rgba, size_t pixels) {
-    for (size_t i = 0; i < pixels * 4; i += 4) {
-        const unsigned a = rgba[i + 3];
-        if (a == 255) continue;
-        for (int c = 0; c < 3; ++c) rgba[i + c] = uint8_t((rgba[i + c] * a + 127) / 255);
-    }
-}
+void premultiply(uint8_t* rgba, size_t pixels) { hosting::premultiplyPixels(rgba, rgba, pixels); }
 
 void unpremultiply(std::vector<uint8_t>& rgba) { unpremultiply(rgba.data(), rgba.size() / 4); }
 
-void unpremultiply(uint8_t* rgba, size_t pixels) {
-    for (size_t i = 0; i < pixels * 4; i += 4) {
-        const unsigned a = rgba[i + 3];
-        if (a == 255) continue;
-        if (a == 0) {
-            rgba[i] = rgba[i + 1] = rgba[i + 2] = 0;
-            continue;
-        }
-        for (int c = 0; c < 3; ++c) rgba[i + c] = uint8_t(std::min(255u, (rgba[i + c] * 255u + a / 2) / a));
-    }
-}
+void unpremultiply(uint8_t* rgba, size_t pixels) { hosting::unpremultiplyPixels(rgba, rgba, pixels); }
 
 void flipRows(std::vector<uint8_t>& rgba, int width, int height) {
     const size_t stride = size_t(width) * 4;

@@ -22,13 +22,13 @@ int scaleQuality(int quality, double best, double atDefault, double worst) {
 
 const std::vector<OutputFormat>& outputFormats() {
     static const std::vector<OutputFormat> formats = {
-        {"mp4", "mp4", "libx264", "H.264", "aac", "AAC", "", ""},
-        {"m4v", "mp4", "libx264", "H.264", "aac", "AAC", "", ""},
-        {"mov", "mov", "libx264", "H.264", "aac", "AAC", "prores_ks", "ProRes 4444"},
-        {"mkv", "matroska", "libx264", "H.264", "libopus", "Opus", "ffv1", "FFV1"},
-        {"webm", "webm", "libvpx-vp9", "VP9", "libopus", "Opus", "libvpx-vp9", "VP9"},
-        {"avi", "avi", "mpeg4", "MPEG-4 Part 2", "libmp3lame", "MP3", "", ""},
-        {"gif", "gif", "gif", "GIF (palette from the clip)", "", "none", "", ""},
+        {"mp4", "mp4", "libx264", "H.264", "aac", "AAC", "", "", "mov_text", true, true},
+        {"m4v", "mp4", "libx264", "H.264", "aac", "AAC", "", "", "mov_text", true, true},
+        {"mov", "mov", "libx264", "H.264", "aac", "AAC", "prores_ks", "ProRes 4444", "mov_text", true, true},
+        {"mkv", "matroska", "libx264", "H.264", "libopus", "Opus", "ffv1", "FFV1", "", true, true},
+        {"webm", "webm", "libvpx-vp9", "VP9", "libopus", "Opus", "libvpx-vp9", "VP9", "webvtt", true, true},
+        {"avi", "avi", "mpeg4", "MPEG-4 Part 2", "libmp3lame", "MP3", "", "", "", false, false},
+        {"gif", "gif", "gif", "GIF (palette from the clip)", "", "none", "", "", "", true, false},
     };
     return formats;
 }
@@ -37,6 +37,12 @@ const OutputFormat* outputFormat(const std::string& extension) {
     for (const OutputFormat& f : outputFormats())
         if (extension == f.extension) return &f;
     return nullptr;
+}
+
+std::string clipExtensionsText() {
+    std::string text;
+    for (const OutputFormat& f : outputFormats()) text += (text.empty() ? "." : " .") + std::string(f.extension);
+    return text;
 }
 
 EncoderOptions videoQualityOptions(const std::string& codec, int quality) {

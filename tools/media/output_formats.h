@@ -24,6 +24,13 @@ struct OutputFormat {
     const char* shownAudio;  // for --help: "AAC"
     const char* alphaCodec;  // the encoder when the input has alpha; "" when the format keeps none
     const char* shownAlpha;  // for --help
+    const char* textSubtitles;  // what text subtitles become when it cannot take them as they are; "" none
+    // Each stream keeps its own start time (edit lists, Matroska's times):
+    // a picture may start after its sound. False for AVI, where every
+    // stream starts with the file and a picture's time is its place in the
+    // stream (a constant rate).
+    bool streamsKeepTheirStart;
+    bool holdsChapters;
 };
 
 using EncoderOptions = std::vector<std::pair<std::string, std::string>>;
@@ -31,6 +38,8 @@ using EncoderOptions = std::vector<std::pair<std::string, std::string>>;
 // The format for a clip output's extension (lower case), or null.
 const OutputFormat* outputFormat(const std::string& extension);
 const std::vector<OutputFormat>& outputFormats();
+// Every clip extension, as --help lists them: ".mp4 .m4v .mov ...".
+std::string clipExtensionsText();
 
 // The options of video encoder `codec` (libavcodec's name) at `quality`
 // (1..100); empty for lossless ones. Pictures of a sequence (mjpeg,

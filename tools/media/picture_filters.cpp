@@ -6,6 +6,24 @@ extern "C" {
 
 namespace media {
 
+bool isHdr(const ColourDescription& c) {
+    return c.transfer == AVCOL_TRC_SMPTE2084 || c.transfer == AVCOL_TRC_ARIB_STD_B67;
+}
+
+ColourDescription sdrOf(const ColourDescription&) {
+    return {AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, AVCOL_PRI_BT709, AVCOL_TRC_BT709};
+}
+
+std::string toneMapFilters(const ColourDescription& hdr) {
+    const std::string transfer = hdr.transfer == AVCOL_TRC_ARIB_STD_B67 ? "arib-std-b67" : "smpte2084";
+    const std::string matrix = hdr.matrix == AVCOL_SPC_BT2020_CL ? "2020_cl" : hdr.matrix == AVCOL_SPC_BT709 ? "709" : "2020_ncl";
+    const std::string primaries = hdr.primaries == AVCOL_PRI_BT709 ? "709" : "2020";
+    return "zscale=tin=" + transfer + ":min=" + matrix + ":pin=" + primaries + ":rin=" +
+           (hdr.range == AVCOL_RANGE_JPEG ? "full" : "limited") +
+           ":t=linear:npl=203,format=gbrpf32le,zscale=p=709,tonemap=tonemap=mobius:param=0.8:desat=0,"
+           "zscale=t=709:m=709:r=full,format=gbrp,";
+}
+
 std::string toRgbaFilters(const ToRgbaRequest& r) {
     std::string filters;
     // bwdif's send_frame gives one progressive frame per interlaced one:
@@ -17,6 +35,10 @@ std::string toRgbaFilters(const ToRgbaRequest& r) {
     if (r.rotation == 90) filters += "transpose=clock,";
     if (r.rotation == 180) filters += "hflip,vflip,";
     if (r.rotation == 270) filters += "transpose=cclock,";
+    if (isHdr(r.colour)) {
+        filters += toneMapFilters(r.colour);
+        return filters + "scale=" + std::to_string(r.width) + ":" + std::to_string(r.height) + ":flags=area,format=rgba";
+    }
     filters += "scale=" + std::to_string(r.width) + ":" + std::to_string(r.height) +
                ":flags=area:in_color_matrix=" + scaleMatrixName(r.colour.matrix) +
                ":in_range=" + scaleRangeName(r.colour.range) + ":out_range=pc,format=rgba";

@@ -16,6 +16,19 @@ struct ToRgbaRequest {
     int width = 0, height = 0;  // after turning
 };
 
+// A PQ or HLG picture (ST 2084, ARIB STD-B67): high dynamic range.
+bool isHdr(const ColourDescription& colour);
+// What an HDR picture is shown as for the effect and the output: SDR
+// BT.709, limited range, as a BT.709 display shows it.
+ColourDescription sdrOf(const ColourDescription& hdr);
+// The tone mapping FFmpeg's own filters do: to linear light with SDR white
+// at HDR's reference white (203 cd/m2, ITU-R BT.2408, for PQ and HLG
+// alike), to BT.709 primaries, then the Mobius curve: everything up to 80 %
+// of white stays as it is, only the highlights above are rolled off (hues
+// kept: no desaturation), back to BT.709's gamma as full-range RGB. So the
+// HDR and the SDR grade of one picture look the same.
+std::string toneMapFilters(const ColourDescription& hdr);
+
 // Source pictures to straight RGBA of the effect's size, upright.
 std::string toRgbaFilters(const ToRgbaRequest& request);
 

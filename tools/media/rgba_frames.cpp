@@ -70,6 +70,8 @@ bool RgbaFrames::openChain(std::string& error) {
     if (decoded->color_primaries != AVCOL_PRI_UNSPECIFIED) tagged.primaries = decoded->color_primaries;
     if (decoded->color_trc != AVCOL_TRC_UNSPECIFIED) tagged.transfer = decoded->color_trc;
     readAs = resolveColour(tagged, shape.width, shape.height, shape.format);
+    mapped = isHdr(readAs);
+    shownAs = mapped ? sdrOf(readAs) : readAs;
     interlaced = v.interlaced || decoded->interlaced_frame;
     const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(shape.format);
     alpha = format && (format->flags & AV_PIX_FMT_FLAG_ALPHA);

@@ -33,8 +33,12 @@ public:
     // Whether the decoded pictures have alpha at all: an opaque clip's RGBA
     // is premultiplied already.
     bool carriesAlpha() const { return alpha; }
-    // How the source's numbers were read (resolved).
-    const ColourDescription& colour() const { return readAs; }
+    // What the RGBA pictures are (resolved): the source's description, or
+    // SDR BT.709 for an HDR source, which is tone-mapped.
+    const ColourDescription& colour() const { return shownAs; }
+    // The source's own description, when it is HDR and was tone-mapped.
+    bool toneMapped() const { return mapped; }
+    const ColourDescription& sourceColour() const { return readAs; }
     AVRational timeBase() const { return chain.outputTimeBase(); }
     // A picture's duration in timeBase(): what the source says, else one
     // frame of the constant rate.
@@ -47,7 +51,8 @@ private:
     ToRgbaSettings settings;
     FilterChain chain;
     FramePtr decoded = newFrame();
-    ColourDescription readAs;
+    ColourDescription readAs, shownAs;
+    bool mapped = false;
     bool chainOpen = false, ended = false, interlaced = false, alpha = false;
     int64_t lastPts = 0, inputEnd = AV_NOPTS_VALUE;  // in the source's time base
 };

@@ -14,8 +14,12 @@ uniform sampler2D uSource;
 
 out vec4 fragColor;
 
-uvec4 bytesOf(vec4 c) { return uvec4(c * 255.0 + 0.5); }
-vec4 colourOf(uvec4 b) { return vec4(b) / 255.0; }
+// Integer division of whole numbers held in floats: what is left over is a
+// multiple of 1/d, so a quotient that is not whole is at least 1/255 below
+// the next whole number, and 1/1024 more keeps a divide that rounds a hair
+// low (GPUs are allowed that) on the right side. Floats, not uints:
+// llvmpipe divides floats four at a time and integers one by one.
+vec3 divided(vec3 n, float d) { return floor(n / d + 1.0 / 1024.0); }
 
 void main() {
     ivec2 size = textureSize(uSource, 0);
@@ -23,14 +27,14 @@ void main() {
     // The texel's centre through the nearest sampler: one texel, exactly,
     // and the sampler's sRGB setting applies (texelFetch ignores it).
     vec2 centre = vec2(float(at.x) + 0.5, float(size.y - 1 - at.y) + 0.5) / vec2(size);
-    uvec4 b = bytesOf(texture(uSource, centre));
+    vec4 b = floor(texture(uSource, centre) * 255.0 + 0.5);
 #if defined(PREMULTIPLY)
-    b.rgb = (b.rgb * b.a + 127u) / 255u;
+    b.rgb = divided(b.rgb * b.a + 127.0, 255.0);
 #elif defined(UNPREMULTIPLY)
-    if (b.a == 0u)
-        b.rgb = uvec3(0u);
-    else if (b.a < 255u)
-        b.rgb = min(uvec3(255u), (b.rgb * 255u + b.a / 2u) / b.a);
+    if (b.a == 0.0)
+        b.rgb = vec3(0.0);
+    else if (b.a < 255.0)
+        b.rgb = min(vec3(255.0), divided(b.rgb * 255.0 + floor(b.a / 2.0), b.a));
 #endif
-    fragColor = colourOf(b);
+    fragColor = b / 255.0;
 }

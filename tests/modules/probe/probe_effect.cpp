@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <new>
+#include <string>
 
 #include "fx/shader_texts.h"
 #include "host/ffgl_plugin_info.h"
+#include "host/log_channel.h"
 
 namespace {
 
@@ -74,6 +76,15 @@ bool ProbeEffect::buildPrograms() { return program.build(fx::fullscreenVertexSha
 void ProbeEffect::releaseGL() { program.release(); }
 
 void ProbeEffect::abandonGL() { program.abandon(); }
+
+FFResult ProbeEffect::ProcessOpenGL(ProcessOpenGLStruct* frame) {
+    const char* text = paramText(caption);
+    if (text && std::string(text) == "fail") {
+        fx::logMessage("Probe Effect: this frame fails, as its caption asks");
+        return FF_FAIL;
+    }
+    return fx::FxPlugin::ProcessOpenGL(frame);
+}
 
 void ProbeEffect::render() {
     const double t = hostTimeSeconds() / 4.0;

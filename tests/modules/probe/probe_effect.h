@@ -5,7 +5,7 @@
 // the picture, so a test can tell from the frame what the host sent:
 //   out = input x Gain x Tint, inverted when "Invert" is on, with a bar
 //   whose height is fract(host time / 4) and whose brightness is
-//   Steps / 16, in the Pattern's colour.
+//   Steps / 16, in the Pattern's colour. The caption "fail" fails frames.
 #pragma once
 
 #include "fx/fx_plugin.h"
@@ -19,6 +19,9 @@ public:
     void releaseGL() override;
     void abandonGL() override;
     void render() override;
+    // A frame fails (FF_FAIL, with a log line) while "Caption" is "fail":
+    // what a host must report rather than show a black stream.
+    FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
 
     static const fx::EffectDescriptor descriptor;
 
