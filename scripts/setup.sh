@@ -17,6 +17,7 @@ packages=(
   gstreamer1.0-tools gstreamer1.0-gl gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   frei0r-plugins-dev frei0r-plugins melt
+  obs-studio libobs-dev python3-websocket
   git dpkg-dev lintian zip unzip xz-utils python3
 )
 

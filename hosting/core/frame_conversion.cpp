@@ -82,6 +82,10 @@ bool FrameConversion::create(std::string& error) {
     glGenSamplers(1, &nearest);
     glSamplerParameteri(nearest, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glSamplerParameteri(nearest, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // A host's texture may keep its bytes in an sRGB format (OBS's do):
+    // the bytes are the picture, so they are read undecoded. (texelFetch
+    // would decode them whatever the sampler says, on Mesa at least.)
+    if (GLEW_EXT_texture_sRGB_decode) glSamplerParameteri(nearest, GL_TEXTURE_SRGB_DECODE_EXT, GL_SKIP_DECODE_EXT);
     sampler = nearest;
     return true;
 }

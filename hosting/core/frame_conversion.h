@@ -24,7 +24,8 @@ public:
     bool ready() const { return vertexArray != 0; }
 
     // Draws `source` (width x height, a 2D texture) into `targetFbo`, the
-    // same size, rows turned over; alpha from `from` to `to`.
+    // same size, rows turned over; alpha from `from` to `to`. A texture in
+    // an sRGB format is read as the bytes it holds.
     void draw(FFUInt32 source, int width, int height, Alpha from, Alpha to, FFUInt32 targetFbo) const;
 
 private:

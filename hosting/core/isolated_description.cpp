@@ -103,6 +103,7 @@ std::string descriptionToText(const ModuleDescription& d) {
         line({"param", number(p.index), number(p.type), number(p.min), number(p.max), number(p.defaultValue), p.name,
               p.group, p.defaultText});
         for (const OptionElement& e : p.elements) line({"element", number(e.value), e.name});
+        for (const std::string& x : p.fileExtensions) line({"extension", x});
     }
     line({"end"});
     return t;
@@ -143,6 +144,8 @@ bool descriptionFromText(const std::string& text, ModuleDescription& out) {
             if (!toFloat(f[1], e.value)) return false;
             e.name = f[2];
             d.params.back().elements.push_back(e);
+        } else if (key == "extension" && f.size() == 2 && !d.params.empty()) {
+            d.params.back().fileExtensions.push_back(f[1]);
         } else if (key == "end") {
             ended = true;
             break;

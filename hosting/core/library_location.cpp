@@ -24,4 +24,15 @@ std::string resolvedFrom(const std::string& folder, const std::string& relative)
     return realpath(joined.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
+std::string firstResolvedFrom(const std::string& folder, const std::string& candidates) {
+    for (size_t start = 0; start <= candidates.size();) {
+        const size_t colon = candidates.find(':', start);
+        const size_t end = colon == std::string::npos ? candidates.size() : colon;
+        const std::string found = resolvedFrom(folder, candidates.substr(start, end - start));
+        if (!found.empty()) return found;
+        start = end + 1;
+    }
+    return "";
+}
+
 }  // namespace hosting

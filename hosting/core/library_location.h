@@ -14,4 +14,8 @@ std::string folderOfLibraryHolding(const void* address);
 // `relative` joined to `folder` and resolved; "" when it does not exist.
 std::string resolvedFrom(const std::string& folder, const std::string& relative);
 
+// The first of `candidates` (relative paths separated by ':') that exists
+// from `folder`, resolved; "" when none does.
+std::string firstResolvedFrom(const std::string& folder, const std::string& candidates);
+
 }  // namespace hosting

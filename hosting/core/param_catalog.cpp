@@ -29,6 +29,13 @@ ParamCatalog readCatalog(const hosting::PluginModule& module) {
                 p.elements.push_back({hosting::str(hosting::getParameterElementName(module, i, e)),
                                       hosting::getParameterElementValue(module, i, e)});
         }
+        if (p.type == FF_TYPE_FILE) {
+            const FFUInt32 n = hosting::getNumFileExtensions(module, i);
+            for (FFUInt32 e = 0; n != FF_FAIL && e < n; ++e) {
+                const std::string extension = hosting::str(hosting::getFileExtension(module, i, e));
+                if (!extension.empty()) p.fileExtensions.push_back(extension);
+            }
+        }
         catalog.push_back(p);
     }
     return catalog;

@@ -1,6 +1,6 @@
 // The plugin's parameters as a host learns them: everything the global
 // FFGL codes tell about each one (name, type, group, range, default,
-// option elements). Read once after FF_INITIALISE_V2; no GL needed.
+// option elements, a file parameter's extensions). Read once after FF_INITIALISE_V2; no GL needed.
 #pragma once
 
 #include <string>
@@ -24,6 +24,7 @@ struct ParamInfo {
     float defaultValue = 0.0f;
     std::string defaultText;              // text-valued types
     std::vector<OptionElement> elements;  // option lists
+    std::vector<std::string> fileExtensions;  // file parameters: "png", "jpg" (none: any file)
 };
 
 using ParamCatalog = std::vector<ParamInfo>;

@@ -30,15 +30,8 @@ namespace {
 void logLine(const char* line) { GST_INFO("%s", line); }
 
 std::string packageFolder() {
-    const std::string here = hosting::folderOfLibraryHolding(reinterpret_cast<const void*>(&logLine));
-    const std::string candidates = GSTFFGL_PACKAGE_MODULES;
-    for (size_t start = 0; start <= candidates.size();) {
-        const size_t end = std::min(candidates.find(':', start), candidates.size());
-        const std::string found = hosting::resolvedFrom(here, candidates.substr(start, end - start));
-        if (!found.empty()) return found;
-        start = end + 1;
-    }
-    return "";
+    return hosting::firstResolvedFrom(hosting::folderOfLibraryHolding(reinterpret_cast<const void*>(&logLine)),
+                                      GSTFFGL_PACKAGE_MODULES);
 }
 
 gboolean pluginInit(GstPlugin* plugin) {

@@ -24,7 +24,10 @@ vec3 divided(vec3 n, float d) { return floor(n / d + 1.0 / 1024.0); }
 void main() {
     ivec2 size = textureSize(uSource, 0);
     ivec2 at = ivec2(gl_FragCoord.xy);
-    vec4 b = floor(texelFetch(uSource, ivec2(at.x, size.y - 1 - at.y), 0) * 255.0 + 0.5);
+    // The texel's centre through the nearest sampler: one texel, exactly,
+    // and the sampler's sRGB setting applies (texelFetch ignores it).
+    vec2 centre = vec2(float(at.x) + 0.5, float(size.y - 1 - at.y) + 0.5) / vec2(size);
+    vec4 b = floor(texture(uSource, centre) * 255.0 + 0.5);
 #if defined(PREMULTIPLY)
     b.rgb = divided(b.rgb * b.a + 127.0, 255.0);
 #elif defined(UNPREMULTIPLY)
