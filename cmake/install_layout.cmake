@@ -54,8 +54,10 @@ string(REPLACE "](gallery.png)" "](looks.png)" lumivex_guide "${lumivex_guide}")
 lumivex_write_file(${LUMIVEX_PACKAGE_FILES}/USER-GUIDE.md "${lumivex_guide}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/user-guide.md)
 
-# One licence file for the installed tree: the project's licence, then the
-# notices of what is built into the installed files.
+# A package's licence file, BUILD/package/<package>/copyright: the project's
+# licence, then the notices of what is built into the shipped files and of
+# the libraries of the system they use. Each Debian package gets its own
+# (scripts/check-notices.sh checks each against its binaries).
 file(READ ${CMAKE_SOURCE_DIR}/LICENSE lumivex_license)
 file(READ ${CMAKE_SOURCE_DIR}/THIRD-PARTY-NOTICES lumivex_notices)
 # The GPL's full text (the licence the GCC runtime exception is an exception
@@ -69,18 +71,28 @@ string(LENGTH "<https://www.gnu.org/licenses/why-not-lgpl.html>.\n" lumivex_gpl_
 math(EXPR lumivex_gpl_to "${lumivex_gpl_to} + ${lumivex_gpl_end}")
 string(SUBSTRING "${lumivex_notices}" 0 ${lumivex_gpl_from} lumivex_before_gpl)
 string(SUBSTRING "${lumivex_notices}" ${lumivex_gpl_to} -1 lumivex_after_gpl)
-set(lumivex_notices "${lumivex_before_gpl}The GNU General Public License version 3: on Debian systems in
+# Kept as a global property: a bridge's own CMakeLists.txt may make its
+# package's file.
+set_property(GLOBAL PROPERTY LUMIVEX_COPYRIGHT_TEXT "Vando Lumivex ${PROJECT_VERSION}
+
+${lumivex_license}
+
+${lumivex_before_gpl}The GNU General Public License version 3: on Debian systems in
 /usr/share/common-licenses/GPL-3, and at https://www.gnu.org/licenses/gpl-3.0.txt.
 ${lumivex_after_gpl}")
-lumivex_write_file(${LUMIVEX_PACKAGE_FILES}/copyright
-  "Vando Lumivex ${PROJECT_VERSION}\n\n${lumivex_license}\n\n${lumivex_notices}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/THIRD-PARTY-NOTICES)
+function(lumivex_copyright_file package)
+  get_property(text GLOBAL PROPERTY LUMIVEX_COPYRIGHT_TEXT)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/package/${package})
+  lumivex_write_file(${CMAKE_BINARY_DIR}/package/${package}/copyright "${text}")
+endfunction()
+lumivex_copyright_file(vando-lumivex)
 
 install(FILES
     ${LUMIVEX_PACKAGE_FILES}/USER-GUIDE.md
     ${LUMIVEX_PACKAGE_FILES}/PARAMETERS.md
-    ${LUMIVEX_PACKAGE_FILES}/copyright
+    ${LUMIVEX_PACKAGE_FILES}/vando-lumivex/copyright
   DESTINATION ${LUMIVEX_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/docs/gallery.png DESTINATION ${LUMIVEX_INSTALL_DOCDIR} RENAME looks.png)
 
