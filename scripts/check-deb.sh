@@ -63,10 +63,18 @@ for f in "$render" "$live" "$plugin" \
 done
 # Users' documents only: the developer README stays in the source.
 [ ! -e "$root/usr/share/doc/vando-lumivex/README.md" ] || fail "the package installs the developer README"
+# The pages are dated with the release they ship in: the date of the
+# package changelog's entry for the version ("unreleased" without one).
+entry_time="$(zcat "$root/usr/share/doc/vando-lumivex/changelog.gz" |
+  awk -v v="($version)" '/^vando-lumivex / { inside = ($2 == v) } inside && /^ -- / { sub(/.*>  /, ""); print; exit }')"
+page_date=unreleased
+[ -z "$entry_time" ] || page_date="$(date -u -d "$entry_time" +%F)"
 for page in lumivex-render lumivex-live; do
   header="$(zcat "$root/usr/share/man/man1/$page.1.gz" | sed -n 1p)"
   grep -qF "\"Vando Lumivex $version\"" <<<"$header" ||
     fail "the manual page of $page does not carry version $version"
+  grep -qF "\"$page_date\" \"Vando Lumivex" <<<"$header" ||
+    fail "the manual page of $page is not dated $page_date, its release's date in the changelog: $header"
 done
 
 for tool in "$render" "$live"; do
