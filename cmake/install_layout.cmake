@@ -4,7 +4,8 @@
 #   bin/lumivex-render, bin/lumivex-live  the tools
 #   share/man/man1/                       a manual page per tool
 #   share/doc/vando-lumivex/              user guide, parameters and looks,
-#                                         changelog, copyright (licences)
+#                                         a sample picture, changelog,
+#                                         copyright (licences)
 # The Debian package (cmake/debian_package.cmake) is this tree under /usr.
 
 # Folders get 0755 whatever the umask of the machine that installs.
@@ -95,6 +96,9 @@ install(FILES
     ${LUMIVEX_PACKAGE_FILES}/vando-lumivex/copyright
   DESTINATION ${LUMIVEX_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/docs/gallery.png DESTINATION ${LUMIVEX_INSTALL_DOCDIR} RENAME looks.png)
+# A picture to try the effect on, the portrait looks.png shows (public
+# domain; THIRD-PARTY-NOTICES, samples/SOURCES.md): the guide's first example.
+install(FILES ${CMAKE_SOURCE_DIR}/samples/astronaut.png DESTINATION ${LUMIVEX_INSTALL_DOCDIR})
 
 # Manual pages and the changelog are installed compressed, as Debian has
 # them (gzip -n: no name or time in the file, so it is the same every build).

@@ -58,7 +58,7 @@ for f in "$render" "$live" "$plugin" \
   "$root/usr/share/man/man1/lumivex-render.1.gz" "$root/usr/share/man/man1/lumivex-live.1.gz" \
   "$root/usr/share/doc/vando-lumivex/copyright" "$root/usr/share/doc/vando-lumivex/changelog.gz" \
   "$root/usr/share/doc/vando-lumivex/USER-GUIDE.md" "$root/usr/share/doc/vando-lumivex/PARAMETERS.md" \
-  "$root/usr/share/doc/vando-lumivex/looks.png"; do
+  "$root/usr/share/doc/vando-lumivex/looks.png" "$root/usr/share/doc/vando-lumivex/astronaut.png"; do
   [ -f "$f" ] || fail "the package has no ${f#"$root"}"
 done
 # Every file of the package's own folders that its documents name is in
