@@ -18,6 +18,12 @@
 # DLL's version text, the package, the file names and the manual pages all
 # say <v>, whether or not the commit carries a tag.
 #
+# The commit released is the last one that changed the changelogs; the
+# script names it at the start and the end, with the command to tag it.
+# Every library the shipped binaries use must be named with its licence in
+# the notices (scripts/check-notices.sh), as their needs must be stated in
+# the install notes (scripts/check-requirements.sh).
+#
 # Usage: scripts/release.sh          (from a clean checkout; JOBS, default 2)
 # Build folders: build-release (Linux), build-release-win (Windows).
 set -euo pipefail
