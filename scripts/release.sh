@@ -90,7 +90,7 @@ hardening="-D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection
     -DCMAKE_MODULE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" \
     -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DLUMIVEX_RELEASE=ON &&
-    cmake --build "$linux_build" -j "$jobs" --target VandoLumivex lumivex-render lumivex-live gstffgl lumivex_host_run
+    cmake --build "$linux_build" -j "$jobs" --target VandoLumivex lumivex-render lumivex-live gstffgl vando_lumivex vando_lumivex_kdenlive lumivex_host_run
 } >"$linux_build/build.log" 2>&1 || {
   tail -n 40 "$linux_build/build.log" >&2
   fail "the Linux build failed (log: $linux_build/build.log)"
