@@ -58,15 +58,34 @@ for f in "$render" "$live" "$plugin" \
   "$root/usr/share/man/man1/lumivex-render.1.gz" "$root/usr/share/man/man1/lumivex-live.1.gz" \
   "$root/usr/share/doc/vando-lumivex/copyright" "$root/usr/share/doc/vando-lumivex/changelog.gz" \
   "$root/usr/share/doc/vando-lumivex/USER-GUIDE.md" "$root/usr/share/doc/vando-lumivex/PARAMETERS.md" \
-  "$root/usr/share/doc/vando-lumivex/looks.png"; do
+  "$root/usr/share/doc/vando-lumivex/looks.png" "$root/usr/share/doc/vando-lumivex/astronaut.png"; do
   [ -f "$f" ] || fail "the package has no ${f#"$root"}"
+done
+# Every file of the package's own folders that its documents name is in
+# the package (the 1.0.0 changelog pointed to a README it did not hold).
+for doc in usr/share/doc/vando-lumivex/changelog.gz usr/share/doc/vando-lumivex/copyright \
+  usr/share/doc/vando-lumivex/USER-GUIDE.md usr/share/doc/vando-lumivex/PARAMETERS.md \
+  usr/share/man/man1/lumivex-render.1.gz usr/share/man/man1/lumivex-live.1.gz; do
+  # Man pages escape "-" as "\-".
+  for named in $(zcat -f "$root/$doc" | sed 's/\\-/-/g' |
+    grep -oE '/usr/(share/doc|lib)/vando-lumivex(/[A-Za-z0-9._-]+)*' | sed 's/[.]*$//' | sort -u); do
+    [ -e "$root$named" ] || fail "/$doc names $named, which the package does not hold"
+  done
 done
 # Users' documents only: the developer README stays in the source.
 [ ! -e "$root/usr/share/doc/vando-lumivex/README.md" ] || fail "the package installs the developer README"
+# The pages are dated with the release they ship in: the date of the
+# package changelog's entry for the version ("unreleased" without one).
+entry_time="$(zcat "$root/usr/share/doc/vando-lumivex/changelog.gz" |
+  awk -v v="($version)" '/^vando-lumivex / { inside = ($2 == v) } inside && /^ -- / { sub(/.*>  /, ""); print; exit }')"
+page_date=unreleased
+[ -z "$entry_time" ] || page_date="$(date -u -d "$entry_time" +%F)"
 for page in lumivex-render lumivex-live; do
   header="$(zcat "$root/usr/share/man/man1/$page.1.gz" | sed -n 1p)"
   grep -qF "\"Vando Lumivex $version\"" <<<"$header" ||
     fail "the manual page of $page does not carry version $version"
+  grep -qF "\"$page_date\" \"Vando Lumivex" <<<"$header" ||
+    fail "the manual page of $page is not dated $page_date, its release's date in the changelog: $header"
 done
 
 for tool in "$render" "$live"; do

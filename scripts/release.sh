@@ -18,6 +18,12 @@
 # DLL's version text, the package, the file names and the manual pages all
 # say <v>, whether or not the commit carries a tag.
 #
+# The commit released is the last one that changed the changelogs; the
+# script names it at the start and the end, with the command to tag it.
+# Every library the shipped binaries use must be named with its licence in
+# the notices (scripts/check-notices.sh), as their needs must be stated in
+# the install notes (scripts/check-requirements.sh).
+#
 # Usage: scripts/release.sh          (from a clean checkout; JOBS, default 2)
 # Build folders: build-release (Linux), build-release-win (Windows).
 set -euo pipefail
@@ -43,6 +49,23 @@ grep -q "^## $version\b" CHANGELOG.md || fail "CHANGELOG.md has no \"## $version
 [ "$(sed -n '1s/^vando-lumivex (\([^)]*\)).*/\1/p' packaging/debian-changelog)" = "$version" ] ||
   fail "packaging/debian-changelog does not start with an entry for $version"
 commit="$(git rev-parse HEAD)"
+# The commit released is the changelogs' own: the last commit (along the
+# branch, a merge counting as one) that changed CHANGELOG.md or
+# packaging/debian-changelog. A later commit holds changes the entry for
+# $version does not tell users about, so it is refused rather than
+# released under that entry. The script does not tag: it runs in a clean
+# clone, whose tag would go nowhere; it names the commit to tag instead, and
+# refuses to make a version whose tag names another commit.
+changelog_commit="$(git log -1 --first-parent --format=%H -- CHANGELOG.md packaging/debian-changelog)"
+if [ "$changelog_commit" != "$commit" ]; then
+  echo "release: the entry for $version was written in $(git log -1 --format='%h "%s"' "$changelog_commit");" \
+    "this checkout is $(git rev-parse --short HEAD), with these commits since:" >&2
+  git log --oneline --first-parent "$changelog_commit..$commit" | sed 's/^/  /' >&2
+  fail "say what they change in CHANGELOG.md and packaging/debian-changelog, or release $(git rev-parse --short "$changelog_commit")"
+fi
+if tagged="$(git rev-parse -q --verify "refs/tags/v$version^{commit}")" && [ "$tagged" != "$commit" ]; then
+  fail "the tag v$version names commit $tagged, not this one ($commit): $version is released already"
+fi
 export SOURCE_DATE_EPOCH="$(git log -1 --format=%ct HEAD)"
 export TZ=UTC LC_ALL=C
 umask 022
@@ -67,7 +90,7 @@ hardening="-D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection
     -DCMAKE_MODULE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" \
     -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DLUMIVEX_RELEASE=ON &&
-    cmake --build "$linux_build" -j "$jobs" --target VandoLumivex lumivex-render lumivex-live lumivex_host_run
+    cmake --build "$linux_build" -j "$jobs" --target VandoLumivex lumivex-render lumivex-live gstffgl vando_lumivex vando_lumivex_kdenlive lumivex_host_run
 } >"$linux_build/build.log" 2>&1 || {
   tail -n 40 "$linux_build/build.log" >&2
   fail "the Linux build failed (log: $linux_build/build.log)"
@@ -174,6 +197,10 @@ dll_versions="$(strings -e l "$check/$win_name/VandoLumivex.dll" | grep -xE '[0-
 bash scripts/check-requirements.sh "$check/$linux_name/VandoLumivex.so" "$check/$win_name/VandoLumivex.dll" \
   "$check/deb/usr/bin/lumivex-render" "$check/deb/usr/bin/lumivex-live" | tee "$linux_build/requirements.txt" ||
   fail "the documents do not state what the binaries need"
+# Every library those binaries use, named with its licence in the notices
+# as shipped and in the package's copyright file.
+bash scripts/check-notices.sh "$linux_build" "$check/deb" "$check/$linux_name/THIRD-PARTY-NOTICES" |
+  tee "$linux_build/notices.txt" || fail "the notices do not name every library the binaries use"
 say "the package's dependencies: $(dpkg-deb -f "$dist/$deb_name" Depends)"
 [ "$(git rev-parse "$commit^{tree}")" = "$(cd "$check/VandoLumivex-$version" && git init -q && git add -A &&
   git write-tree)" ] || fail "the source archive is not the commit's tree"
@@ -206,3 +233,8 @@ fi
 
 say "done; dist/:"
 (cd "$dist" && ls -l --time-style=+ -- * | awk '{print "  " $5 "\t" $NF}' && echo && cat SHA256SUMS)
+if [ -n "${tagged:-}" ]; then
+  say "released commit $commit, tagged v$version"
+else
+  say "released commit $commit; tag it where it was committed: git tag -a v$version $commit -m \"Vando Lumivex $version\""
+fi

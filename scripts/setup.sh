@@ -26,10 +26,38 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 
+# Another apt or dpkg (an unattended upgrade, another build's setup) may
+# hold the package lock for a while: apt-get then fails at once (exit 100).
+# Wait for it, up to LOCK_WAIT seconds (default 10 minutes) from the start
+# of this script, saying so, then go on.
+lock_wait="${LOCK_WAIT:-600}"
+apt_get() {  # apt_get ARGS...: apt-get, retried while another holds the lock
+  local errors rc said=""
+  errors="$(mktemp)"
+  while :; do
+    rc=0
+    $sudo_cmd apt-get -o DPkg::Lock::Timeout=10 "$@" 2>"$errors" || rc=$?
+    if [ "$rc" -eq 0 ] || ! grep -qE 'Could not get lock|Unable to acquire the dpkg frontend lock|Unable to lock' "$errors"; then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return "$rc"
+    fi
+    if [ "$SECONDS" -ge "$lock_wait" ]; then
+      cat "$errors" >&2
+      rm -f "$errors"
+      echo "setup: another apt or dpkg still holds the package lock after $SECONDS s; run scripts/setup.sh again when it is done" >&2
+      return 100
+    fi
+    [ -n "$said" ] || echo "setup: another apt or dpkg holds the package lock; waiting for it (at most $lock_wait s)" >&2
+    said=1
+    sleep 5
+  done
+}
+
 if [ ${#missing[@]} -gt 0 ]; then
   sudo_cmd=""
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   export DEBIAN_FRONTEND=noninteractive
-  $sudo_cmd apt-get update -qq
-  $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_get update -qq
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi
