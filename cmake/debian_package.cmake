@@ -34,4 +34,58 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Clips go through FFmpeg's libraries, linked: dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/cpack)
+
+# Packages by use: the plugin and tools (vando-lumivex), and each host
+# bridge built here in a package of its own, so that installing the
+# renderer pulls no host program's libraries and installing a bridge pulls
+# its host's libraries and our plugin. Each bridge's documents are the
+# plugin package's (its doc folder a link to it, as Debian allows for a
+# package that depends on the one it links to).
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING IGNORE)
+set(CPACK_DEBIAN_PACKAGE_SOURCE vando-lumivex)
+set(CPACK_DEBIAN_MAIN_PACKAGE_NAME vando-lumivex)
+set(CPACK_DEBIAN_MAIN_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_COMPONENTS_ALL main)
+set(lumivex_bridge_summaries
+  "gstreamer|FFGL 2.x video effects as GStreamer GL elements|The GStreamer plugin ffgl makes an element for every FFGL 2.x effect on\nthe machine, Vando Lumivex's included (ffgl-vando-lumivex), working in\nGStreamer's own OpenGL pipeline between glupload and gldownload.|gstreamer1.0-gl"
+  "obs|FFGL 2.x video effects as an OBS Studio filter|The OBS Studio filter named FFGL Effect puts any FFGL 2.x effect, Vando\nLumivex's 24 looks included, on a source or a scene, with the effect's\nparameters in the filter's properties.|obs-studio"
+  "frei0r|Vando Lumivex as a frei0r filter (ffmpeg, melt, Kdenlive)|The frei0r filter vando_lumivex puts Vando Lumivex's looks on clips in\nffmpeg (-vf frei0r), melt and MLT projects, with Kdenlive's description of\nits parameters.|")
+set(lumivex_bridge_targets gstreamer=gstffgl obs=vando-lumivex-obs frei0r=vando_lumivex)
+foreach(entry IN LISTS lumivex_bridge_summaries)
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 0 component)
+  list(GET fields 1 summary)
+  list(GET fields 2 description)
+  list(GET fields 3 host)
+  set(bridge_target "")
+  foreach(pair IN LISTS lumivex_bridge_targets)
+    if(pair MATCHES "^${component}=(.*)$")
+      set(bridge_target ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  foreach(unused IN ITEMS once)
+    if(TARGET "${bridge_target}")
+      string(TOUPPER ${component} upper)
+      set(package vando-lumivex-${component})
+      list(APPEND CPACK_COMPONENTS_ALL ${component})
+      set(CPACK_DEBIAN_${upper}_PACKAGE_NAME ${package})
+      set(CPACK_DEBIAN_${upper}_DESCRIPTION "${summary}\n${description}")
+      set(depends "vando-lumivex (= ${PROJECT_VERSION})")
+      if(host)
+        string(APPEND depends ", ${host}")
+      endif()
+      set(CPACK_DEBIAN_${upper}_PACKAGE_DEPENDS "${depends}")
+      # The notices check reads each package's copyright text.
+      lumivex_copyright_file(${package})
+      set(link ${CMAKE_BINARY_DIR}/package/doc-links/${package})
+      file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/package/doc-links)
+      file(CREATE_LINK vando-lumivex ${link} SYMBOLIC)
+      install(FILES ${link} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc COMPONENT ${component})
+    endif()
+  endforeach()
+endforeach()
+# Each package's summary is the first line of its description: CPack
+# would put the common summary before it.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
 include(CPack)

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# The Debian package used as a user gets it: unpacked (dpkg-deb -x) into a
+# The Debian packages used as a user gets them: unpacked (dpkg-deb -x) into a
 # temporary folder away from the build, its lumivex-render and lumivex-live
 # asked for their version, its dependencies name FFmpeg's libraries and not
 # the ffmpeg program, and the installed lumivex-render renders the
 # sample portrait with the installed plugin, which must equal the build
-# tree's own render of it.
+# tree's own render of it. Then each host bridge's package beside it (the
+# GStreamer element, the OBS filter, the frei0r module, as built): its files
+# where its host looks, its dependencies (its host's libraries and our
+# plugin's package, while the plugin's package needs no host's), and the
+# GStreamer element and the frei0r module found and run by their hosts
+# from the unpacked packages alone.
 #
 # Usage: scripts/check-deb.sh BUILD [PACKAGE.deb [VERSION]]
 #   BUILD    a built Linux build folder (its renderer draws the reference)
@@ -115,3 +120,53 @@ grep -qF "here $plugin;" <<<"$help_text" ||
   fail "the build's lumivex-render could not render the portrait"
 cmp -s installed.png built.png || fail "the installed tools draw the portrait unlike the build tree's"
 echo "check-deb: $(basename "$deb"): installed tools and plugin work, the portrait matches the build's"
+
+# The bridges' packages, beside the plugin's.
+if grep -Eq 'libobs|libgst' <<<"$fields"; then fail "the plugin's package depends on a host's library: $fields"; fi
+bridge_deb() { echo "$(dirname "$deb")/vando-lumivex-$1_${version}_amd64.deb"; }
+check_bridge() {  # check_bridge COMPONENT BUILT-FILE HOST-LIBRARY FILE...
+  local component="$1" built="$2" library="$3" pkg depends f
+  shift 3
+  pkg="$(bridge_deb "$component")"
+  if [ ! -f "$build/$built" ]; then
+    echo "check-deb: no $component bridge in this build"
+    return 1
+  fi
+  [ -f "$pkg" ] || fail "no package $(basename "$pkg") for the $component bridge"
+  depends="$(dpkg-deb -f "$pkg" Depends)"
+  grep -q "vando-lumivex (= $version)" <<<"$depends" || fail "$(basename "$pkg") does not depend on vando-lumivex (= $version): $depends"
+  [ -z "$library" ] || grep -q "$library" <<<"$depends" || fail "$(basename "$pkg") does not depend on $library: $depends"
+  dpkg-deb -x "$pkg" "$root"
+  for f in "$@"; do [ -e "$root/$f" ] || fail "$(basename "$pkg") has no /$f"; done
+  [ "$(readlink "$root/usr/share/doc/vando-lumivex-$component")" = vando-lumivex ] ||
+    fail "$(basename "$pkg")'s documents are not the plugin package's"
+  echo "check-deb: $(basename "$pkg"): depends on $(sed 's/, /,/g; s/ ([^)]*)//g' <<<"$depends")"
+}
+# Nothing of the build or of this machine's own folders may lead the hosts
+# to a module: only the unpacked packages.
+export HOME="$work/home" GST_REGISTRY="$work/registry.bin" GST_GL_WINDOW=egl-device GST_GL_API=opengl3
+mkdir -p "$HOME"
+unset FFGL_PLUGIN_PATH FREI0R_PATH
+if check_bridge gstreamer gstreamer/libgstffgl.so libgstreamer-gl usr/lib/x86_64-linux-gnu/gstreamer-1.0/libgstffgl.so; then
+  GST_PLUGIN_PATH="$root/usr/lib/x86_64-linux-gnu/gstreamer-1.0" gst-inspect-1.0 ffgl-vando-lumivex >"$work/inspect.txt" 2>&1 ||
+    fail "gst-inspect-1.0 does not find ffgl-vando-lumivex in the unpacked packages: $(tail -3 "$work/inspect.txt")"
+  grep -q "golden-hour" "$work/inspect.txt" || fail "ffgl-vando-lumivex lists no looks"
+  echo "check-deb: gst-inspect-1.0 finds ffgl-vando-lumivex with its looks"
+fi
+if check_bridge frei0r frei0r/vando_lumivex.so "" usr/lib/frei0r-1/vando_lumivex.so \
+  usr/lib/vando-lumivex/frei0r/vando_lumivex.so usr/share/kdenlive/effects/frei0r_vando_lumivex.xml; then
+  # A module that cannot find our plugin passes frames unchanged: the
+  # frame must be relit, not just pass.
+  relit() {
+    local filter=()
+    [ -z "${1:-}" ] || filter=(-vf "frei0r=filter_name=vando_lumivex:filter_params=Golden Hour")
+    FREI0R_PATH="$root/usr/lib/frei0r-1" ffmpeg -v error -f lavfi -i testsrc2=size=64x48:duration=0.1 \
+      "${filter[@]}" -f framemd5 - 2>>"$work/ffmpeg.txt" | grep -v '^#'
+  }
+  lit="$(relit yes)" || fail "ffmpeg cannot run frei0r vando_lumivex from the unpacked packages: $(tail -3 "$work/ffmpeg.txt")"
+  [ -n "$lit" ] && [ "$lit" != "$(relit)" ] ||
+    fail "frei0r vando_lumivex from the unpacked packages does not relight the frame: $(tail -3 "$work/ffmpeg.txt")"
+  echo "check-deb: ffmpeg relights a clip with the frei0r filter vando_lumivex"
+fi
+check_bridge obs obs/vando-lumivex-obs.so libobs0 usr/lib/x86_64-linux-gnu/obs-plugins/vando-lumivex-obs.so \
+  usr/share/obs/obs-plugins/vando-lumivex-obs/locale/en-US.ini || true

@@ -6,6 +6,9 @@
 #   VandoLumivex-<v>-linux-x86_64.tar.gz the Linux module (the Debian package's,
 #                                       byte for byte) with the same notes
 #   vando-lumivex_<v>_amd64.deb         plugin, lumivex-render, lumivex-live
+#   vando-lumivex-gstreamer_<v>_amd64.deb  the GStreamer element
+#   vando-lumivex-obs_<v>_amd64.deb     the OBS Studio filter
+#   vando-lumivex-frei0r_<v>_amd64.deb  the frei0r module, Kdenlive's description
 #   VandoLumivex-<v>-source.tar.gz      git archive of the commit
 #   SHA256SUMS
 #
@@ -90,7 +93,8 @@ hardening="-D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection
     -DCMAKE_MODULE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" \
     -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DLUMIVEX_RELEASE=ON &&
-    cmake --build "$linux_build" -j "$jobs" --target VandoLumivex lumivex-render lumivex-live gstffgl vando_lumivex vando_lumivex_kdenlive lumivex_host_run
+    cmake --build "$linux_build" -j "$jobs" --target VandoLumivex lumivex-render lumivex-live gstffgl vando-lumivex-obs vando_lumivex vando_lumivex_kdenlive \
+      lumivex_host_run
 } >"$linux_build/build.log" 2>&1 || {
   tail -n 40 "$linux_build/build.log" >&2
   fail "the Linux build failed (log: $linux_build/build.log)"
@@ -105,7 +109,14 @@ printed="$("$linux_build/tools/lumivex_render/lumivex-render" --version)"
   fail "CPack failed (log: $linux_build/cpack.log)"
 }
 deb_name="vando-lumivex_${version}_amd64.deb"
-cp "$linux_build/cpack/$deb_name" "$dist/$deb_name"
+bridge_debs=()
+for bridge in gstreamer obs frei0r; do
+  bridge_debs+=("vando-lumivex-${bridge}_${version}_amd64.deb")
+done
+for name in "$deb_name" "${bridge_debs[@]}"; do
+  [ -f "$linux_build/cpack/$name" ] || fail "CPack made no $name (log: $linux_build/cpack.log)"
+  cp "$linux_build/cpack/$name" "$dist/$name"
+done
 
 # --- Windows: the DLL ----------------------------------------------------------
 say "cross-building for Windows (log: $win_build/build.log)"
@@ -185,7 +196,7 @@ for name in "$win_name" "$linux_name"; do
 done
 # One module: the package's and the archive's are the same bytes.
 mkdir "$check/deb"
-dpkg-deb -x "$dist/$deb_name" "$check/deb"
+for name in "$deb_name" "${bridge_debs[@]}"; do dpkg-deb -x "$dist/$name" "$check/deb"; done
 cmp -s "$check/deb/usr/lib/vando-lumivex/ffgl/VandoLumivex.so" "$check/$linux_name/VandoLumivex.so" ||
   fail "the Linux archive's VandoLumivex.so differs from the Debian package's"
 say "the Linux archive's module is the Debian package's, byte for byte"
@@ -201,7 +212,7 @@ bash scripts/check-requirements.sh "$check/$linux_name/VandoLumivex.so" "$check/
 # as shipped and in the package's copyright file.
 bash scripts/check-notices.sh "$linux_build" "$check/deb" "$check/$linux_name/THIRD-PARTY-NOTICES" |
   tee "$linux_build/notices.txt" || fail "the notices do not name every library the binaries use"
-say "the package's dependencies: $(dpkg-deb -f "$dist/$deb_name" Depends)"
+for name in "$deb_name" "${bridge_debs[@]}"; do say "$name depends on: $(dpkg-deb -f "$dist/$name" Depends)"; done
 [ "$(git rev-parse "$commit^{tree}")" = "$(cd "$check/VandoLumivex-$version" && git init -q && git add -A &&
   git write-tree)" ] || fail "the source archive is not the commit's tree"
 
@@ -226,8 +237,11 @@ LUMIVEX_DLL="$check/$win_name/VandoLumivex.dll" LUMIVEX_LINUX_MODULE="$check/$li
 
 # lintian: errors fail the release; its other findings are shown.
 if command -v lintian >/dev/null 2>&1; then
-  say "lintian $deb_name"
-  lintian --display-info --tag-display-limit 0 "$dist/$deb_name" 2>&1 | tee "$linux_build/lintian.txt" || true
+  : >"$linux_build/lintian.txt"
+  for name in "$deb_name" "${bridge_debs[@]}"; do
+    say "lintian $name"
+    lintian --display-info --tag-display-limit 0 "$dist/$name" 2>&1 | tee -a "$linux_build/lintian.txt" || true
+  done
   if grep -q '^E:' "$linux_build/lintian.txt"; then fail "lintian reports errors"; fi
 fi
 
