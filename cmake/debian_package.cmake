@@ -38,9 +38,7 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/cpack)
 # Packages by use: the plugin and tools (vando-lumivex), and each host
 # bridge built here in a package of its own, so that installing the
 # renderer pulls no host program's libraries and installing a bridge pulls
-# its host's libraries and our plugin. Each bridge's documents are the
-# plugin package's (its doc folder a link to it, as Debian allows for a
-# package that depends on the one it links to).
+# its host's libraries and our plugin.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING IGNORE)
 set(CPACK_DEBIAN_PACKAGE_SOURCE vando-lumivex)
@@ -76,12 +74,11 @@ foreach(entry IN LISTS lumivex_bridge_summaries)
         string(APPEND depends ", ${host}")
       endif()
       set(CPACK_DEBIAN_${upper}_PACKAGE_DEPENDS "${depends}")
-      # The notices check reads each package's copyright text.
+      # Its own documents folder: the copyright file (LICENSE and the
+      # notices) and the changelog, as every Debian package has them.
       lumivex_copyright_file(${package})
-      set(link ${CMAKE_BINARY_DIR}/package/doc-links/${package})
-      file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/package/doc-links)
-      file(CREATE_LINK vando-lumivex ${link} SYMBOLIC)
-      install(FILES ${link} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc COMPONENT ${component})
+      install(FILES ${CMAKE_BINARY_DIR}/package/${package}/copyright ${LUMIVEX_PACKAGE_FILES}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
     endif()
   endforeach()
 endforeach()

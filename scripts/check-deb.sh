@@ -138,8 +138,9 @@ check_bridge() {  # check_bridge COMPONENT BUILT-FILE HOST-LIBRARY FILE...
   [ -z "$library" ] || grep -q "$library" <<<"$depends" || fail "$(basename "$pkg") does not depend on $library: $depends"
   dpkg-deb -x "$pkg" "$root"
   for f in "$@"; do [ -e "$root/$f" ] || fail "$(basename "$pkg") has no /$f"; done
-  [ "$(readlink "$root/usr/share/doc/vando-lumivex-$component")" = vando-lumivex ] ||
-    fail "$(basename "$pkg")'s documents are not the plugin package's"
+  for f in copyright changelog.gz; do
+    [ -s "$root/usr/share/doc/vando-lumivex-$component/$f" ] || fail "$(basename "$pkg") has no documents' $f"
+  done
   echo "check-deb: $(basename "$pkg"): depends on $(sed 's/, /,/g; s/ ([^)]*)//g' <<<"$depends")"
 }
 # Nothing of the build or of this machine's own folders may lead the hosts
