@@ -1,5 +1,6 @@
 #include "hosting/core/numbers.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -15,6 +16,13 @@ bool parseNumber(const std::string& text, double& value) {
     if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) return false;
     value = v;
     return true;
+}
+
+std::string trimmed(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return s.substr(b, e - b);
 }
 
 }  // namespace hosting

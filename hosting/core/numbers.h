@@ -12,4 +12,7 @@ namespace hosting {
 // exponent. No leading spaces, no hex, no "inf".
 bool parseNumber(const std::string& text, double& value);
 
+// `text` without the spaces (any whitespace) around it.
+std::string trimmed(const std::string& text);
+
 }  // namespace hosting

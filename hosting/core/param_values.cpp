@@ -11,12 +11,7 @@
 namespace hosting {
 namespace {
 
-std::string trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
+
 
 std::string lower(std::string s) {
     for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -50,8 +45,8 @@ std::string rangeText(const ParamInfo& p) { return formatNumber(p.min) + " .. " 
 
 bool numberInRange(const ParamInfo& p, const std::string& text, float& value, std::string& error) {
     double v = 0;
-    if (!parseNumber(trim(text), v)) {
-        error = quoted(p.name) + ": " + quoted(trim(text)) + " is not a number";
+    if (!parseNumber(trimmed(text), v)) {
+        error = quoted(p.name) + ": " + quoted(trimmed(text)) + " is not a number";
         return false;
     }
     // Compared as the float the host receives: 0.3 typed for a range that
@@ -59,11 +54,11 @@ bool numberInRange(const ParamInfo& p, const std::string& text, float& value, st
     const float f = static_cast<float>(v);
     const float lo = std::min(p.min, p.max), hi = std::max(p.min, p.max);
     if (!(f >= lo && f <= hi)) {
-        error = quoted(p.name) + " = " + trim(text) + " is out of range " + rangeText(p);
+        error = quoted(p.name) + " = " + trimmed(text) + " is out of range " + rangeText(p);
         return false;
     }
     if (p.type == FF_TYPE_INTEGER && v != std::floor(v)) {
-        error = quoted(p.name) + " = " + trim(text) + ": must be a whole number";
+        error = quoted(p.name) + " = " + trimmed(text) + ": must be a whole number";
         return false;
     }
     value = f;
@@ -71,7 +66,7 @@ bool numberInRange(const ParamInfo& p, const std::string& text, float& value, st
 }
 
 bool parseToggle(const ParamInfo& p, const std::string& text, float& value, std::string& error) {
-    const std::string t = lower(trim(text));
+    const std::string t = lower(trimmed(text));
     if (t == "on" || t == "true" || t == "yes" || t == "1") {
         value = 1.0f;
         return true;
@@ -80,12 +75,12 @@ bool parseToggle(const ParamInfo& p, const std::string& text, float& value, std:
         value = 0.0f;
         return true;
     }
-    error = quoted(p.name) + " is a toggle: use on or off (got " + quoted(trim(text)) + ")";
+    error = quoted(p.name) + " is a toggle: use on or off (got " + quoted(trimmed(text)) + ")";
     return false;
 }
 
 bool parseOption(const ParamInfo& p, const std::string& text, float& value, std::string& error) {
-    const std::string t = trim(text);
+    const std::string t = trimmed(text);
     for (const OptionElement& e : p.elements)
         if (lower(e.name) == lower(t)) {
             value = e.value;
@@ -130,7 +125,7 @@ std::string formatNumber(double value) {
 }
 
 std::string closestName(const std::vector<std::string>& candidates, const std::string& typed) {
-    const std::string t = lower(trim(typed));
+    const std::string t = lower(trimmed(typed));
     if (t.empty()) return std::string();
     std::string best;
     size_t bestDistance = std::max<size_t>(2, t.size() / 3) + 1;
@@ -147,7 +142,7 @@ std::string closestName(const std::vector<std::string>& candidates, const std::s
 }
 
 const ParamInfo* findParam(const ParamCatalog& catalog, const std::string& name) {
-    const std::string wanted = lower(trim(name));
+    const std::string wanted = lower(trimmed(name));
     for (const ParamInfo& p : catalog)
         if (lower(p.name) == wanted) return &p;
     return nullptr;
@@ -165,7 +160,7 @@ bool resolveSetting(const ParamCatalog& catalog, const std::string& assignment, 
         error = quoted(assignment) + ": expected \"Name=value\"";
         return false;
     }
-    const std::string name = trim(assignment.substr(0, eq));
+    const std::string name = trimmed(assignment.substr(0, eq));
     const std::string text = assignment.substr(eq + 1);
     const ParamInfo* p = findParam(catalog, name);
     if (!p) {
@@ -182,7 +177,7 @@ bool resolveSetting(const ParamCatalog& catalog, const std::string& assignment, 
         out.push_back(s);
         return true;
     }
-    if (trim(text).empty()) {
+    if (trimmed(text).empty()) {
         error = quoted(p->name) + " needs a value after '='";
         return false;
     }
@@ -230,7 +225,7 @@ bool resolveLook(const ParamCatalog& catalog, const std::string& nameOrIndex, Pa
         error = "the plugin has no \"Look\" option parameter";
         return false;
     }
-    const std::string t = trim(nameOrIndex);
+    const std::string t = trimmed(nameOrIndex);
     out = ParamSetting();
     out.index = look->index;
     for (const OptionElement& e : look->elements)
