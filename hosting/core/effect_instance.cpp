@@ -91,7 +91,7 @@ bool EffectInstance::process(const FFGLTextureStruct& input, FFUInt32 targetFbo,
         return false;
     }
     bindTarget(targetFbo, width, height);
-    if (processFrame(*module, instance, {input}, targetFbo) != FF_SUCCESS) {
+    if (processFrame(*module, instance, input, targetFbo) != FF_SUCCESS) {
         error = "the module failed to draw a frame";
         return false;
     }

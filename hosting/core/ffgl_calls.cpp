@@ -241,6 +241,16 @@ FFResult processFrame(const PluginModule& m, FFInstanceID instance, const std::v
     return m.callPtr(FF_PROCESS_OPENGL, &record, instance).UIntValue;
 }
 
+FFResult processFrame(const PluginModule& m, FFInstanceID instance, const FFGLTextureStruct& input, FFUInt32 hostFbo) {
+    FFGLTextureStruct copy = input;  // the record points at a host-owned texture record
+    FFGLTextureStruct* pointer = &copy;
+    ProcessOpenGLStruct record{};
+    record.numInputTextures = 1;
+    record.inputTextures = &pointer;
+    record.HostFBO = hostFbo;
+    return m.callPtr(FF_PROCESS_OPENGL, &record, instance).UIntValue;
+}
+
 FFResult getThumbnail(const PluginModule& m, GetThumbnailStruct& record) {
     return m.callPtr(FF_GET_THUMBNAIL, &record).UIntValue;
 }

@@ -106,6 +106,8 @@ FFResult enablePluginCap(const PluginModule& m, FFInstanceID instance, FFUInt32 
 // 17: one frame into `hostFbo` with the given inputs (in order; none is fine).
 FFResult processFrame(const PluginModule& m, FFInstanceID instance, const std::vector<FFGLTextureStruct>& inputs,
                       FFUInt32 hostFbo);
+// The same for one input, with nothing allocated: a host's every frame.
+FFResult processFrame(const PluginModule& m, FFInstanceID instance, const FFGLTextureStruct& input, FFUInt32 hostFbo);
 
 // 42: fills record.width/height and, when record.rgbaPixelBuffer is non-null,
 // width*height RGBA words into it.

@@ -53,11 +53,6 @@ void HostedEffect::setStartLook(double seconds) {
     startLook = seconds;
 }
 
-void HostedEffect::restartTime() {
-    std::lock_guard<std::mutex> hold(lock);
-    restart = true;
-}
-
 void HostedEffect::takeValues() {
     std::lock_guard<std::mutex> hold(lock);
     for (const auto& entry : pending) {
@@ -67,11 +62,9 @@ void HostedEffect::takeValues() {
             instance.set(entry.second);
     }
     pending.clear();
+    frameBpm = bpm;
+    frameBarPhase0 = barPhase0;
     clock.setStartLook(startLook);
-    if (restart) {
-        clock.forgetStream();
-        restart = false;
-    }
 }
 
 bool HostedEffect::prepare(const HostPicture& in, const HostTarget& out, std::string& error) {
@@ -97,13 +90,7 @@ bool HostedEffect::drawSteps(const Frame& frame, int64_t streamNs, std::string& 
     }
     const double seconds = double(streamNs) * 1e-9;
     if (module->description().takesTime) instance.setTime(seconds);
-    double beatBpm, phase0;
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        beatBpm = bpm;
-        phase0 = barPhase0;
-    }
-    if (beatBpm > 0.0) instance.setBeat(float(beatBpm), float(barPhaseAt(phase0, beatBpm, seconds)));
+    if (frameBpm > 0.0) instance.setBeat(float(frameBpm), float(barPhaseAt(frameBarPhase0, frameBpm, seconds)));
     clock.plan(streamNs, steps);
     for (const ClockStep& step : steps) {
         if (module->clockDriven()) ModuleClock::set(step.reading);

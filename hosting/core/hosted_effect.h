@@ -64,9 +64,6 @@ public:
     void setBeat(double bpm, double barPhaseAtZero);
     // The look the first frame shows, in seconds of look time.
     void setStartLook(double seconds);
-    // A new stream (a flushing seek, a new segment that starts over): the
-    // next frame starts the look again.
-    void restartTime();
     // The look of stream time 0 is the start look, wherever the first
     // frame is (stream_clock.h); set before the first frame.
     void setOriginAtZero(bool atZero) { clock.setOriginAtZero(atZero); }
@@ -101,7 +98,8 @@ private:
     std::map<unsigned, ParamSetting> pending;
     double bpm = 0.0, barPhase0 = 0.0;
     double startLook = 0.0;
-    bool restart = false;
+    // The beat as this frame takes it (GL thread only).
+    double frameBpm = 0.0, frameBarPhase0 = 0.0;
 };
 
 // Whether the current context can run FFGL 2.x modules (desktop GL 4.1 or

@@ -43,7 +43,6 @@ public:
 
     // The user's rate of the look (the "Speed" value), from the next frame on.
     void setSpeed(float speed) { userSpeed = speed; }
-    float speed() const { return userSpeed; }
     // The look time the first frame shows (seconds of look, at any Speed).
     void setStartLook(double seconds) { startLook = seconds; }
     // Where the stream's look starts: at its first frame (a renderer's

@@ -13,6 +13,7 @@ extern "C" {
 #include <mutex>
 
 #include "hosting/core/hosted_module.h"
+#include "hosting/core/library_location.h"
 #include "hosting/core/module_search.h"
 #include "hosting/frei0r/frei0r_instance.h"
 #include "hosting/frei0r/wrapped_module.h"
@@ -50,8 +51,8 @@ std::shared_ptr<const Frei0rEffect> loadedEffect() {
     s.tried = true;
     std::string error;
     const std::string path =
-        hosting::frei0r::wrappedModule(hosting::frei0r::ownFolder(), hosting::frei0r::splitList(FFGL_CANDIDATES),
-                                       FFGL_FILE, hosting::moduleFoldersFromEnvironment(""), error);
+        hosting::frei0r::wrappedModule(hosting::folderOfLibraryHolding(reinterpret_cast<const void*>(&loadedEffect)),
+                                       FFGL_CANDIDATES, FFGL_FILE, hosting::moduleFoldersFromEnvironment(""), error);
     std::shared_ptr<hosting::HostedModule> module;
     if (!path.empty()) module = hosting::openSharedModule(path, error);
     if (module) {

@@ -12,18 +12,12 @@
 namespace hosting {
 namespace frei0r {
 
-// The folder of the library holding this code ("" when unknown).
-std::string ownFolder();
-
-// The module to load: the first of `candidates` (relative to `folder`)
-// that exists, else `fileName` in the first of `searchFolders` that has
-// it, else "" with the places looked at in `error`.
-std::string wrappedModule(const std::string& folder, const std::vector<std::string>& candidates,
-                          const std::string& fileName, const std::vector<std::string>& searchFolders,
-                          std::string& error);
-
-// A colon-separated list as the build writes it.
-std::vector<std::string> splitList(const std::string& list);
+// The module to load: the first of `candidates` (relative to `folder`,
+// separated by ':') that is a file, else `fileName` in the first of
+// `searchFolders` that has it, else "" with the places looked at in
+// `error`.
+std::string wrappedModule(const std::string& folder, const std::string& candidates, const std::string& fileName,
+                          const std::vector<std::string>& searchFolders, std::string& error);
 
 }  // namespace frei0r
 }  // namespace hosting

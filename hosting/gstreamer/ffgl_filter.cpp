@@ -1,6 +1,5 @@
 #include "ffgl_filter.h"
 
-#include <GL/glew.h>
 #include <gst/gl/gl.h>
 
 #include <cctype>
@@ -211,8 +210,8 @@ struct DrawCall {
 gboolean drawIntoTarget(GstGLFilter* filter, GstGLMemory* in, gpointer data) {
     DrawCall* call = static_cast<DrawCall*>(data);
     State* s = call->self->state;
-    GLint target = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    // GStreamer has bound its framebuffer, with the output attached, for this call.
+    const guint target = gst_gl_framebuffer_get_id(filter->fbo);
     const bool inPremultiplied = GST_VIDEO_INFO_FLAG_IS_SET(&filter->in_info, GST_VIDEO_FLAG_PREMULTIPLIED_ALPHA);
     const bool outPremultiplied = GST_VIDEO_INFO_FLAG_IS_SET(&filter->out_info, GST_VIDEO_FLAG_PREMULTIPLIED_ALPHA);
     hosting::HostPicture picture;
