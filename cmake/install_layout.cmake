@@ -99,6 +99,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/docs/gallery.png DESTINATION ${LUMIVEX_INSTALL
 # A picture to try the effect on, the portrait looks.png shows (public
 # domain; THIRD-PARTY-NOTICES, samples/SOURCES.md): the guide's first example.
 install(FILES ${CMAKE_SOURCE_DIR}/samples/astronaut.png DESTINATION ${LUMIVEX_INSTALL_DOCDIR})
+# What lintian reads wrongly in the package, said where Debian keeps it.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian/vando-lumivex DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
 
 # Manual pages and the changelog are installed compressed, as Debian has
 # them (gzip -n: no name or time in the file, so it is the same every build).
